@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs that are missing. Usage: scripts/deps.sh run|test
+set -euo pipefail
+build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev fonts-paratype)
+tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev xvfb xdotool x11-utils openbox fonts-texgyre strace)
+case "${1:-run}" in
+  run) wanted=("${build[@]}" xvfb libpng-dev) ;;
+  test) wanted=("${build[@]}" "${tools[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,28 @@
+// Resources embedded in the executable, found by type and name as the platform's FindResource does.
+// Each executable links exactly one generated resource table (see tools/embed); a test binary can
+// link a table that leaves a resource out.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace win {
+
+struct ResourceEntry {
+    std::string_view type;  // "RCDATA", "ICON", "CURSOR", "FONT"
+    std::string_view name;  // "TFORM1", "MAINICON", "32761", ...
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+// Names compare ignoring ASCII case, as resource names do.
+std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, std::string_view name);
+std::span<const ResourceEntry> AllResources();
+
+}  // namespace win
+
+// Defined by the generated table that the executable links.
+extern "C++" const win::ResourceEntry g_embeddedResources[];
+extern "C++" const std::size_t g_embeddedResourceCount;
