@@ -16,5 +16,6 @@ function(setup_resource_table NAME)
     COMMAND embed ${out} ${ARG_ENTRIES}
     DEPENDS embed ${files}
     COMMENT "Embedding resources into ${NAME}")
-  add_library(${NAME} STATIC ${out})
+  # An object library: its table is always linked, wherever it stands on the link line.
+  add_library(${NAME} OBJECT ${out})
 endfunction()

@@ -60,7 +60,8 @@ public:
 
 // The strike for a logical font: the bold face for weights of 600 and more, the strike whose em (for a
 // negative height) or cell height (positive) is nearest the request, the smaller on a tie. Every face
-// name maps to the one family carried ("MS Sans Serif" among them). Never fails.
+// name maps to the one family carried ("MS Sans Serif" among them). Always finds a strike; throws
+// std::runtime_error only when the embedded font resource is missing or damaged.
 const FontStrike& MapFont(const LOGFONT& font);
 
 }  // namespace win

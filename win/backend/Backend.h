@@ -76,7 +76,7 @@ enum class EventKind {
     Leave,        // the pointer left the window
     Close,        // the window manager asks the window to close
     Expose,       // rect must be presented again
-    Configure,    // the client area's top-left corner is now at (screenX, screenY)
+    Configure,    // the client area's top-left corner is now at (screenX, screenY); rect: that area on screen
     KeyDown,      // key: a virtual-key code (VK_RETURN, VK_SPACE, VK_ESCAPE, ...)
     EndSession,   // the session or terminal ends the program (SIGTERM, SIGHUP)
 };

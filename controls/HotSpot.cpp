@@ -1,0 +1,217 @@
+// THotSpot.
+#include "controls/HotSpot.h"
+
+namespace controls {
+
+using namespace vcl;
+
+namespace {
+constexpr int kDefaultWidth = 80;
+constexpr int kDefaultHeight = 28;
+constexpr int kDefaultGlyphGap = 10;
+constexpr int kDeclaredDefaultTextMargin = 4;  // what a form writer leaves out; the control starts at 10
+}  // namespace
+
+THotSpot::THotSpot(TComponent* owner) : TCustomControl(owner) {
+    SetWidth(kDefaultWidth);
+    SetHeight(kDefaultHeight);
+    SetParentFont(true);
+    controlStyle_ |= csSetCaption;
+    FTextRect = {0, 0, 0, 0};
+    FHaloColor = clYellow;
+    FGlyphGap = kDefaultGlyphGap;
+}
+
+const TClassInfo& THotSpot::Class() {
+    static const TClassInfo info{
+        "THotSpot",
+        &TCustomControl::Class(),
+        {props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(),
+         props::Cursor(), props::Hint(), props::HelpContext(), props::Caption(), props::Color(),
+         props::ParentColor(), props::Font(), props::ShowHint(), props::ParentShowHint(), props::ParentFont(),
+         [] {
+             TPropInfo p{"ImageList", TPropKind::Class};
+             p.write = [](TPersistent& o, const TPropValue& v) {
+                 auto& self = As<THotSpot>(o);
+                 TComponent* list = v.kind == TPropValue::Kind::Ident && self.Owner()
+                                        ? self.Owner()->FindComponent(v.s)
+                                        : nullptr;
+                 if (!dynamic_cast<TImageList*>(list)) throw EReadError("Invalid property value for ImageList");
+                 self.SetImageList(static_cast<TImageList*>(list));
+             };
+             return p;
+         }(),
+         props::Integer("ImageIndex", [](TPersistent& o, int v) { As<THotSpot>(o).SetImageIndex(v); }),
+         props::WithDefault(props::Integer("HighlightColor",
+                                           [](TPersistent& o, int v) { As<THotSpot>(o).SetHighlightColor(v); },
+                                           ColorIdents()),
+                            clYellow),
+         props::WithDefault(
+             props::Integer("TextMargin", [](TPersistent& o, int v) { As<THotSpot>(o).SetTextMargin(v); }),
+             kDeclaredDefaultTextMargin),
+         props::OnClick()},
+        [](TComponent* owner) -> TComponent* { return new THotSpot(owner); },
+        {},
+        {}};
+    return info;
+}
+
+const TClassInfo& THotSpot::ClassInfo() const { return Class(); }
+
+// ----- properties -----
+
+void THotSpot::SetImageList(TImageList* value) {
+    if (FGlyphList) FGlyphList->RemoveFreeNotification(this);
+    FGlyphList = value;
+    if (FGlyphList) FGlyphList->FreeNotification(this);
+    UpdateTextRect(false);
+    Invalidate();
+}
+
+void THotSpot::SetImageIndex(int value) {
+    FGlyphIndex = value;
+    Invalidate();
+}
+
+void THotSpot::SetTextMargin(int value) {
+    if (value == FGlyphGap) return;
+    FGlyphGap = value;
+    UpdateTextRect(false);
+    Invalidate();
+}
+
+// A destroyed list is forgotten, so that it is never drawn from.
+void THotSpot::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FGlyphList) FGlyphList = nullptr;
+}
+
+// ----- messages: hover, text, font, size -----
+
+void THotSpot::CMMouseEnter(TMessage& m) {
+    TCustomControl::CMMouseEnter(m);
+    FHot = true;
+    InvalidateGlyphAndText();
+}
+
+void THotSpot::CMMouseLeave(TMessage& m) {
+    TCustomControl::CMMouseLeave(m);
+    FHot = false;
+    InvalidateGlyphAndText();
+}
+
+void THotSpot::CMTextChanged(TMessage& m) {
+    TCustomControl::CMTextChanged(m);
+    UpdateTextRect(false);
+    Invalidate();
+}
+
+void THotSpot::CMFontChanged(TMessage& m) {
+    TCustomControl::CMFontChanged(m);
+    UpdateTextRect(false);
+    Invalidate();
+}
+
+void THotSpot::WMSize(TMessage& m) {
+    TCustomControl::WMSize(m);
+    UpdateTextRect(false);
+    Invalidate();
+}
+
+// ----- the press machine -----
+//   idle            press           -> pressed inside   relayout
+//   pressed inside  move outside    -> pressed outside  relayout
+//   pressed outside move inside     -> pressed inside   relayout
+//   tracking        further press   -> pressed inside   relayout
+//   any             release         -> idle             relayout (OnClick has run before, for a click)
+
+void THotSpot::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseDown(button, shift, x, y);
+    FTracking = true;
+    FPressed = true;
+    UpdateTextRect(true);
+}
+
+void THotSpot::MouseMove(TShiftState shift, int x, int y) {
+    TCustomControl::MouseMove(shift, x, y);
+    if (!FTracking) return;
+    bool inside = win::PtInRect(ClientRect(), {x, y});
+    if (inside == FPressed) return;
+    FPressed = inside;
+    UpdateTextRect(true);
+}
+
+void THotSpot::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseUp(button, shift, x, y);
+    FPressed = false;
+    FTracking = false;
+    UpdateTextRect(true);
+}
+
+// ----- layout -----
+
+int THotSpot::GlyphColumn() const { return FGlyphList ? FGlyphList->Width() + FGlyphGap : 0; }
+
+// The caption is measured without prefix processing, so that the rectangle fits what TextOut draws.
+void THotSpot::UpdateTextRect(bool invalidateArea) {
+    if (!Parent()) return;
+    win::GetClientRect(Handle(), FTextRect);
+    Canvas().SetFont(Font());
+    if (!Caption().empty()) {
+        win::DrawText(Canvas().Handle(), Caption(), FTextRect, win::DT_CALCRECT | win::DT_SINGLELINE | win::DT_NOPREFIX);
+        int lineHeight = FTextRect.Bottom;
+        win::OffsetRect(FTextRect, 0, (Height() - lineHeight) / 2);
+        if (FGlyphList) win::OffsetRect(FTextRect, GlyphColumn(), 0);
+        FTextRect.Right += 2;
+        FTextRect.Bottom += 2;
+    }
+    if (invalidateArea) InvalidateGlyphAndText();
+}
+
+void THotSpot::InvalidateGlyphAndText() {
+    win::TRect band = FTextRect;
+    if (FGlyphList) band.Left -= GlyphColumn();
+    if (win::IsRectEmpty(FTextRect)) return;
+    win::InvalidateRect(Handle(), &band, true);
+}
+
+// ----- painting -----
+
+void THotSpot::PaintGlyph() {
+    if (!FGlyphList) return;
+    int y = (Height() - FGlyphList->Height()) / 2;
+    if (!FHot)
+        FGlyphList->Draw(Canvas(), 0, y, FGlyphIndex);
+    else if (!FPressed)
+        FGlyphList->Draw(Canvas(), 0, y, FGlyphIndex + 1);
+    else
+        FGlyphList->Draw(Canvas(), 1, y + 1, FGlyphIndex + 1);
+}
+
+void THotSpot::PaintCaption() {
+    Canvas().Brush().SetStyle(bsSolid);
+    Canvas().Brush().SetColor(Color());
+    win::TRect r = FTextRect;
+    win::InflateRect(r, 2, 2);
+    win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
+    win::TPoint p{FTextRect.Left, FTextRect.Top};
+    if (FPressed) p = {p.X + 1, p.Y + 1};
+    Canvas().SetFont(Font());
+    Canvas().Brush().SetStyle(bsClear);
+    if (FHot) {
+        Canvas().Font().SetColor(FHaloColor);
+        Canvas().TextOut(p.X - 1, p.Y - 1, Caption());
+        Canvas().TextOut(p.X + 1, p.Y + 1, Caption());
+        Canvas().Font().SetColor(Font().Color());
+    }
+    Canvas().TextOut(p.X, p.Y, Caption());
+}
+
+void THotSpot::Paint() {
+    if (!Parent()) return;
+    PaintGlyph();
+    if (win::IsRectEmpty(FTextRect)) return;
+    PaintCaption();
+}
+
+}  // namespace controls

@@ -1,0 +1,63 @@
+// THotSpot: one clickable menu entry, a glyph from an image list at its left edge and one line of
+// caption to its right. Hot (the pointer is over it: the next glyph and a halo round the caption)
+// and pressed (a held press inside it: drawn one pixel right and down) are two separate state
+// machines, fed by the hover notifications and by the mouse operations.
+#pragma once
+#include "vcl/Controls.h"
+#include "vcl/ImgList.h"
+
+namespace controls {
+
+using vcl::TColor;
+
+class THotSpot : public vcl::TCustomControl {
+public:
+    explicit THotSpot(vcl::TComponent* owner);
+    const vcl::TClassInfo& ClassInfo() const override;
+    static const vcl::TClassInfo& Class();
+
+    vcl::TImageList* ImageList() const { return FGlyphList; }
+    void SetImageList(vcl::TImageList* value);
+    int ImageIndex() const { return FGlyphIndex; }
+    void SetImageIndex(int value);
+    TColor HighlightColor() const { return FHaloColor; }
+    void SetHighlightColor(TColor value) { FHaloColor = value; }
+    int TextMargin() const { return FGlyphGap; }
+    void SetTextMargin(int value);
+
+    // State, for those who test the control.
+    bool Hot() const { return FHot; }
+    bool Tracking() const { return FTracking; }
+    bool Pressed() const { return FPressed; }
+    const win::TRect& TextRect() const { return FTextRect; }
+
+protected:
+    void Paint() override;
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void MouseMove(vcl::TShiftState shift, int x, int y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void CMMouseEnter(vcl::TMessage& m) override;
+    void CMMouseLeave(vcl::TMessage& m) override;
+    void CMTextChanged(vcl::TMessage& m) override;
+    void CMFontChanged(vcl::TMessage& m) override;
+    void WMSize(vcl::TMessage& m) override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+private:
+    void UpdateTextRect(bool invalidateArea);
+    void InvalidateGlyphAndText();
+    int GlyphColumn() const;  // the list's width plus the gap, or 0 without a list
+    void PaintGlyph();
+    void PaintCaption();
+
+    vcl::TImageList* FGlyphList = nullptr;
+    int FGlyphIndex = 0;
+    bool FHot = false;
+    bool FTracking = false;
+    bool FPressed = false;
+    win::TRect FTextRect;
+    TColor FHaloColor;
+    int FGlyphGap;
+};
+
+}  // namespace controls

@@ -1,0 +1,603 @@
+// The X11 backend against a private Xvfb without a window manager: what the server shows (pixels,
+// properties, cursor), the input it reports (XTest), signals, descriptors and failures.
+// GoogleTest, then the harness, which includes Xlib after the backend's interface: Xlib's macros
+// (None, Bool, Expose) would break both.
+#include <gtest/gtest.h>
+
+#include "XServer.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "win/Messages.h"
+#include "win/backend/x11/X11Backend.h"
+
+using namespace x11test;
+using win::Pixel;
+using win::Surface;
+using win::TRect;
+using win::backend::Backend;
+using win::backend::CreateX11Backend;
+using win::backend::Event;
+using win::backend::EventKind;
+using win::backend::NativeWindow;
+using win::backend::ShowMode;
+using win::backend::WindowParams;
+
+namespace {
+
+// Without a window manager the client area sits exactly where the window is placed.
+constexpr int kLeft = 100, kTop = 50, kWidth = 64, kHeight = 48;
+
+Pixel PatternA(int x, int y) {
+    return Pixel((x * 7) & 0xFF) << 16 | Pixel((y * 11) & 0xFF) << 8 | ((x + y) & 0xFF);
+}
+Pixel PatternB(int x, int y) { return 0xFFFFFF - PatternA(x, y); }
+
+Surface Painted(Pixel (*pattern)(int, int)) {
+    Surface surface(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) surface.Set(x, y, pattern(x, y));
+    return surface;
+}
+
+bool Shows(Display* display, const Box& box, const Surface& expected) {
+    return ScreenPixels(display, box) == expected.Pixels();
+}
+
+class X11BackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new XServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { backend_ = CreateX11Backend(server_->Name()); }
+
+    Display* Client() { return server_->Client(); }
+
+    WindowParams Params(const std::string& title) {
+        WindowParams params;
+        params.title = title;
+        params.appName = "Setup";
+        params.x = kLeft;
+        params.y = kTop;
+        params.clientWidth = kWidth;
+        params.clientHeight = kHeight;
+        params.fixedSize = true;
+        return params;
+    }
+
+    // Creates and shows the window, and waits until the server has exposed it.
+    std::unique_ptr<NativeWindow> Shown(const WindowParams& params) {
+        auto window = backend_->CreateNativeWindow(params);
+        window->Show(ShowMode::Normal);
+        backend_->Flush();
+        auto exposed = AwaitEvent(*backend_, [&](const Event& e) {
+            return e.kind == EventKind::Expose && e.window == window.get();
+        });
+        EXPECT_TRUE(exposed) << "no Expose for " << params.title;
+        return window;
+    }
+
+    void MovePointer(int x, int y) {
+        XTestFakeMotionEvent(Client(), DefaultScreen(Client()), x, y, CurrentTime);
+        XSync(Client(), False);
+    }
+    void Button(unsigned button, bool down) {
+        XTestFakeButtonEvent(Client(), button, down, CurrentTime);
+        XSync(Client(), False);
+    }
+    void Key(KeySym keysym, bool down) {
+        XTestFakeKeyEvent(Client(), XKeysymToKeycode(Client(), keysym), down, CurrentTime);
+        XSync(Client(), False);
+    }
+    std::optional<Event> Await(EventKind kind) {
+        return AwaitEvent(*backend_, [&](const Event& e) { return e.kind == kind; });
+    }
+
+    static XServer* server_;
+    std::unique_ptr<Backend> backend_;
+};
+
+XServer* X11BackendTest::server_ = nullptr;
+
+TEST_F(X11BackendTest, PresentedSurfaceIsWhatTheScreenShows) {
+    auto window = Shown(Params("Pixels"));
+    Surface surface = Painted(PatternA);
+    const TRect all = surface.Bounds();
+    window->Present(surface, {&all, 1});
+    backend_->Flush();
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
+}
+
+TEST_F(X11BackendTest, OnlyTheDirtyRectanglesChangeOnScreen) {
+    auto window = Shown(Params("Dirty"));
+    Surface first = Painted(PatternA);
+    const TRect all = first.Bounds();
+    window->Present(first, {&all, 1});
+    // Rectangles reaching past the surface, or empty, must do no harm.
+    const TRect dirty[] = {{2, 3, 10, 9}, {50, 40, 90, 80}, {-5, 20, 4, 30}, {30, 30, 30, 40}};
+    Surface second = Painted(PatternB);
+    window->Present(second, dirty);
+    backend_->Flush();
+
+    Surface expected = first;
+    for (const TRect& r : dirty)
+        for (int y = std::max<int>(r.Top, 0); y < std::min<int>(r.Bottom, kHeight); ++y)
+            for (int x = std::max<int>(r.Left, 0); x < std::min<int>(r.Right, kWidth); ++x)
+                expected.Set(x, y, second.At(x, y));
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, expected); }));
+}
+
+TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
+    auto window = backend_->CreateNativeWindow(Params("Caf\xE9 Launcher"));
+    backend_->Flush();
+    Window xid = FindWindowByName(Client(), "Caf\xE9 Launcher");
+    ASSERT_NE(xid, 0u);
+    const Atom utf8 = AtomNamed(Client(), "UTF8_STRING");
+
+    EXPECT_EQ(BytesProperty(Client(), xid, "WM_NAME", XA_STRING), "Caf\xE9 Launcher");
+    EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_NAME", utf8), "Caf\xC3\xA9 Launcher");
+    EXPECT_EQ(BytesProperty(Client(), xid, "WM_ICON_NAME", XA_STRING), "Setup");
+    EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_ICON_NAME", utf8), "Setup");
+    EXPECT_EQ(BytesProperty(Client(), xid, "WM_CLASS", XA_STRING), std::string("Setup\0Setup\0", 12));
+
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Client(), xid, &hints, &supplied));
+    EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | USPosition), PMinSize | PMaxSize | USPosition);
+    EXPECT_EQ(std::vector({hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
+              std::vector({kWidth, kHeight, kWidth, kHeight}));
+
+    // Motif hints: move and close only; border, title and menu, without minimise and maximise boxes.
+    const Atom motif = AtomNamed(Client(), "_MOTIF_WM_HINTS");
+    EXPECT_EQ(LongProperty(Client(), xid, "_MOTIF_WM_HINTS", motif),
+              std::vector<long>({3, 4 | 32, 2 | 8 | 16, 0, 0}));
+    EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), xid, "_NET_WM_WINDOW_TYPE", XA_ATOM)),
+              std::vector<std::string>({"_NET_WM_WINDOW_TYPE_NORMAL"}));
+    EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), xid, "WM_PROTOCOLS", XA_ATOM)),
+              std::vector<std::string>({"WM_DELETE_WINDOW", "_NET_WM_PING"}));
+    EXPECT_EQ(LongProperty(Client(), xid, "_NET_WM_PID", XA_CARDINAL), std::vector<long>({getpid()}));
+}
+
+TEST_F(X11BackendTest, NewTitleAndSizeReachTheServer) {
+    auto window = backend_->CreateNativeWindow(Params("Before"));
+    window->SetTitle("After \xC4");
+    window->SetClientSize(80, 30);
+    backend_->Flush();
+    Window xid = FindWindowByName(Client(), "After \xC4");
+    ASSERT_NE(xid, 0u);
+    EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_NAME", AtomNamed(Client(), "UTF8_STRING")),
+              "After \xC3\x84");
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Client(), xid, &hints, &supplied));
+    EXPECT_EQ(std::vector({hints.min_width, hints.min_height, hints.max_width, hints.max_height}),
+              std::vector({80, 30, 80, 30}));
+    EXPECT_EQ(RootGeometry(Client(), xid), (Box{kLeft, kTop, 80, 30}));
+}
+
+TEST_F(X11BackendTest, IconIsTheNetWmIcon) {
+    auto window = backend_->CreateNativeWindow(Params("Iconic"));
+    window->SetIcon({2, 2, {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}});
+    backend_->Flush();
+    Window xid = FindWindowByName(Client(), "Iconic");
+    std::vector<std::uint32_t> icon;  // Xlib widens 32-bit items to long with their sign
+    for (long item : LongProperty(Client(), xid, "_NET_WM_ICON", XA_CARDINAL))
+        icon.push_back(std::uint32_t(item));
+    EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}));
+}
+
+TEST_F(X11BackendTest, MessageBoxIsAModalDialogOfItsOwner) {
+    auto owner = backend_->CreateNativeWindow(Params("Owner"));
+    WindowParams params = Params("Message");
+    params.modal = true;
+    params.owner = owner.get();
+    auto box = backend_->CreateNativeWindow(params);
+    box->Show(ShowMode::Normal);
+    backend_->Flush();
+    Window ownerXid = FindWindowByName(Client(), "Owner"), boxXid = FindWindowByName(Client(), "Message");
+    Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(Client(), boxXid, &transientFor));
+    EXPECT_EQ(transientFor, ownerXid);
+    EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), boxXid, "_NET_WM_WINDOW_TYPE", XA_ATOM)),
+              std::vector<std::string>({"_NET_WM_WINDOW_TYPE_DIALOG"}));
+    EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), boxXid, "_NET_WM_STATE", XA_ATOM)),
+              std::vector<std::string>({"_NET_WM_STATE_MODAL"}));
+}
+
+TEST_F(X11BackendTest, ButtonsArriveWithClientAndScreenCoordinates) {
+    auto window = Shown(Params("Buttons"));
+    MovePointer(kLeft + 10, kTop + 20);
+    auto moved = Await(EventKind::Motion);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(std::vector({moved->x, moved->y, moved->screenX, moved->screenY}),
+              std::vector({10, 20, kLeft + 10, kTop + 20}));
+    for (unsigned button : {1u, 2u, 3u}) {
+        SCOPED_TRACE(button);
+        for (bool down : {true, false}) {
+            Button(button, down);
+            auto event = Await(down ? EventKind::ButtonDown : EventKind::ButtonUp);
+            ASSERT_TRUE(event);
+            EXPECT_EQ(event->window, window.get());
+            EXPECT_EQ(event->button, static_cast<int>(button));
+            EXPECT_EQ(std::vector({event->x, event->y, event->screenX, event->screenY}),
+                      std::vector({10, 20, kLeft + 10, kTop + 20}));
+        }
+    }
+}
+
+TEST_F(X11BackendTest, WheelIsIgnored) {
+    auto window = Shown(Params("Wheel"));
+    MovePointer(kLeft + 5, kTop + 5);
+    for (unsigned wheel : {4u, 5u}) Button(wheel, true), Button(wheel, false);
+    Button(1, true);
+    auto first = AwaitEvent(*backend_, [](const Event& e) {
+        return e.kind == EventKind::ButtonDown || e.kind == EventKind::ButtonUp;
+    });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, EventKind::ButtonDown);
+    EXPECT_EQ(first->button, 1);
+    Button(1, false);
+}
+
+TEST_F(X11BackendTest, HeldButtonKeepsReportingOutsideTheWindow) {
+    auto window = Shown(Params("Drag"));
+    MovePointer(kLeft + 5, kTop + 5);
+    Button(1, true);
+    ASSERT_TRUE(Await(EventKind::ButtonDown));
+    MovePointer(20, 10);
+    auto dragged =
+        AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Motion && e.screenX == 20; });
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->window, window.get());
+    EXPECT_EQ(std::vector({dragged->x, dragged->y}), std::vector({20 - kLeft, 10 - kTop}));
+    Button(1, false);
+    auto released = Await(EventKind::ButtonUp);
+    ASSERT_TRUE(released);
+    EXPECT_EQ(std::vector({released->x, released->y}), std::vector({20 - kLeft, 10 - kTop}));
+}
+
+// Compressing motion must never move a motion past a button event.
+TEST_F(X11BackendTest, MotionRunsKeepTheirPlaceAmongButtons) {
+    auto window = Shown(Params("Runs"));
+    MovePointer(kLeft + 1, kTop + 1);
+    ASSERT_TRUE(Await(EventKind::Motion));
+    for (int i = 2; i <= 6; ++i) MovePointer(kLeft + i, kTop + i);
+    Button(1, true);
+    MovePointer(kLeft + 9, kTop + 9);
+    Button(1, false);
+
+    std::vector<Event> seen;
+    AwaitEvent(*backend_, [&](const Event& e) {
+        if (e.kind == EventKind::Motion || e.kind == EventKind::ButtonDown || e.kind == EventKind::ButtonUp)
+            seen.push_back(e);
+        return e.kind == EventKind::ButtonUp;
+    });
+    ASSERT_GE(seen.size(), 4u);
+    auto down = std::find_if(seen.begin(), seen.end(),
+                             [](const Event& e) { return e.kind == EventKind::ButtonDown; });
+    ASSERT_NE(down, seen.begin());
+    ASSERT_NE(down, seen.end());
+    EXPECT_EQ(std::prev(down)->x, 6) << "the last motion before the press";
+    EXPECT_EQ(down->x, 6);
+    EXPECT_EQ(std::next(down)->kind, EventKind::Motion);
+    EXPECT_EQ(std::next(down)->x, 9);
+    EXPECT_EQ(seen.back().x, 9);
+}
+
+TEST_F(X11BackendTest, ModifiersAreShiftAndControl) {
+    auto window = Shown(Params("Modifiers"));
+    MovePointer(kLeft + 3, kTop + 3);
+    struct Case {
+        KeySym key;
+        std::uint32_t bits;
+    };
+    for (Case c : {Case{XK_Shift_L, win::MK_SHIFT}, Case{XK_Control_L, win::MK_CONTROL}}) {
+        Key(c.key, true);
+        Button(1, true);
+        auto down = Await(EventKind::ButtonDown);
+        Button(1, false);
+        Key(c.key, false);
+        ASSERT_TRUE(down);
+        EXPECT_EQ(down->modifiers, c.bits);
+    }
+}
+
+TEST_F(X11BackendTest, KeysArriveAsVirtualKeys) {
+    auto window = Shown(Params("Keys"));
+    XSetInputFocus(Client(), FindWindowByName(Client(), "Keys"), RevertToPointerRoot, CurrentTime);
+    struct Case {
+        KeySym keysym;
+        std::uint32_t virtualKey;
+    };
+    const Case cases[] = {{XK_Return, win::VK_RETURN},
+                          {XK_space, win::VK_SPACE},
+                          {XK_Escape, win::VK_ESCAPE},
+                          {XK_Tab, win::VK_TAB},
+                          {XK_a, 'A'},
+                          {XK_7, '7'}};
+    for (Case c : cases) {
+        Key(c.keysym, true);
+        Key(c.keysym, false);
+        auto key = Await(EventKind::KeyDown);
+        ASSERT_TRUE(key) << XKeysymToString(c.keysym);
+        EXPECT_EQ(key->key, c.virtualKey) << XKeysymToString(c.keysym);
+    }
+}
+
+TEST_F(X11BackendTest, PointerLeavingIsReported) {
+    auto window = Shown(Params("Leave"));
+    MovePointer(kLeft + 3, kTop + 3);
+    ASSERT_TRUE(Await(EventKind::Motion));
+    MovePointer(kLeft + kWidth + 30, kTop);
+    auto left = Await(EventKind::Leave);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->window, window.get());
+}
+
+TEST_F(X11BackendTest, DeleteWindowRequestArrivesAsClose) {
+    auto window = Shown(Params("Closable"));
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = FindWindowByName(Client(), "Closable");
+    request.xclient.message_type = AtomNamed(Client(), "WM_PROTOCOLS");
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(AtomNamed(Client(), "WM_DELETE_WINDOW"));
+    XSendEvent(Client(), request.xclient.window, False, NoEventMask, &request);
+    XSync(Client(), False);
+    auto close = Await(EventKind::Close);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->window, window.get());
+}
+
+TEST_F(X11BackendTest, PingIsAnsweredToTheRoot) {
+    auto window = Shown(Params("Pinged"));
+    const Window root = DefaultRootWindow(Client()), xid = FindWindowByName(Client(), "Pinged");
+    XSelectInput(Client(), root, SubstructureNotifyMask);
+    XEvent ping = {};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = xid;
+    ping.xclient.message_type = AtomNamed(Client(), "WM_PROTOCOLS");
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(AtomNamed(Client(), "_NET_WM_PING"));
+    ping.xclient.data.l[1] = 4242;
+    ping.xclient.data.l[2] = static_cast<long>(xid);
+    XSendEvent(Client(), xid, False, NoEventMask, &ping);
+    XSync(Client(), False);
+
+    bool answered = WaitUntil([&] {
+        DrainEvents(*backend_);
+        XEvent reply;
+        while (XCheckTypedWindowEvent(Client(), root, ClientMessage, &reply))
+            if (reply.xclient.data.l[0] == ping.xclient.data.l[0] && reply.xclient.data.l[1] == 4242 &&
+                reply.xclient.data.l[2] == static_cast<long>(xid))
+                return true;
+        return false;
+    });
+    XSelectInput(Client(), root, NoEventMask);
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(X11BackendTest, ConfigureReportsTheClientOriginOnTheScreen) {
+    auto window = Shown(Params("Moved"));
+    window->MoveTo(300, 200);
+    backend_->Flush();
+    auto moved = AwaitEvent(
+        *backend_, [](const Event& e) { return e.kind == EventKind::Configure && e.screenX == 300; });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->screenY, 200);
+    EXPECT_EQ(moved->rect, win::Bounds(300, 200, kWidth, kHeight));
+}
+
+TEST_F(X11BackendTest, CursorImageBecomesThePointer) {
+    int eventBase = 0, errorBase = 0, major = 5, minor = 0;
+    ASSERT_TRUE(XFixesQueryExtension(Client(), &eventBase, &errorBase));
+    XFixesQueryVersion(Client(), &major, &minor);
+    auto window = Shown(Params("Cursor"));
+    MovePointer(kLeft + 20, kTop + 20);
+    // 3x2: transparent, black, white / white, black, transparent; hot spot at the middle of the top row.
+    static const win::backend::CursorImage hand{3, 2, 1, 0, {0, 1, 2, 2, 1, 0}};
+    window->SetCursor(&hand);
+    backend_->Flush();
+
+    const std::vector<std::uint32_t> expected = {0, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0};
+    unsigned long serial = 0;
+    auto showsHand = [&] {
+        XFixesCursorImage* image = XFixesGetCursorImage(Client());
+        if (!image) return false;
+        bool match = image->width == 3 && image->height == 2 && image->xhot == 1 && image->yhot == 0 &&
+                     std::vector<std::uint32_t>(image->pixels, image->pixels + 6) == expected;
+        serial = image->cursor_serial;
+        XFree(image);
+        return match;
+    };
+    EXPECT_TRUE(WaitUntil(showsHand));
+    const unsigned long handSerial = serial;
+    window->SetCursor(nullptr);
+    backend_->Flush();
+    EXPECT_TRUE(WaitUntil([&] { return !showsHand(); }));
+    window->SetCursor(&hand);  // the same image again: the cached cursor
+    backend_->Flush();
+    EXPECT_TRUE(WaitUntil(showsHand));
+    EXPECT_EQ(serial, handSerial);
+}
+
+TEST_F(X11BackendTest, EndSessionSignalsWakeTheWait) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        alarm(20);  // a lost signal ends the test instead of hanging it
+        std::thread sender([signal] {
+            std::this_thread::sleep_for(50ms);
+            kill(getpid(), signal);
+        });
+        Event event;
+        ASSERT_TRUE(backend_->WaitEvent(event));
+        sender.join();
+        alarm(0);
+        EXPECT_EQ(event.kind, EventKind::EndSession) << strsignal(signal);
+    }
+}
+
+volatile sig_atomic_t g_ownHandlerRan = 0;
+
+TEST_F(X11BackendTest, PreviousSignalHandlersComeBackWithTheBackend) {
+    backend_.reset();
+    struct sigaction own = {}, standard = {};
+    own.sa_handler = [](int) { g_ownHandlerRan = 1; };
+    sigaction(SIGTERM, &own, &standard);
+    {
+        auto backend = CreateX11Backend(server_->Name());
+        raise(SIGTERM);
+        Event event;
+        ASSERT_TRUE(backend->PollEvent(event));
+        EXPECT_EQ(event.kind, EventKind::EndSession);
+        EXPECT_EQ(g_ownHandlerRan, 0);
+    }
+    raise(SIGTERM);
+    sigaction(SIGTERM, &standard, nullptr);
+    EXPECT_EQ(g_ownHandlerRan, 1);
+}
+
+// Without the listing's own descriptor, which is closed by the time this returns.
+std::set<int> OpenDescriptors() {
+    std::set<int> listed, open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        listed.insert(std::stoi(entry.path().filename().string()));
+    for (int fd : listed)
+        if (fcntl(fd, F_GETFD) >= 0) open.insert(fd);
+    return open;
+}
+
+TEST_F(X11BackendTest, DescriptorsAreClosedOnExec) {
+    const std::set<int> before = OpenDescriptors();
+    auto backend = CreateX11Backend(server_->Name());
+    int added = 0;
+    for (int fd : OpenDescriptors()) {
+        if (before.count(fd)) continue;
+        const int flags = fcntl(fd, F_GETFD);
+        ++added;
+        EXPECT_TRUE(flags & FD_CLOEXEC)
+            << "descriptor " << fd << " -> "
+            << std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    }
+    EXPECT_GE(added, 3);  // the connection and the signal pipe's two ends
+}
+
+TEST_F(X11BackendTest, ScreenSizeAndResolution) {
+    EXPECT_EQ(backend_->ScreenSize(), (win::TSize{1024, 768}));
+    struct Case {
+        const char* resources;
+        int dpi;
+    };
+    const Case cases[] = {{nullptr, 96},
+                          {"Xft.dpi:\t120\n", 120},
+                          {"Xcursor.size: 24\nXft.dpi: 143.6\n", 144},
+                          {"Xft.dpi: unreadable\n", 96},
+                          {"Xft.antialias: 1\n", 96}};
+    const Window root = DefaultRootWindow(Client());
+    for (const Case& c : cases) {
+        if (c.resources)
+            XChangeProperty(Client(), root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.resources),
+                            static_cast<int>(strlen(c.resources)));
+        else
+            XDeleteProperty(Client(), root, XA_RESOURCE_MANAGER);
+        XSync(Client(), False);
+        EXPECT_EQ(CreateX11Backend(server_->Name())->ScreenDpi(), c.dpi)
+            << (c.resources ? c.resources : "none");
+    }
+    XDeleteProperty(Client(), root, XA_RESOURCE_MANAGER);
+    XSync(Client(), False);
+}
+
+TEST_F(X11BackendTest, UnexpectedXErrorsAreReportedAndExpectedOnesAreNot) {
+    struct Case {
+        std::function<void(Display*)> provoke;
+        std::vector<std::string> reported;  // empty: nothing at all
+    };
+    const Case cases[] = {
+        {[](Display* d) { XFreePixmap(d, XCreatePixmap(d, DefaultRootWindow(d), 1, 1, 7)); },
+         {"setup: X error: BadValue", "X_CreatePixmap"}},
+        {[](Display* d) { XMapWindow(d, XAllocID(d)); }, {}},  // BadWindow: a window that has gone
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        c.provoke(Client());
+        XSync(Client(), False);
+        const std::string output = testing::internal::GetCapturedStderr();
+        if (c.reported.empty()) {
+            EXPECT_EQ(output, "");
+        }
+        for (const std::string& text : c.reported) EXPECT_NE(output.find(text), std::string::npos) << output;
+    }
+}
+
+TEST(X11BackendOpen, FailureNamesTheDisplayTried) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved ? saved : "";
+    struct Case {
+        std::string name;
+        const char* environment;  // $DISPLAY, or nullptr for none
+        std::string message;
+    };
+    const Case cases[] = {{":9999", ":0", "cannot open display \":9999\""},
+                          {"", ":9998", "cannot open display \":9998\""},
+                          {"", nullptr, "cannot open display \"\""}};
+    for (const Case& c : cases) {
+        if (c.environment)
+            setenv("DISPLAY", c.environment, 1);
+        else
+            unsetenv("DISPLAY");
+        try {
+            CreateX11Backend(c.name);
+            ADD_FAILURE() << "opened " << c.name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    if (saved)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+TEST(X11BackendOpen, ScreenWithoutTrueColorIsRefused) {
+    XServer server({.screen = "320x240x16"});
+    try {
+        CreateX11Backend(server.Name());
+        ADD_FAILURE() << "accepted a 16-bit screen";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "display \"" + server.Name() + "\" has no 24-bit TrueColor visual");
+    }
+}
+
+TEST(X11BackendDeathTest, LosingTheServerEndsTheProgram) {
+    XServer server;
+    auto lose = [&] {
+        auto backend = CreateX11Backend(server.Name());
+        WindowParams params;
+        params.title = "Doomed";
+        auto window = backend->CreateNativeWindow(params);
+        window->Show(ShowMode::Normal);
+        backend->Flush();
+        Display* killer = XOpenDisplay(server.Name().c_str());
+        XKillClient(killer, FindWindowByName(killer, "Doomed"));
+        XSync(killer, False);
+        Event event;
+        for (;;) backend->WaitEvent(event);
+    };
+    EXPECT_EXIT(lose(), testing::ExitedWithCode(1),
+                "setup: lost the connection to the X server \\(display " + server.Name() + "\\)");
+}
+
+}  // namespace

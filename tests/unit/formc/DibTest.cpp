@@ -1,0 +1,143 @@
+// BMP reading and writing: round trips at every supported depth, row order, and the strictness of
+// the reader on truncated and corrupted files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "win/Dib.h"
+
+namespace {
+
+using win::Dib;
+using win::DibError;
+
+Dib Patterned(int width, int height, win::WORD bitCount) {
+    Dib dib{width, height, bitCount, {}, {}, 2835, 2835, 0};
+    const int entries = bitCount == 24 ? 0 : bitCount == 1 ? 2 : 200;
+    for (int i = 0; i < entries; ++i)
+        dib.palette.push_back({win::BYTE(i), win::BYTE(3 * i), win::BYTE(255 - i), 0});
+    const std::size_t count = std::size_t(width) * height * win::DibPixelSize(bitCount);
+    for (std::size_t i = 0; i < count; ++i)
+        dib.pixels.push_back(win::BYTE(entries ? (i * 7 + i / 3) % entries : i * 13 + 5));
+    return dib;
+}
+
+void PutDword(std::vector<win::BYTE>& file, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = win::BYTE(v >> (8 * i));
+}
+
+struct RoundTripCase {
+    int width, height;
+    win::WORD bitCount;
+    std::size_t fileSize;
+};
+
+TEST(Dib, RoundTripsEveryDepthWithRowPadding) {
+    const RoundTripCase cases[] = {
+        {1, 1, 1, 54 + 8 + 4},       {33, 3, 1, 54 + 8 + 3 * 8},      {80, 40, 1, 542},
+        {3, 2, 8, 54 + 800 + 2 * 4}, {197, 226, 8, 54 + 800 + 45200}, {5, 3, 24, 54 + 3 * 16},
+        {80, 40, 24, 9654},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                     std::to_string(c.bitCount));
+        const Dib dib = Patterned(c.width, c.height, c.bitCount);
+        const std::vector<win::BYTE> file = win::WriteDib(dib);
+        EXPECT_EQ(file.size(), c.fileSize);
+        EXPECT_EQ(win::ReadDib(file), dib);
+    }
+}
+
+TEST(Dib, StoresRowsBottomUpInBgrOrder) {
+    Dib dib{1, 2, 24, {}, {10, 20, 30, 40, 50, 60}, 0, 0, 0};  // top pixel RGB(10,20,30)
+    const std::vector<win::BYTE> file = win::WriteDib(dib);
+    const std::vector<win::BYTE> rows(file.begin() + 54, file.end());
+    EXPECT_EQ(rows, (std::vector<win::BYTE>{60, 50, 40, 0, 30, 20, 10, 0}));
+}
+
+TEST(Dib, ReadsTopDownFilesIntoTheSameRows) {
+    const Dib dib = Patterned(7, 5, 8);
+    std::vector<win::BYTE> file = win::WriteDib(dib);
+    const std::size_t stride = win::DibRowStride(7, 8), offset = 54 + 4 * dib.palette.size();
+    std::vector<win::BYTE> flipped(file.begin(), file.begin() + offset);
+    for (int row = 4; row >= 0; --row)
+        flipped.insert(flipped.end(), file.begin() + offset + row * stride,
+                       file.begin() + offset + (row + 1) * stride);
+    PutDword(flipped, 22, std::uint32_t(-5));
+    EXPECT_EQ(win::ReadDib(flipped), dib);
+}
+
+TEST(Dib, EveryTruncationIsAnError) {
+    const std::vector<win::BYTE> file = win::WriteDib(Patterned(9, 4, 8));
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        std::vector<win::BYTE> cut(file.begin(), file.begin() + n);
+        EXPECT_THROW(win::ReadDib(cut), DibError) << n << " bytes";
+        if (n >= 6) {  // the same cut with a file size that agrees, so the later checks must catch it
+            PutDword(cut, 2, std::uint32_t(n));
+            EXPECT_THROW(win::ReadDib(cut), DibError) << n << " bytes, size patched";
+        }
+    }
+}
+
+struct Corruption {
+    const char* what;
+    std::function<void(std::vector<win::BYTE>&)> apply;
+};
+
+TEST(Dib, CorruptHeadersAreErrors) {
+    const Corruption cases[] = {
+        {"signature", [](auto& f) { f[0] = 'X'; }},
+        {"file size", [](auto& f) { PutDword(f, 2, std::uint32_t(f.size() + 1)); }},
+        {"core header", [](auto& f) { PutDword(f, 14, 12); }},
+        {"zero width", [](auto& f) { PutDword(f, 18, 0); }},
+        {"negative width", [](auto& f) { PutDword(f, 18, std::uint32_t(-4)); }},
+        {"huge width", [](auto& f) { PutDword(f, 18, 100000); }},
+        {"zero height", [](auto& f) { PutDword(f, 22, 0); }},
+        {"minimum height", [](auto& f) { PutDword(f, 22, std::uint32_t(INT_MIN)); }},
+        {"huge height", [](auto& f) { PutDword(f, 22, 0x7FFFFFFF); }},
+        {"two planes", [](auto& f) { f[26] = 2; }},
+        {"4 bpp", [](auto& f) { f[28] = 4; }},
+        {"32 bpp", [](auto& f) { f[28] = 32; }},
+        {"RLE", [](auto& f) { PutDword(f, 30, 1); }},
+        {"image size", [](auto& f) { PutDword(f, 34, 1); }},
+        {"too many colours", [](auto& f) { PutDword(f, 46, 257); }},
+        {"pixels before the table", [](auto& f) { PutDword(f, 10, 54); }},
+        {"pixels past the end", [](auto& f) { PutDword(f, 10, std::uint32_t(f.size() - 3)); }},
+        {"offset overflow", [](auto& f) { PutDword(f, 10, 0xFFFFFFF0); }},
+        {"index past the table", [](auto& f) { PutDword(f, 46, 2); }},  // pixels use entries up to 199
+    };
+    const std::vector<win::BYTE> file = win::WriteDib(Patterned(9, 4, 8));
+    for (const Corruption& c : cases) {
+        std::vector<win::BYTE> bad = file;
+        c.apply(bad);
+        EXPECT_THROW(win::ReadDib(bad), DibError) << c.what;
+    }
+}
+
+TEST(Dib, ErrorsSayWhatIsWrong) {
+    std::vector<win::BYTE> file = win::WriteDib(Patterned(4, 4, 24));
+    PutDword(file, 46, 16);
+    try {
+        win::ReadDib(file);
+        FAIL() << "no error";
+    } catch (const DibError& e) {
+        EXPECT_NE(std::strstr(e.what(), "colour table"), nullptr) << e.what();
+    }
+}
+
+TEST(Dib, WriterRefusesInconsistentBitmaps) {
+    Dib shortPixels = Patterned(4, 4, 24);
+    shortPixels.pixels.pop_back();
+    Dib badIndex = Patterned(4, 4, 1);
+    badIndex.pixels[3] = 2;
+    Dib noPalette = Patterned(4, 4, 8);
+    noPalette.palette.clear();
+    Dib tooWide = Patterned(1, 1, 24);
+    tooWide.width = win::kMaxDibDimension + 1;
+    for (const Dib* dib : {&shortPixels, &badIndex, &noPalette, &tooWide})
+        EXPECT_THROW(win::WriteDib(*dib), DibError);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The real launcher window, built from the real resources on the headless backend.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "launcher/Main.h"
+#include "vcl/Forms.h"
+#include "win/backend/headless/Headless.h"
+
+namespace testing_support {
+
+class HeadlessApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<win::backend::HeadlessBackend>();
+        headless = backend.get();
+        win::backend::Install(std::move(backend));
+        vcl::InitPlatform();
+        launcher::RegisterLauncherClasses();
+        vcl::Application->SetTitle("Setup");
+    }
+    void TearDown() override {
+        vcl::DonePlatform();
+        win::ResetWindowSystem();
+        win::backend::Uninstall();
+    }
+    void Pump() { vcl::Application->ProcessMessages(); }
+
+    win::backend::HeadlessBackend* headless = nullptr;
+};
+
+class LauncherTest : public HeadlessApp {
+protected:
+    void SetUp() override {
+        HeadlessApp::SetUp();
+        vcl::Application->CreateForm(launcher::Form1);
+        form = launcher::Form1;
+        form->Show();
+        Pump();
+        window = static_cast<win::backend::HeadlessWindow*>(win::GetNativeWindow(form->Handle()));
+    }
+    // A pixel of the client area as presented.
+    win::Pixel At(int x, int y) const { return window->screen.At(x, y); }
+    // Moves the pointer to a client point.
+    void MoveTo(int x, int y) {
+        win::TRect c = window->ClientOnScreen();
+        headless->MovePointer(c.Left + x, c.Top + y);
+        Pump();
+    }
+
+    launcher::TForm1* form = nullptr;
+    win::backend::HeadlessWindow* window = nullptr;
+};
+
+}  // namespace testing_support

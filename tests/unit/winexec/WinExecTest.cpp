@@ -1,0 +1,366 @@
+// WinExec against temporary trees: one beside this test binary (the executable's directory) and one
+// under a temporary current directory, both reached by the same relative command line. The probe
+// program stands in for the installers and reports what it was started with.
+#include "win/WinExec.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win/Window.h"  // SW_SHOW
+
+namespace {
+
+namespace fs = std::filesystem;
+using win::UINT;
+
+const fs::path kProbe = WINEXEC_PROBE;
+
+// The "key value" lines of a probe report.
+using Report = std::map<std::string, std::string>;
+
+Report ParseReport(std::istream& in) {
+    Report report;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto space = line.find(' ');
+        report[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    return report;
+}
+
+// The probe writes its report once it runs; wait for it, but not forever.
+std::optional<Report> WaitForReport(const fs::path& path) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (std::ifstream in(path); in) return ParseReport(in);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ArgumentsAfterProgram(const Report& report) {
+    std::vector<std::string> args;
+    for (int i = 1; i < std::stoi(report.at("argc")); ++i)
+        args.push_back(report.at("arg" + std::to_string(i)));
+    return args;
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+int ZombieChildrenOfThisProcess() {
+    int zombies = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::ifstream statFile(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(statFile, line)) continue;  // not a process, or gone meanwhile
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid() && state == 'Z') ++zombies;
+    }
+    return zombies;
+}
+
+void AddProgram(const fs::path& at) {
+    fs::create_directories(at.parent_path());
+    fs::create_symlink(kProbe, at);
+}
+
+void AddFile(const fs::path& at, const std::string& content, fs::perms perms) {
+    fs::create_directories(at.parent_path());
+    std::ofstream(at) << content;
+    fs::permissions(at, perms);
+}
+
+// Every test gets a tree named <prefix> beside the test binary and another one in a fresh current
+// directory, so that the command line "<prefix>\X" can be found in either.
+class WinExecTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        prefix_ = "winexec-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        exeTree_ = fs::read_symlink("/proc/self/exe").parent_path() / prefix_;
+        cwd_ = fs::temp_directory_path() / (prefix_ + "-cwd");
+        fs::create_directories(exeTree_);
+        fs::create_directories(cwd_ / prefix_);
+        savedCwd_ = fs::current_path();
+        fs::current_path(cwd_);
+        cwd_ = fs::current_path();  // as getcwd spells it
+    }
+
+    void TearDown() override {
+        fs::current_path(savedCwd_);
+        fs::remove_all(exeTree_);
+        fs::remove_all(cwd_);
+    }
+
+    fs::path ExeTree() const { return exeTree_; }
+    fs::path CwdTree() const { return cwd_ / prefix_; }
+
+    // A command line for a path inside the trees: '@' stands for the trees' common prefix.
+    std::string Command(std::string text) const {
+        for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + prefix_.size()))
+            text.replace(at, 1, prefix_);
+        return text;
+    }
+
+    // Starts commandLine, which must name the probe, and returns its report.
+    Report RunProbe(const std::string& commandLine) {
+        const fs::path reportPath = cwd_ / ("report-" + std::to_string(++reports_));
+        ScopedEnv report("WINEXEC_PROBE_REPORT", reportPath.string());
+        const UINT started = win::WinExec(commandLine.c_str(), win::SW_SHOW);
+        EXPECT_EQ(started, win::WINEXEC_STARTED) << commandLine;
+        auto result = started == win::WINEXEC_STARTED ? WaitForReport(reportPath) : std::nullopt;
+        if (!result) ADD_FAILURE() << "no report from the probe for " << commandLine;
+        return result.value_or(Report{{"arg0", ""}, {"argc", "1"}});
+    }
+
+private:
+    std::string prefix_;
+    fs::path exeTree_, cwd_, savedCwd_;
+    int reports_ = 0;
+};
+
+TEST_F(WinExecTest, LooksInTheExecutableDirectoryBeforeTheCurrentDirectory) {
+    AddProgram(ExeTree() / "Stratalon50/setup.exe");
+    AddProgram(CwdTree() / "Stratalon50/setup.exe");
+    EXPECT_EQ(RunProbe(Command("@\\Stratalon50\\setup.exe"))["arg0"], ExeTree() / "Stratalon50/setup.exe");
+
+    fs::remove_all(ExeTree() / "Stratalon50");
+    EXPECT_EQ(RunProbe(Command("@\\Stratalon50\\setup.exe"))["arg0"], CwdTree() / "Stratalon50/setup.exe");
+}
+
+TEST_F(WinExecTest, TakesAbsolutePathsAsTheyAreWithTheCaseFallback) {
+    AddProgram(ExeTree() / "ADOBE/SETUP.EXE");
+    const std::string command = ExeTree().string() + "\\adobe\\setup.exe";
+    EXPECT_EQ(RunProbe(command)["arg0"], ExeTree() / "ADOBE/SETUP.EXE");
+}
+
+// ---- Case of names ----
+
+struct CaseLookup {
+    std::vector<std::string> inExeTree, inCwdTree;
+    std::string command;   // relative to the trees
+    std::string expected;  // in the executable's tree, else in the current directory's
+    bool expectedInExeTree = true;
+};
+
+void PrintTo(const CaseLookup& lookup, std::ostream* out) { *out << lookup.command; }
+
+class WinExecCaseTest : public WinExecTest, public ::testing::WithParamInterface<CaseLookup> {};
+
+TEST_P(WinExecCaseTest, PrefersTheExactNameAndElseIgnoresCase) {
+    const auto& lookup = GetParam();
+    for (const auto& path : lookup.inExeTree) AddProgram(ExeTree() / path);
+    for (const auto& path : lookup.inCwdTree) AddProgram(CwdTree() / path);
+    const auto tree = lookup.expectedInExeTree ? ExeTree() : CwdTree();
+    EXPECT_EQ(RunProbe(Command("@\\" + lookup.command))["arg0"], tree / lookup.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WinExecCaseTest,
+    ::testing::Values(
+        CaseLookup{{"ADOBE/SETUP.EXE"}, {}, "adobe\\setup.exe", "ADOBE/SETUP.EXE"},
+        CaseLookup{{"Adobe/setup.exe", "adobe/setup.exe"}, {}, "adobe\\setup.exe", "adobe/setup.exe"},
+        CaseLookup{{"Adobe/setup.exe", "adobe/setup.exe"}, {}, "Adobe\\setup.exe", "Adobe/setup.exe"},
+        // Two names that both match only by case: the choice must not depend on the
+        // order of the directory.
+        CaseLookup{{"adobe/setup.exe", "Adobe/setup.exe"}, {}, "ADOBE\\SETUP.EXE", "Adobe/setup.exe"},
+        // Each directory is searched in full, case fallback included, before the next.
+        CaseLookup{{"ADOBE/SETUP.EXE"}, {"adobe/setup.exe"}, "adobe\\setup.exe", "ADOBE/SETUP.EXE"},
+        CaseLookup{
+            {}, {"FerroLinker11/Setup.Exe"}, "Ferrolinker11/setup.exe", "FerroLinker11/Setup.Exe", false}));
+
+// ---- Command lines with spaces and arguments ----
+
+struct Arguments {
+    std::string command;  // '@' is the trees' prefix
+    std::string program;  // in the executable's tree
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const Arguments& arguments, std::ostream* out) { *out << arguments.command; }
+
+class WinExecArgumentsTest : public WinExecTest, public ::testing::WithParamInterface<Arguments> {};
+
+TEST_P(WinExecArgumentsTest, PassesTheArgumentsAfterTheProgram) {
+    AddProgram(ExeTree() / "My Installers/setup.exe");
+    AddProgram(ExeTree() / "Win32client/setup.exe");
+    const auto report = RunProbe(Command(GetParam().command));
+    EXPECT_EQ(report.at("arg0"), ExeTree() / GetParam().program);
+    EXPECT_EQ(ArgumentsAfterProgram(report), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, WinExecArgumentsTest,
+    ::testing::Values(Arguments{"@\\My Installers\\setup.exe", "My Installers/setup.exe", {}},
+                      Arguments{"\"@\\My Installers\\setup.exe\" /S \"two words\"",
+                                "My Installers/setup.exe",
+                                {"/S", "two words"}},
+                      Arguments{"  @\\Win32client\\setup.exe  -q  a\\b \"c d\" x\\\"y \"\"",
+                                "Win32client/setup.exe",
+                                {"-q", "a\\b", "c d", "x\"y", ""}},
+                      // No shell: what a shell would act on arrives as plain text.
+                      Arguments{"@\\Win32client\\setup.exe $(touch pwned);ls |more",
+                                "Win32client/setup.exe",
+                                {"$(touch", "pwned);ls", "|more"}}));
+
+// ---- Programs that cannot be started ----
+
+struct Failure {
+    const char* what;
+    void (*arrange)(const fs::path& tree);
+    std::string command;  // relative to the trees
+    UINT expected;
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.what; }
+
+class WinExecFailureTest : public WinExecTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(WinExecFailureTest, ReportsWhyTheProgramDidNotStart) {
+    const auto& failure = GetParam();
+    failure.arrange(ExeTree());
+    EXPECT_EQ(win::WinExec(Command("@\\" + failure.command).c_str(), win::SW_SHOW), failure.expected)
+        << failure.what;
+}
+
+constexpr auto kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+constexpr auto kReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, WinExecFailureTest,
+    ::testing::Values(
+        Failure{"missing file", [](const fs::path& root) { fs::create_directory(root / "Stratalon50"); },
+                "Stratalon50\\setup.exe", win::ERROR_FILE_NOT_FOUND},
+        Failure{"missing directory", [](const fs::path&) {}, "Win32client\\setup.exe",
+                win::ERROR_PATH_NOT_FOUND},
+        Failure{"file where a directory belongs",
+                [](const fs::path& root) { AddFile(root / "adobe", "", kExecutable); }, "adobe\\setup.exe",
+                win::ERROR_PATH_NOT_FOUND},
+        Failure{"directory",
+                [](const fs::path& root) { fs::create_directories(root / "Ferrolinker11/setup.exe"); },
+                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT},
+        Failure{"not executable",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/bin/sh\n", kReadWrite); },
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED},
+        Failure{"unknown format",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "MZ not ELF\n", kExecutable); },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT},
+        Failure{"dangling symbolic link",
+                [](const fs::path& root) {
+                    fs::create_directory(root / "adobe");
+                    fs::create_symlink(root / "adobe/gone.exe", root / "adobe/setup.exe");
+                },
+                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND},
+        Failure{"named pipe",
+                [](const fs::path& root) {
+                    fs::create_directory(root / "adobe");
+                    ASSERT_EQ(mkfifo((root / "adobe/setup.exe").c_str(), 0755), 0);
+                },
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED}));
+
+TEST(WinExec, EmptyCommandLineStartsNothing) {
+    EXPECT_EQ(win::WinExec("", win::SW_SHOW), win::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(win::WinExec("   ", win::SW_SHOW), win::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(win::WinExec(nullptr, win::SW_SHOW), win::ERROR_FILE_NOT_FOUND);
+}
+
+// ---- The state the program starts in ----
+
+// Leaves descriptors and signal state in the launcher that a careless start would hand on.
+class LeakyParentState {
+public:
+    LeakyParentState() {
+        openFile_ = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+        EXPECT_EQ(pipe(openPipe_), 0);
+        struct sigaction caught = {};
+        caught.sa_handler = [](int) {};
+        sigaction(SIGCHLD, &caught, &savedChld_);
+        sigaction(SIGUSR1, &caught, &savedUsr1_);
+        savedInt_ = signal(SIGINT, SIG_IGN);
+        savedPipe_ = signal(SIGPIPE, SIG_IGN);
+        sigset_t usr2;
+        sigemptyset(&usr2);
+        sigaddset(&usr2, SIGUSR2);
+        sigprocmask(SIG_BLOCK, &usr2, &savedMask_);
+    }
+    ~LeakyParentState() {
+        sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+        signal(SIGPIPE, savedPipe_);
+        signal(SIGINT, savedInt_);
+        sigaction(SIGUSR1, &savedUsr1_, nullptr);
+        sigaction(SIGCHLD, &savedChld_, nullptr);
+        close(openPipe_[0]);
+        close(openPipe_[1]);
+        close(openFile_);
+    }
+
+private:
+    int openFile_ = -1;
+    int openPipe_[2] = {-1, -1};
+    struct sigaction savedChld_ = {}, savedUsr1_ = {};
+    sighandler_t savedInt_ = SIG_DFL, savedPipe_ = SIG_DFL;
+    sigset_t savedMask_;
+};
+
+TEST_F(WinExecTest, StartsTheProgramInACleanSessionOfItsOwn) {
+    AddProgram(ExeTree() / "Stratalon50/setup.exe");
+    LeakyParentState leaky;
+    const auto report = RunProbe(Command("@\\Stratalon50\\setup.exe"));
+
+    std::istringstream fds(report.at("fds"));
+    for (int fd; fds >> fd;) EXPECT_LE(fd, 2) << "inherited descriptor";
+    // A new session, made by the intermediate process that started the program and then ended.
+    EXPECT_NE(std::stoi(report.at("sid")), getsid(0));
+    EXPECT_NE(std::stoi(report.at("pgid")), getpgrp());
+    EXPECT_EQ(report.at("pgid"), report.at("sid"));
+    EXPECT_NE(std::stoi(report.at("ppid")), getpid());
+    EXPECT_EQ(report.at("sigchld"), "default");
+    EXPECT_EQ(std::stoull(report.at("SigBlk"), nullptr, 16), 0u);
+    EXPECT_EQ(std::stoull(report.at("SigIgn"), nullptr, 16), 0u);
+    EXPECT_EQ(report.at("cwd"), fs::current_path());
+
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    EXPECT_TRUE(sigismember(&mask, SIGUSR2)) << "the launcher's signal mask must be restored";
+    EXPECT_FALSE(sigismember(&mask, SIGCHLD));
+}
+
+TEST_F(WinExecTest, ReturnsWhileTheProgramRunsOn) {
+    AddProgram(ExeTree() / "Stratalon50/setup.exe");
+    ScopedEnv hold("WINEXEC_PROBE_HOLD", "1");
+    const auto report = RunProbe(Command("@\\Stratalon50\\setup.exe"));
+    const pid_t program = std::stoi(report.at("pid"));
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(kill(program, 0), 0) << "the program should still be running";
+    kill(program, SIGKILL);
+}
+
+TEST_F(WinExecTest, LeavesNoZombieBehind) {
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(win::WinExec("/bin/true", win::SW_SHOW), win::WINEXEC_STARTED);
+    EXPECT_EQ(ZombieChildrenOfThisProcess(), 0);
+}
+
+}  // namespace

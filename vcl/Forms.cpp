@@ -1,0 +1,396 @@
+// Forms, the application object and the screen.
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+#include "vcl/Reader.h"
+#include "win/Icons.h"
+#include "win/MessageBox.h"
+#include "win/Resources.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+// ----- TCustomForm -----
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    SetColor(clBtnFace);
+    SetParentColor(false);
+}
+
+TCustomForm::~TCustomForm() = default;
+
+const TClassInfo& TCustomForm::ClassInfo() const {
+    static const TClassInfo info{"TCustomForm", &TWinControl::ClassInfo(), {}, nullptr, {}, {}};
+    return info;
+}
+
+std::string TCustomForm::ResourceName() const {
+    std::string name = ClassName();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return name;
+}
+
+bool TCustomForm::ReadLayout() {
+    if (std::string_view(ClassName()) == "TForm") return false;
+    auto data = win::FindResource("RCDATA", ResourceName());
+    if (!data) throw EResNotFound(FormatMessage("Resource %s not found", ClassName()));
+    ReadRootComponent(*this, *data);
+    return true;
+}
+
+void TCustomForm::AfterConstruction() {
+    ReadLayout();
+    DoCreate();
+}
+
+void TCustomForm::DoCreate() {
+    try {
+        OnCreate(this);
+    } catch (...) {
+        if (Application) Application->HandleException(this);
+    }
+}
+
+void TCustomForm::StoreClientWidth(int v) {
+    if (Loading())
+        heldClientWidth_ = v;
+    else
+        SetClientWidth(v);
+}
+
+void TCustomForm::StoreClientHeight(int v) {
+    if (Loading())
+        heldClientHeight_ = v;
+    else
+        SetClientHeight(v);
+}
+
+namespace {
+
+int TextHeightOfZero(TFont& font) {
+    win::Surface scratch(1, 1);
+    auto dc = win::CreateSurfaceDC(scratch);
+    win::SelectObject(dc.get(), font.Handle());
+    win::TSize size;
+    win::GetTextExtentPoint32(dc.get(), "0", size);
+    return size.cy;
+}
+
+int ScaleEdge(int v, int num, int den) { return win::MulDiv(v, num, den); }
+
+}  // namespace
+
+// A screen of another resolution scales the font; a font whose "0" then stands at another height
+// scales every control's edges and the client size by the ratio of the heights.
+void TCustomForm::ScaleAtLoad() {
+    if (!scaled_ || !Screen) return;
+    int ppi = Screen->PixelsPerInch();
+    if (ppi != pixelsPerInch_) Font().SetHeight(win::MulDiv(Font().Height(), ppi, pixelsPerInch_));
+    int textHeight = TextHeightOfZero(Font());
+    if (textHeight_ > 0 && textHeight != textHeight_) {
+        int num = textHeight, den = textHeight_;
+        for (int i = 0; i < ControlCount(); ++i) {
+            TControl* c = Controls(i);
+            int left = ScaleEdge(c->Left(), num, den), top = ScaleEdge(c->Top(), num, den);
+            int width = ScaleEdge(c->Left() + c->Width(), num, den) - left;
+            int height = ScaleEdge(c->Top() + c->Height(), num, den) - top;
+            c->SetBounds(left, top, width, height);
+        }
+        if (heldClientWidth_) heldClientWidth_ = ScaleEdge(*heldClientWidth_, num, den);
+        if (heldClientHeight_) heldClientHeight_ = ScaleEdge(*heldClientHeight_, num, den);
+        textHeight_ = textHeight;
+    }
+    pixelsPerInch_ = ppi;
+}
+
+void TCustomForm::ReadingFinished() {
+    ScaleAtLoad();
+    int width = heldClientWidth_.value_or(Width()), height = heldClientHeight_.value_or(Height());
+    heldClientWidth_.reset();
+    heldClientHeight_.reset();
+    SetBounds(Left(), Top(), width, height);
+}
+
+std::vector<TPropInfo> FormProperties() {
+    auto form = [](TPersistent& o) -> TCustomForm& { return As<TCustomForm>(o); };
+    TPropInfo onCreate{"OnCreate", TPropKind::Method};
+    onCreate.methodType = "TNotifyEvent";
+    return {
+        props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(),
+        props::Enum("BorderStyle",
+                    {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
+                     {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}},
+                    [form](TPersistent& o, int v) { form(o).SetBorderStyle(TFormBorderStyle(v)); }),
+        props::Set("BorderIcons", {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}},
+                   [form](TPersistent& o, unsigned v) { form(o).SetBorderIcons(v); }),
+        props::Caption(),
+        props::Integer("ClientHeight", [form](TPersistent& o, int v) { form(o).StoreClientHeight(v); }),
+        props::Integer("ClientWidth", [form](TPersistent& o, int v) { form(o).StoreClientWidth(v); }),
+        props::Color(), props::Font(), props::ParentFont(),
+        props::Enum("Position",
+                    {{"poDesigned", poDesigned}, {"poDefault", poDefault}, {"poDefaultPosOnly", poDefaultPosOnly},
+                     {"poDefaultSizeOnly", poDefaultSizeOnly}, {"poScreenCenter", poScreenCenter}},
+                    [form](TPersistent& o, int v) { form(o).SetPosition(TPosition(v)); }),
+        onCreate,
+        props::Integer("PixelsPerInch", [form](TPersistent& o, int v) { form(o).SetPixelsPerInch(v); }),
+        props::Integer("TextHeight", [form](TPersistent& o, int v) { form(o).SetTextHeight(v); }),
+        props::Boolean("Scaled", [form](TPersistent& o, bool v) { form(o).SetScaled(v); }),
+        props::Boolean("AutoScroll", [form](TPersistent& o, bool v) { form(o).SetAutoScroll(v); }),
+        props::Enum("WindowState", {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}},
+                    [form](TPersistent& o, int v) { form(o).SetWindowState(TWindowState(v)); }),
+        props::ShowHint(), props::Visible()};
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
+    borderStyle_ = v;
+    if (v == bsDialog) autoScroll_ = false;
+}
+
+win::CreateParams TCustomForm::MakeCreateParams() {
+    win::CreateParams p;
+    p.caption = Text();
+    p.style = win::WS_CAPTION | win::WS_SYSMENU | win::WS_CLIPCHILDREN;
+    if (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin)
+        p.style |= win::WS_THICKFRAME | win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX;
+    if (borderStyle_ == bsDialog) p.style |= win::WS_DLGFRAME;
+    p.classStyle = win::CS_DBLCLKS;
+    p.x = Left();
+    p.y = Top();
+    p.width = Width();
+    p.height = Height();
+    p.parent = Application ? Application->Handle() : nullptr;
+    p.appName = Application ? Application->Title() : std::string();
+    p.target = this;
+    return p;
+}
+
+win::TSize TCustomForm::OuterSize() {
+    win::TRect r;
+    win::GetWindowRect(Handle(), r);
+    return {r.Width(), r.Height()};
+}
+
+void TCustomForm::PlaceOnFirstShow() {
+    if (position_ != poScreenCenter) return;
+    win::TSize outer = OuterSize();
+    win::TSize screen = win::backend::Installed() ? win::backend::Current().ScreenSize() : win::TSize{};
+    int left = std::max(0, int(screen.cx - outer.cx) / 2);
+    int top = std::max(0, int(screen.cy - outer.cy) / 2);
+    SetBounds(left, top, Width(), Height());
+    position_ = poDesigned;
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (HandleAllocated()) win::BringWindowToTop(Handle());
+}
+
+void TCustomForm::CMVisibleChanged(TMessage&) {
+    if (!Visible()) {
+        if (HandleAllocated()) win::ShowWindow(Handle(), win::SW_HIDE);
+        return;
+    }
+    Handle();
+    if (auto* native = win::GetNativeWindow(Handle()); native && win::ApplicationIcon())
+        native->SetIcon(*win::ApplicationIcon());
+    PlaceOnFirstShow();
+    int cmd = windowState_ == wsMaximized   ? win::SW_SHOWMAXIMIZED
+              : windowState_ == wsMinimized ? win::SW_SHOWMINNOACTIVE
+                                            : win::SW_SHOWNORMAL;
+    win::ShowWindow(Handle(), cmd);
+}
+
+void TCustomForm::Dispatch(TMessage& m) {
+    if (m.Msg == win::WM_CLOSE) return WMClose(m);
+    TWinControl::Dispatch(m);
+}
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::Close() {
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    if (!canClose) return;
+    TCloseAction action = caHide;
+    OnClose(this, action);
+    if (action == caNone) return;
+    // Closing the main form ends the application; the window stays until it is destroyed.
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    if (action == caHide || action == caFree) Hide();
+}
+
+const TClassInfo& TForm::Class() {
+    static const TClassInfo info{"TForm", nullptr, FormProperties(), nullptr, {}, {}};
+    return info;
+}
+
+// ----- TApplication -----
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+    win::CreateParams p;
+    p.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU;
+    p.nativeless = true;
+    p.target = this;
+    handle_ = win::CreateWindowEx(p);
+    win::LoadApplicationIcon("MAINICON");
+}
+
+TApplication::~TApplication() {
+    // The windows go from the screen before the components are destroyed.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TCustomForm*>(Components(i)); form && form->HandleAllocated())
+            win::ShowWindow(form->Handle(), win::SW_HIDE);
+    while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    mouseControl_ = nullptr;
+    if (handle_) win::DestroyWindow(handle_);
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const std::string& title) {
+    title_ = title;
+    win::SetWindowText(handle_, title);
+}
+
+void TApplication::AddForm(TCustomForm* form) {
+    if (!mainForm_) {
+        mainForm_ = form;
+        form->HandleNeeded();
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_) {
+        if (showCommand_ == win::SW_SHOWMAXIMIZED) mainForm_->SetWindowState(wsMaximized);
+        if (showCommand_ == win::SW_SHOWMINNOACTIVE) mainForm_->SetWindowState(wsMinimized);
+        mainForm_->Show();
+        // A window started minimised is shown in the normal state when the user restores it.
+        if (mainForm_->WindowState() == wsMinimized) mainForm_->SetWindowState(wsNormal);
+    }
+    while (!terminated_) {
+        try {
+            if (!ProcessMessage()) Idle();
+        } catch (...) {
+            HandleException(this);
+        }
+    }
+}
+
+void TApplication::Terminate() { win::PostQuitMessage(0); }
+
+bool TApplication::ProcessMessage() {
+    win::MSG msg;
+    if (!win::PeekMessage(msg, true)) return false;
+    if (msg.message == win::WM_QUIT) {
+        terminated_ = true;
+        return true;
+    }
+    win::DispatchMessage(msg);
+    return true;
+}
+
+void TApplication::HandleMessage() {
+    if (!ProcessMessage()) Idle();
+}
+
+void TApplication::Idle() {
+    DoMouseIdle();
+    // With nothing that could ever arrive (a headless session run to its end) the loop is over.
+    if (!win::WaitMessage()) terminated_ = true;
+}
+
+void TApplication::ProcessMessages() {
+    for (;;) {
+        while (ProcessMessage()) {
+        }
+        DoMouseIdle();
+        win::MSG msg;
+        if (!win::PeekMessage(msg, false)) return;
+    }
+}
+
+// The control under the pointer gets CM_MOUSEENTER and the one before it CM_MOUSELEAVE; while a
+// control holds the capture only that control is told.
+void TApplication::DoMouseIdle() {
+    win::TPoint p;
+    win::GetCursorPos(p);
+    TControl* now = FindDragTarget(p, true);
+    if (now == mouseControl_) return;
+    TControl* capture = GetCaptureControl();
+    auto told = [capture](TControl* c) { return c && (!capture || c == capture); };
+    if (told(mouseControl_)) mouseControl_->Perform(CM_MOUSELEAVE, 0, 0);
+    mouseControl_ = now;
+    if (told(mouseControl_)) mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
+}
+
+void TApplication::ForgetControl(TControl* c) {
+    if (mouseControl_ == c) mouseControl_ = nullptr;
+}
+
+void TApplication::HandleException(TObject*) {
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(Exception(e.what()));
+    }
+}
+
+void TApplication::ShowException(const Exception& e) {
+    win::MessageBox(handle_, ExceptionBoxText(e.Message()), title_, win::MB_OK | win::MB_ICONSTOP);
+}
+
+win::LRESULT TApplication::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    if (msg == win::WM_ENDSESSION && wParam) {
+        Terminate();
+        return 0;
+    }
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ----- TScreen -----
+
+int TScreen::PixelsPerInch() const {
+    return win::backend::Installed() ? win::backend::Current().ScreenDpi() : 96;
+}
+
+int TScreen::Width() const { return win::backend::Installed() ? win::backend::Current().ScreenSize().cx : 0; }
+int TScreen::Height() const { return win::backend::Installed() ? win::backend::Current().ScreenSize().cy : 0; }
+
+// ----- the platform's start-up -----
+
+namespace {
+void ReportToApplication(TObject* sender) {
+    if (Application) Application->HandleException(sender);
+}
+void ForgetDestroyedControl(TControl* c) {
+    if (Application) Application->ForgetControl(c);
+}
+}  // namespace
+
+void InitPlatform() {
+    SetExceptionHandler(&ReportToApplication);
+    SetControlDestroyedHook(&ForgetDestroyedControl);
+    Application = new TApplication(nullptr);
+    Screen = new TScreen(nullptr);
+}
+
+void DonePlatform() {
+    delete Application;
+    Application = nullptr;
+    delete Screen;
+    Screen = nullptr;
+    SetExceptionHandler(nullptr);
+}
+
+}  // namespace vcl

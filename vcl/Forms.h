@@ -1,0 +1,187 @@
+// Forms and the application: TForm (frame, placement on first show, client size, Close, OnCreate),
+// TApplication (title, icon, main form, the message loop with its idle processing, exception
+// reporting) and TScreen.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "vcl/Controls.h"
+
+namespace vcl {
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = unsigned;
+
+using TCloseEvent = TClosure<TObject*, TCloseAction&>;
+using TCloseQueryEvent = TClosure<TObject*, bool&>;
+
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+    const TClassInfo& ClassInfo() const override;
+
+    // Reads the form's layout resource (when its class has one), then runs OnCreate.
+    void AfterConstruction() override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle v);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons v) { borderIcons_ = v; }
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition v) { position_ = v; }
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState v) { windowState_ = v; }
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool v) { autoScroll_ = v; }
+    bool Scaled() const { return scaled_; }
+    void SetScaled(bool v) { scaled_ = v; }
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int v) { pixelsPerInch_ = v; }
+    int TextHeight() const { return textHeight_; }
+    void SetTextHeight(int v) { textHeight_ = v; }
+    void SetClientWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+    void SetClientHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+    win::TRect ClientRect() override { return {0, 0, Width(), Height()}; }
+    // The outer size: the client area with the window manager's frame.
+    win::TSize OuterSize();
+
+    void Close();
+    void Show() override;
+    void ReadingFinished() override;
+    // During loading the client size is held back until the layout has been scaled.
+    void StoreClientWidth(int v);
+    void StoreClientHeight(int v);
+
+    TNotifyEvent OnCreate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    // The name of the layout resource: the class name in capitals.
+    std::string ResourceName() const;
+
+protected:
+    win::CreateParams MakeCreateParams() override;
+    void Dispatch(TMessage& m) override;
+    void CMVisibleChanged(TMessage& m) override;
+    void DoCreate();
+    // Reads the layout stream from the resource; false when the class has no layout of its own.
+    virtual bool ReadLayout();
+
+private:
+    void PlaceOnFirstShow();
+    void WMClose(TMessage& m);
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = (1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize);
+    TPosition position_ = poDesigned;
+    TWindowState windowState_ = wsNormal;
+    bool autoScroll_ = true;
+    bool scaled_ = true;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 0;
+    std::optional<int> heldClientWidth_;
+    std::optional<int> heldClientHeight_;
+    void ScaleAtLoad();
+};
+
+// The published properties of forms.
+std::vector<TPropInfo> FormProperties();
+
+class TForm : public TCustomForm {
+public:
+    using TCustomForm::TCustomForm;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
+};
+
+class TApplication : public TComponent, public win::WindowProcTarget {
+public:
+    explicit TApplication(TComponent* owner);
+    ~TApplication() override;
+
+    void Initialize();
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title);
+    win::HWND Handle() const { return handle_; }
+    TCustomForm* MainForm() const { return mainForm_; }
+    bool Terminated() const { return terminated_; }
+
+    // Makes a form of class T with this application as owner. ref refers to the form before its
+    // constructor runs, and is emptied again when construction fails.
+    template <typename T>
+    void CreateForm(T*& ref) {
+        void* memory = ::operator new(sizeof(T));
+        ref = static_cast<T*>(memory);
+        T* form = nullptr;
+        try {
+            form = new (memory) T(this);
+        } catch (...) {
+            ref = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        try {
+            form->AfterConstruction();
+        } catch (...) {
+            ref = nullptr;
+            delete form;
+            throw;
+        }
+        AddForm(form);
+    }
+
+    // Shows the main form by the start-up show command and runs the loop until Terminate.
+    void Run();
+    void Terminate();
+    // One message, or the idle processing and then a wait when there is none.
+    void HandleMessage();
+    // Handles every waiting message and the idle processing after them, without waiting for more.
+    void ProcessMessages();
+    bool ProcessMessage();
+    void Idle();
+    void DoMouseIdle();
+
+    void HandleException(TObject* sender);
+    void ShowException(const Exception& e);
+
+    // How the program was asked to show its window (SW_SHOWNORMAL on this platform).
+    int ShowCommand() const { return showCommand_; }
+    void SetShowCommand(int cmd) { showCommand_ = cmd; }
+    TControl* MouseControl() const { return mouseControl_; }
+    void ForgetControl(TControl* c);
+
+    win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+
+private:
+    void AddForm(TCustomForm* form);
+
+    std::string title_;
+    win::HWND handle_ = nullptr;
+    TCustomForm* mainForm_ = nullptr;
+    TControl* mouseControl_ = nullptr;
+    bool terminated_ = false;
+    int showCommand_ = win::SW_SHOWNORMAL;
+};
+
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* owner) : TComponent(owner) {}
+    int PixelsPerInch() const;
+    int Width() const;
+    int Height() const;
+};
+
+// The platform's application and screen objects. They exist once the platform is initialised.
+extern TApplication* Application;
+extern TScreen* Screen;
+// Makes the application and screen objects (the platform's start-up), and frees them again.
+void InitPlatform();
+void DonePlatform();
+
+}  // namespace vcl

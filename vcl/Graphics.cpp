@@ -1,0 +1,268 @@
+// Colours, fonts, brushes, canvases and bitmaps.
+#include "vcl/Graphics.h"
+
+#include <cstring>
+
+#include "win/Dib.h"
+
+namespace vcl {
+
+win::COLORREF ColorToRGB(TColor color) {
+    if (color < 0) return win::GetSysColor(color & 0xFF);
+    return win::COLORREF(color);
+}
+
+const std::vector<TIdentValue>& ColorIdents() {
+    static const std::vector<TIdentValue> idents = {
+        {"clBlack", clBlack},   {"clMaroon", clMaroon},   {"clGreen", clGreen},   {"clOlive", clOlive},
+        {"clNavy", clNavy},     {"clPurple", clPurple},   {"clTeal", clTeal},     {"clGray", clGray},
+        {"clSilver", clSilver}, {"clRed", clRed},         {"clLime", clLime},     {"clYellow", clYellow},
+        {"clBlue", clBlue},     {"clFuchsia", clFuchsia}, {"clAqua", clAqua},     {"clWhite", clWhite},
+        {"clNone", clNone},     {"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText}};
+    return idents;
+}
+
+// ----- TFont -----
+
+TFont::TFont() = default;
+
+TFont::~TFont() { win::DeleteObject(handle_); }
+
+const TClassInfo& TFont::ClassInfo() const {
+    static const TClassInfo info{
+        "TFont",
+        &TPersistent::ClassInfo(),
+        {props::Integer("Charset", [](TPersistent& o, int v) { As<TFont>(o).SetCharset(v); },
+                        {{"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}}),
+         props::Integer("Color", [](TPersistent& o, int v) { As<TFont>(o).SetColor(v); }, ColorIdents()),
+         props::Integer("Height", [](TPersistent& o, int v) { As<TFont>(o).SetHeight(v); }),
+         props::String("Name", [](TPersistent& o, const std::string& v) { As<TFont>(o).SetName(v); }),
+         props::Set("Style", {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline},
+                              {"fsStrikeOut", fsStrikeOut}},
+                    [](TPersistent& o, unsigned v) { As<TFont>(o).SetStyle(v); })},
+        nullptr,
+        {},
+        {}};
+    return info;
+}
+
+void TFont::Changed() {
+    win::DeleteObject(handle_);
+    handle_ = nullptr;
+    OnChange(this);
+}
+
+bool TFont::SameAs(const TFont& o) const {
+    return name_ == o.name_ && height_ == o.height_ && style_ == o.style_ && color_ == o.color_ &&
+           charset_ == o.charset_;
+}
+
+void TFont::Assign(const TFont& o) {
+    if (SameAs(o)) return;
+    name_ = o.name_;
+    height_ = o.height_;
+    style_ = o.style_;
+    color_ = o.color_;
+    charset_ = o.charset_;
+    Changed();
+}
+
+void TFont::SetName(const std::string& v) {
+    if (v == name_) return;
+    name_ = v;
+    Changed();
+}
+
+void TFont::SetHeight(int v) {
+    if (v == height_) return;
+    height_ = v;
+    Changed();
+}
+
+int TFont::Size() const { return -win::MulDiv(height_, 72, pixelsPerInch_); }
+
+void TFont::SetSize(int points) { SetHeight(-win::MulDiv(points, pixelsPerInch_, 72)); }
+
+void TFont::SetStyle(TFontStyles v) {
+    if (v == style_) return;
+    style_ = v;
+    Changed();
+}
+
+void TFont::SetColor(TColor v) {
+    if (v == color_) return;
+    color_ = v;
+    Changed();
+}
+
+void TFont::SetCharset(int v) {
+    if (v == charset_) return;
+    charset_ = v;
+    Changed();
+}
+
+win::HFONT TFont::Handle() {
+    if (!handle_) {
+        win::LOGFONT lf;
+        lf.lfHeight = height_;
+        lf.lfWeight = (style_ & FontStyle(fsBold)) ? win::FW_BOLD : win::FW_NORMAL;
+        lf.lfItalic = (style_ & FontStyle(fsItalic)) != 0;
+        lf.lfUnderline = (style_ & FontStyle(fsUnderline)) != 0;
+        lf.lfStrikeOut = (style_ & FontStyle(fsStrikeOut)) != 0;
+        lf.lfCharSet = win::BYTE(charset_);
+        lf.lfFaceName = name_;
+        handle_ = win::CreateFontIndirect(lf);
+    }
+    return handle_;
+}
+
+// ----- TBrush -----
+
+TBrush::~TBrush() { win::DeleteObject(handle_); }
+
+void TBrush::Changed() {
+    win::DeleteObject(handle_);
+    handle_ = nullptr;
+    OnChange(this);
+}
+
+void TBrush::SetColor(TColor v) {
+    if (v == color_ && style_ == bsSolid) return;
+    color_ = v;
+    style_ = bsSolid;
+    Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle v) {
+    if (v == style_) return;
+    style_ = v;
+    Changed();
+}
+
+win::HBRUSH TBrush::Handle() {
+    if (style_ == bsClear) return win::GetStockHollowBrush();
+    if (!handle_) handle_ = win::CreateSolidBrush(ColorToRGB(color_));
+    return handle_;
+}
+
+// ----- TCanvas -----
+
+TCanvas::TCanvas() {
+    font_.OnChange = TNotifyEvent::Bind<&TCanvas::FontChanged>(this);
+    brush_.OnChange = TNotifyEvent::Bind<&TCanvas::BrushChanged>(this);
+}
+
+TCanvas::~TCanvas() = default;
+
+win::HDC TCanvas::Handle() {
+    if (!dc_) CreateHandle();
+    if (dc_) RequireState();
+    return dc_;
+}
+
+void TCanvas::SetHandle(win::HDC dc) {
+    dc_ = dc;
+    fontValid_ = brushValid_ = false;
+}
+
+void TCanvas::RequireState() {
+    if (!fontValid_) {
+        win::SelectObject(dc_, font_.Handle());
+        win::SetTextColor(dc_, ColorToRGB(font_.Color()));
+        fontValid_ = true;
+    }
+    if (!brushValid_) {
+        win::SelectObject(dc_, brush_.Handle());
+        if (brush_.Style() == bsClear) {
+            win::SetBkMode(dc_, win::TRANSPARENT);
+        } else {
+            win::SetBkColor(dc_, ColorToRGB(brush_.Color()));
+            win::SetBkMode(dc_, win::OPAQUE);
+        }
+        brushValid_ = true;
+    }
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) { win::TextOut(Handle(), x, y, text); }
+
+int TCanvas::TextWidth(const std::string& text) {
+    win::TSize size;
+    win::GetTextExtentPoint32(Handle(), text, size);
+    return size.cx;
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+    win::TSize size;
+    win::GetTextExtentPoint32(Handle(), text, size);
+    return size.cy;
+}
+
+void TCanvas::FillRect(const win::TRect& r) { win::FillRect(Handle(), r, brush_.Handle()); }
+
+void TCanvas::Draw(int x, int y, TGraphic& graphic) {
+    if (!graphic.Empty()) graphic.Draw(*this, x, y);
+}
+
+// ----- TBitmap and TPicture -----
+
+const TClassInfo& TBitmap::ClassInfo() const {
+    static const TClassInfo info{"TBitmap", &TPersistent::ClassInfo(), {}, nullptr, {}, {}};
+    return info;
+}
+
+void TBitmap::Draw(TCanvas& canvas, int x, int y) {
+    win::BitBlt(canvas.Handle(), x, y, Width(), Height(), pixels_, 0, 0);
+}
+
+namespace {
+
+win::Pixel PaletteColor(const win::RGBQUAD& q) {
+    return (win::Pixel(q.rgbRed) << 16) | (win::Pixel(q.rgbGreen) << 8) | q.rgbBlue;
+}
+
+}  // namespace
+
+void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
+    win::Dib dib;
+    try {
+        dib = win::ReadDib({data, size});
+    } catch (const win::DibError& e) {
+        throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + e.what());
+    }
+    pixels_.Resize(dib.width, dib.height);
+    std::size_t bpp = win::DibPixelSize(dib.bitCount);
+    for (int y = 0; y < dib.height; ++y) {
+        win::Pixel* out = pixels_.Row(y);
+        const win::BYTE* in = dib.pixels.data() + std::size_t(y) * dib.width * bpp;
+        for (int x = 0; x < dib.width; ++x, in += bpp) {
+            if (bpp == 1)
+                out[x] = *in < dib.palette.size() ? PaletteColor(dib.palette[*in]) : 0;
+            else
+                out[x] = (win::Pixel(in[2]) << 16) | (win::Pixel(in[1]) << 8) | in[0];
+        }
+    }
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {
+    graphic_ = std::move(g);
+    OnChange(this);
+}
+
+void TPicture::ReadData(const std::vector<std::uint8_t>& data) {
+    if (data.empty()) throw EReadError("Picture data is empty");
+    std::size_t nameLength = data[0];
+    if (1 + nameLength > data.size()) throw EReadError("Picture data is truncated");
+    std::string className(data.begin() + 1, data.begin() + 1 + nameLength);
+    if (className != "TBitmap") throw EReadError("Unknown picture class " + className);
+    std::size_t at = 1 + nameLength;
+    if (at + 4 > data.size()) throw EReadError("Picture data is truncated");
+    std::uint32_t count;
+    std::memcpy(&count, data.data() + at, 4);
+    at += 4;
+    if (count > data.size() - at) throw EReadError("Picture data is truncated");
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromBmp(data.data() + at, count);
+    SetGraphic(std::move(bitmap));
+}
+
+}  // namespace vcl

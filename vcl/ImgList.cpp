@@ -1,0 +1,100 @@
+// Image lists.
+#include "vcl/ImgList.h"
+
+#include "win/ImageListStream.h"
+
+namespace vcl {
+
+const TClassInfo& TCustomImageList::ClassInfo() const {
+    static const TClassInfo info{"TCustomImageList", &TComponent::ClassInfo(), {}, nullptr, {}, {}};
+    return info;
+}
+
+void TCustomImageList::Clear() {
+    count_ = 0;
+    pixels_.Resize(0, 0);
+    mask_.clear();
+}
+
+void TCustomImageList::SetWidth(int v) {
+    if (v == width_) return;
+    width_ = v;
+    Clear();
+}
+
+void TCustomImageList::SetHeight(int v) {
+    if (v == height_) return;
+    height_ = v;
+    Clear();
+}
+
+void TCustomImageList::Add(const win::Surface& image, const std::vector<std::uint8_t>& mask) {
+    win::Surface grown(width_ * (count_ + 1), height_);
+    std::vector<std::uint8_t> grownMask(std::size_t(grown.Width()) * height_, 1);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < grown.Width(); ++x) {
+            bool old = x < width_ * count_;
+            int sx = old ? x : x - width_ * count_;
+            bool inImage = !old && sx < image.Width() && y < image.Height();
+            if (old) {
+                grown.Set(x, y, pixels_.At(x, y));
+                grownMask[std::size_t(y) * grown.Width() + x] = mask_[std::size_t(y) * pixels_.Width() + x];
+            } else if (inImage) {
+                grown.Set(x, y, image.At(sx, y));
+                std::size_t m = std::size_t(y) * image.Width() + sx;
+                grownMask[std::size_t(y) * grown.Width() + x] = m < mask.size() ? mask[m] : 0;
+            }
+        }
+    pixels_ = std::move(grown);
+    mask_ = std::move(grownMask);
+    ++count_;
+}
+
+void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index) {
+    if (index < 0 || index >= count_) return;
+    win::MaskBlt(canvas.Handle(), x, y, width_, height_, pixels_, index * width_, 0, mask_);
+}
+
+void TCustomImageList::ReadData(const std::vector<std::uint8_t>& stream) {
+    win::ImageListData list;
+    try {
+        list = win::ImageList_Read(stream);
+    } catch (const std::exception&) {
+        throw EReadError("Failed to read ImageList data from stream");
+    }
+    Clear();
+    width_ = list.cx;
+    height_ = list.cy;
+    allocBy_ = list.grow;
+    for (const win::ImageListImage& img : list.images) {
+        win::Surface s(width_, height_);
+        for (int i = 0; i < width_ * height_; ++i) {
+            const std::uint8_t* rgb = img.rgb.data() + std::size_t(i) * 3;
+            s.Set(i % width_, i / width_, (win::Pixel(rgb[0]) << 16) | (win::Pixel(rgb[1]) << 8) | rgb[2]);
+        }
+        std::vector<std::uint8_t> mask = img.mask;
+        if (mask.empty()) mask.assign(std::size_t(width_) * height_, 0);
+        Add(s, mask);
+    }
+}
+
+const TClassInfo& TImageList::Class() {
+    auto self = [](TPersistent& o) -> TCustomImageList& { return As<TCustomImageList>(o); };
+    // The designer's position of a non-visual component: stored, without effect at run time.
+    auto ignored = [](TPersistent&, int) {};
+    static const TClassInfo info{
+        "TImageList",
+        nullptr,
+        {props::Name(), props::Tag(),
+         props::Integer("AllocBy", [self](TPersistent& o, int v) { self(o).SetAllocBy(v); }),
+         props::Integer("Height", [self](TPersistent& o, int v) { self(o).SetHeight(v); }),
+         props::Integer("Width", [self](TPersistent& o, int v) { self(o).SetWidth(v); }),
+         props::Integer("Left", ignored), props::Integer("Top", ignored),
+         props::Binary("Bitmap", [self](TPersistent& o, const std::vector<std::uint8_t>& v) { self(o).ReadData(v); })},
+        [](TComponent* owner) -> TComponent* { return new TImageList(owner); },
+        {},
+        {}};
+    return info;
+}
+
+}  // namespace vcl

@@ -1,0 +1,47 @@
+// The platform's exceptions. Each carries its message and remembers the code address that raised it,
+// which the start-up error box reports as an offset from the module's base.
+#pragma once
+#include <string>
+
+namespace vcl {
+
+class Exception {
+public:
+    explicit Exception(std::string message);
+    virtual ~Exception() = default;
+    virtual const char* ClassName() const { return "Exception"; }
+    const std::string& Message() const { return message_; }
+    const void* Address() const { return address_; }
+
+private:
+    std::string message_;
+    const void* address_;
+};
+
+#define VCL_EXCEPTION(Name, Base)                                   \
+    class Name : public Base {                                      \
+    public:                                                         \
+        using Base::Base;                                           \
+        const char* ClassName() const override { return #Name; }    \
+    }
+
+VCL_EXCEPTION(EAbort, Exception);  // the silent exception: reported nowhere
+VCL_EXCEPTION(EResNotFound, Exception);
+VCL_EXCEPTION(EStreamError, Exception);
+VCL_EXCEPTION(EReadError, EStreamError);
+VCL_EXCEPTION(EInvalidOperation, Exception);
+VCL_EXCEPTION(EOutOfResources, Exception);
+VCL_EXCEPTION(EInvalidGraphic, Exception);
+VCL_EXCEPTION(EConvertError, Exception);
+
+// Formats a message with one %s placeholder, as the platform's resource strings have.
+std::string FormatMessage(const char* pattern, const std::string& arg);
+
+// The text an exception box shows: the message, with a full stop added when it is not empty and its
+// last character's code is greater than that of ".".
+std::string ExceptionBoxText(const std::string& message);
+
+// The text of the box shown when an exception escapes start-up.
+std::string ApplicationErrorText(const Exception& e);
+
+}  // namespace vcl

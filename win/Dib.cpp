@@ -1,0 +1,239 @@
+// BMP reading and writing for Dib. The layout checked on reading: "BM", file size, two reserved
+// words, pixel offset; then a BITMAPINFOHEADER (40 bytes, one plane, BI_RGB, 1/8/24 bpp), the colour
+// table, and the rows padded to 32 bits, bottom-up for a positive height, top-down for a negative one.
+#include "win/Dib.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace win {
+namespace {
+
+constexpr std::size_t kHeadersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;
+constexpr DWORD BI_RGB = 0;
+
+[[noreturn]] void Fail(const std::string& why) { throw DibError("invalid bitmap: " + why); }
+
+// The callers have checked that the bytes are there.
+WORD LoadWord(std::span<const BYTE> b, std::size_t at) { return WORD(b[at] | (b[at + 1] << 8)); }
+DWORD LoadDword(std::span<const BYTE> b, std::size_t at) {
+    return DWORD(b[at]) | (DWORD(b[at + 1]) << 8) | (DWORD(b[at + 2]) << 16) | (DWORD(b[at + 3]) << 24);
+}
+void StoreWord(std::vector<BYTE>& out, WORD v) {
+    out.push_back(BYTE(v));
+    out.push_back(BYTE(v >> 8));
+}
+void StoreDword(std::vector<BYTE>& out, DWORD v) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(BYTE(v >> shift));
+}
+
+bool IsSupportedBitCount(WORD bitCount) { return bitCount == 1 || bitCount == 8 || bitCount == 24; }
+
+struct InfoHeader {
+    LONG width;
+    LONG height;  // as stored: negative for top-down rows
+    WORD planes;
+    WORD bitCount;
+    DWORD compression;
+    DWORD sizeImage;
+    LONG xPelsPerMeter;
+    LONG yPelsPerMeter;
+    DWORD clrUsed;
+    DWORD clrImportant;
+};
+
+InfoHeader LoadInfoHeader(std::span<const BYTE> file) {
+    const std::size_t at = kBmpFileHeaderSize;
+    if (LoadDword(file, at) != kBmpInfoHeaderSize)
+        Fail("information header size is " + std::to_string(LoadDword(file, at)) + ", expected 40");
+    return {LONG(LoadDword(file, at + 4)),  LONG(LoadDword(file, at + 8)),  LoadWord(file, at + 12),
+            LoadWord(file, at + 14),        LoadDword(file, at + 16),       LoadDword(file, at + 20),
+            LONG(LoadDword(file, at + 24)), LONG(LoadDword(file, at + 28)), LoadDword(file, at + 32),
+            LoadDword(file, at + 36)};
+}
+
+void CheckDimensions(LONG width, LONG height) {
+    if (width <= 0 || width > kMaxDibDimension)
+        Fail("width " + std::to_string(width) + " is outside 1.." + std::to_string(kMaxDibDimension));
+    if (height <= 0 || height > kMaxDibDimension)
+        Fail("height " + std::to_string(height) + " is outside 1.." + std::to_string(kMaxDibDimension));
+}
+
+void CheckFormat(const InfoHeader& info) {
+    if (info.planes != 1) Fail("plane count is " + std::to_string(info.planes) + ", expected 1");
+    if (!IsSupportedBitCount(info.bitCount))
+        Fail(std::to_string(info.bitCount) + " bits per pixel is not supported (1, 8 or 24)");
+    if (info.compression != BI_RGB) Fail("compressed bitmaps are not supported");
+    if (info.height == std::numeric_limits<LONG>::min()) Fail("height is out of range");
+    CheckDimensions(info.width, info.height < 0 ? -info.height : info.height);
+}
+
+std::size_t PaletteSize(const InfoHeader& info) {
+    if (info.bitCount == 24) {
+        if (info.clrUsed != 0) Fail("a 24-bit bitmap with a colour table is not supported");
+        return 0;
+    }
+    const DWORD full = DWORD(1) << info.bitCount;
+    if (info.clrUsed > full)
+        Fail("colour table of " + std::to_string(info.clrUsed) + " entries for " +
+             std::to_string(info.bitCount) + " bits per pixel");
+    return info.clrUsed == 0 ? full : info.clrUsed;
+}
+
+std::vector<RGBQUAD> LoadPalette(std::span<const BYTE> file, std::size_t entries) {
+    std::vector<RGBQUAD> palette(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = kHeadersSize + 4 * i;
+        palette[i] = {file[at], file[at + 1], file[at + 2], file[at + 3]};
+    }
+    return palette;
+}
+
+BYTE IndexAt(std::span<const BYTE> row, LONG x, WORD bitCount) {
+    if (bitCount == 8) return row[std::size_t(x)];
+    return BYTE((row[std::size_t(x) / 8] >> (7 - x % 8)) & 1);
+}
+
+void LoadRow(std::span<const BYTE> row, Dib& dib, std::size_t y) {
+    const std::size_t pixelSize = DibPixelSize(dib.bitCount);
+    BYTE* out = dib.pixels.data() + y * std::size_t(dib.width) * pixelSize;
+    for (LONG x = 0; x < dib.width; ++x) {
+        if (dib.bitCount == 24) {
+            const std::size_t at = std::size_t(x) * 3;
+            out[0] = row[at + 2], out[1] = row[at + 1], out[2] = row[at];
+            out += 3;
+            continue;
+        }
+        const BYTE index = IndexAt(row, x, dib.bitCount);
+        if (index >= dib.palette.size())
+            Fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " +
+                 std::to_string(index) + " of a " + std::to_string(dib.palette.size()) + "-entry table");
+        *out++ = index;
+    }
+}
+
+// Pixel array bytes for a checked geometry; the dimension limits keep this far from overflow.
+std::size_t ImageBytes(LONG width, LONG height, WORD bitCount) {
+    const std::size_t bytes = DibRowStride(width, bitCount) * std::size_t(height);
+    if (bytes > kMaxDibImageBytes) Fail("pixel array of " + std::to_string(bytes) + " bytes is too large");
+    return bytes;
+}
+
+DWORD CheckFileHeader(std::span<const BYTE> file) {
+    if (file.size() < kHeadersSize)
+        Fail("file of " + std::to_string(file.size()) + " bytes is shorter than its headers");
+    if (file[0] != 'B' || file[1] != 'M') Fail("missing \"BM\" signature");
+    if (LoadDword(file, 2) != file.size())
+        Fail("file header gives " + std::to_string(LoadDword(file, 2)) + " bytes, the file has " +
+             std::to_string(file.size()));
+    return LoadDword(file, 10);
+}
+
+}  // namespace
+
+std::size_t DibRowStride(LONG width, WORD bitCount) { return (std::size_t(width) * bitCount + 31) / 32 * 4; }
+
+std::size_t DibPixelSize(WORD bitCount) { return bitCount == 24 ? 3 : 1; }
+
+Dib ReadDib(std::span<const BYTE> file) {
+    const DWORD offBits = CheckFileHeader(file);
+    const InfoHeader info = LoadInfoHeader(file);
+    CheckFormat(info);
+    const bool topDown = info.height < 0;
+    Dib dib{info.width,
+            topDown ? -info.height : info.height,
+            info.bitCount,
+            {},
+            {},
+            info.xPelsPerMeter,
+            info.yPelsPerMeter,
+            info.clrImportant};
+
+    const std::size_t entries = PaletteSize(info);
+    const std::size_t paletteEnd = kHeadersSize + 4 * entries;
+    if (offBits < paletteEnd)
+        Fail("pixel data at offset " + std::to_string(offBits) + " overlaps the headers");
+    const std::size_t imageBytes = ImageBytes(dib.width, dib.height, dib.bitCount);
+    if (info.sizeImage != 0 && info.sizeImage != imageBytes)
+        Fail("image size field is " + std::to_string(info.sizeImage) + ", rows need " +
+             std::to_string(imageBytes));
+    if (offBits > file.size() || file.size() - offBits < imageBytes)
+        Fail("pixel data of " + std::to_string(imageBytes) + " bytes at offset " + std::to_string(offBits) +
+             " runs past the end of the file");
+
+    dib.palette = LoadPalette(file, entries);
+    dib.pixels.resize(std::size_t(dib.width) * std::size_t(dib.height) * DibPixelSize(dib.bitCount));
+    const std::size_t stride = DibRowStride(dib.width, dib.bitCount);
+    for (std::size_t stored = 0; stored < std::size_t(dib.height); ++stored) {
+        const std::size_t y = topDown ? stored : std::size_t(dib.height) - 1 - stored;
+        LoadRow(file.subspan(offBits + stored * stride, stride), dib, y);
+    }
+    return dib;
+}
+
+namespace {
+
+void CheckWritable(const Dib& dib) {
+    CheckDimensions(dib.width, dib.height);
+    if (!IsSupportedBitCount(dib.bitCount))
+        Fail(std::to_string(dib.bitCount) + " bits per pixel is not supported (1, 8 or 24)");
+    const std::size_t maxEntries = dib.bitCount == 24 ? 0 : std::size_t(1) << dib.bitCount;
+    if (dib.bitCount != 24 && (dib.palette.empty() || dib.palette.size() > maxEntries))
+        Fail("an indexed bitmap needs 1 to " + std::to_string(maxEntries) + " colour table entries");
+    if (dib.bitCount == 24 && !dib.palette.empty()) Fail("a 24-bit bitmap has no colour table");
+    ImageBytes(dib.width, dib.height, dib.bitCount);
+    if (dib.pixels.size() != std::size_t(dib.width) * std::size_t(dib.height) * DibPixelSize(dib.bitCount))
+        Fail("pixel array does not match the dimensions");
+    if (dib.bitCount != 24)
+        for (BYTE index : dib.pixels)
+            if (index >= dib.palette.size())
+                Fail("pixel index " + std::to_string(index) + " past the colour table");
+}
+
+void StoreRow(const Dib& dib, std::size_t y, std::vector<BYTE>& out) {
+    std::vector<BYTE> row(DibRowStride(dib.width, dib.bitCount), 0);
+    const std::size_t pixelSize = DibPixelSize(dib.bitCount);
+    const BYTE* in = dib.pixels.data() + y * std::size_t(dib.width) * pixelSize;
+    for (std::size_t x = 0; x < std::size_t(dib.width); ++x) {
+        if (dib.bitCount == 24) {
+            row[3 * x] = in[3 * x + 2], row[3 * x + 1] = in[3 * x + 1], row[3 * x + 2] = in[3 * x];
+        } else if (dib.bitCount == 8) {
+            row[x] = in[x];
+        } else if (in[x]) {
+            row[x / 8] |= BYTE(0x80 >> (x % 8));
+        }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+}
+
+}  // namespace
+
+std::vector<BYTE> WriteDib(const Dib& dib) {
+    CheckWritable(dib);
+    const std::size_t imageBytes = ImageBytes(dib.width, dib.height, dib.bitCount);
+    const std::size_t offBits = kHeadersSize + 4 * dib.palette.size();
+    std::vector<BYTE> out;
+    out.reserve(offBits + imageBytes);
+    out.push_back('B'), out.push_back('M');
+    StoreDword(out, DWORD(offBits + imageBytes));
+    StoreDword(out, 0);
+    StoreDword(out, DWORD(offBits));
+    StoreDword(out, DWORD(kBmpInfoHeaderSize));
+    StoreDword(out, DWORD(dib.width));
+    StoreDword(out, DWORD(dib.height));
+    StoreWord(out, 1);
+    StoreWord(out, dib.bitCount);
+    StoreDword(out, BI_RGB);
+    StoreDword(out, DWORD(imageBytes));
+    StoreDword(out, DWORD(dib.xPelsPerMeter));
+    StoreDword(out, DWORD(dib.yPelsPerMeter));
+    StoreDword(out, DWORD(dib.palette.size()));
+    StoreDword(out, dib.colorsImportant);
+    for (const RGBQUAD& q : dib.palette)
+        out.insert(out.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed, q.rgbReserved});
+    for (std::size_t stored = 0; stored < std::size_t(dib.height); ++stored)
+        StoreRow(dib, std::size_t(dib.height) - 1 - stored, out);
+    return out;
+}
+
+}  // namespace win

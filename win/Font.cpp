@@ -1,0 +1,109 @@
+// Bitmap strikes at run time: measuring and drawing Latin-1 text, matching logical fonts to strikes,
+// and the one family read lazily from the embedded resource FONT "SANS".
+#include "win/Font.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "win/FontResource.h"
+#include "win/Resources.h"
+
+namespace win {
+
+namespace {
+
+// The size the mapper takes for a logical font of height 0.
+constexpr int kDefaultEm = 11;
+
+int SaturatedInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+
+// Sets the glyph's ink pixels that fall inside area (already clipped to the surface).
+void DrawGlyph(Surface& surface, const TRect& area, std::int64_t x, std::int64_t y, const BitmapGlyph& g,
+               Pixel color) {
+    const std::int64_t left = x + g.left;
+    const std::int64_t top = y + g.top;
+    const int c0 = static_cast<int>(std::max<std::int64_t>(0, area.Left - left));
+    const int c1 = static_cast<int>(std::min<std::int64_t>(g.width, area.Right - left));
+    const int r0 = static_cast<int>(std::max<std::int64_t>(0, area.Top - top));
+    const int r1 = static_cast<int>(std::min<std::int64_t>(g.height, area.Bottom - top));
+    for (int r = r0; r < r1; ++r) {
+        const std::uint8_t* bits = g.bits + static_cast<std::ptrdiff_t>(r) * g.stride;
+        Pixel* row = surface.Row(static_cast<int>(top + r));
+        for (int c = c0; c < c1; ++c)
+            if (bits[c >> 3] & (0x80u >> (c & 7))) row[left + c] = color;
+    }
+}
+
+}  // namespace
+
+BitmapStrike::BitmapStrike(const TEXTMETRIC& metrics, int em, const std::array<BitmapGlyph, 256>& glyphs)
+    : metrics_(metrics), em_(em), glyphs_(glyphs) {
+    for (const BitmapGlyph& g : glyphs_) minLeft_ = std::min(minLeft_, g.left);
+}
+
+int BitmapStrike::TextWidth(std::string_view latin1) const {
+    std::int64_t width = 0;
+    for (unsigned char ch : latin1) width += glyphs_[ch].advance;
+    return SaturatedInt(width);
+}
+
+int BitmapStrike::Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view latin1,
+                       Pixel color) const {
+    TRect area;
+    if (IntersectRect(area, clip, surface.Bounds())) {
+        std::int64_t pen = x;
+        for (unsigned char ch : latin1) {
+            if (pen + minLeft_ >= area.Right) break;  // pens only move right: nothing further shows
+            const BitmapGlyph& g = glyphs_[ch];
+            DrawGlyph(surface, area, pen, y, g, color);
+            pen += g.advance;
+        }
+    }
+    return TextWidth(latin1);
+}
+
+FontFamily::FontFamily(std::vector<BitmapStrike> strikes) : strikes_(std::move(strikes)) {
+    if (strikes_.empty()) throw std::invalid_argument("a font family needs at least one strike");
+}
+
+const FontStrike& FontFamily::Match(const LOGFONT& font) const {
+    const bool bold = font.lfWeight >= 600;
+    const bool haveWeight = std::ranges::any_of(strikes_, [&](const auto& s) { return s.Bold() == bold; });
+    const bool byCell = font.lfHeight > 0;
+    const std::int64_t wanted = font.lfHeight == 0 ? kDefaultEm : std::llabs(std::int64_t(font.lfHeight));
+    const BitmapStrike* best = nullptr;
+    std::int64_t bestSize = 0;
+    for (const BitmapStrike& s : strikes_) {
+        if (haveWeight && s.Bold() != bold) continue;
+        const std::int64_t size = byCell ? s.Metrics().tmHeight : s.EmHeight();
+        const std::int64_t distance = std::llabs(size - wanted);
+        const std::int64_t bestDistance = std::llabs(bestSize - wanted);
+        if (!best || distance < bestDistance || (distance == bestDistance && size < bestSize)) {
+            best = &s;
+            bestSize = size;
+        }
+    }
+    return *best;  // there is at least one strike
+}
+
+namespace {
+
+FontFamily LoadEmbeddedFamily() {
+    const auto data = FindResource("FONT", "SANS");
+    if (!data) throw std::runtime_error("font resource FONT \"SANS\" not found");
+    return ParseFontResource(*data);
+}
+
+const FontFamily& EmbeddedFamily() {
+    // Read once, on first use; a failed read throws and is tried again on the next use.
+    static const FontFamily family = LoadEmbeddedFamily();
+    return family;
+}
+
+}  // namespace
+
+const FontStrike& MapFont(const LOGFONT& font) { return EmbeddedFamily().Match(font); }
+
+}  // namespace win

@@ -1,0 +1,78 @@
+// The bitmap-font resource: its layout constants (shared with tools/fontc, which writes it), the
+// strikes decoded from it and the family that matches logical fonts to them. The byte layout is
+// described at the top of win/FontResource.cpp, the reader.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "win/Font.h"
+
+namespace win::fontres {
+
+constexpr std::array<std::uint8_t, 4> kMagic = {'B', 'F', 'N', 'T'};
+constexpr std::uint16_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 12;
+constexpr std::size_t kStrikeRecordSize = 28;
+constexpr std::size_t kGlyphRecordSize = 10;
+constexpr std::size_t kMaxStrikes = 64;
+
+}  // namespace win::fontres
+
+namespace win {
+
+// One glyph as drawn: its box relative to the top-left corner of the character cell and its rows of
+// packed bits (most significant bit first, each row starting on a byte).
+struct BitmapGlyph {
+    const std::uint8_t* bits = nullptr;
+    int advance = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes per row
+};
+
+class BitmapStrike final : public FontStrike {
+public:
+    // glyphs holds one entry for every Latin-1 byte; the bits it points at must outlive the strike.
+    BitmapStrike(const TEXTMETRIC& metrics, int em, const std::array<BitmapGlyph, 256>& glyphs);
+
+    const TEXTMETRIC& Metrics() const override { return metrics_; }
+    int EmHeight() const override { return em_; }
+    bool Bold() const override { return metrics_.tmWeight >= 600; }
+    int Advance(unsigned char ch) const override { return glyphs_[ch].advance; }
+    int TextWidth(std::string_view latin1) const override;
+    int Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view latin1,
+             Pixel color) const override;
+
+    const BitmapGlyph& Glyph(unsigned char ch) const { return glyphs_[ch]; }
+
+private:
+    TEXTMETRIC metrics_;
+    int em_;
+    std::array<BitmapGlyph, 256> glyphs_;
+    int minLeft_ = 0;  // the smallest glyph left edge, for stopping a draw past the clip
+};
+
+// Every strike of the resource. It points into the resource bytes, which must outlive it (the embedded
+// resources live as long as the program).
+class FontFamily {
+public:
+    explicit FontFamily(std::vector<BitmapStrike> strikes);  // at least one strike
+
+    std::span<const BitmapStrike> Strikes() const { return strikes_; }
+    // The matching rule of MapFont (see win/Font.h).
+    const FontStrike& Match(const LOGFONT& font) const;
+
+private:
+    std::vector<BitmapStrike> strikes_;
+};
+
+// Decodes and checks a font resource; a damaged one throws std::runtime_error saying what is wrong.
+FontFamily ParseFontResource(std::span<const std::uint8_t> data);
+
+}  // namespace win

@@ -1,0 +1,23 @@
+// Icon and cursor resources: ICO and CUR files carried as resources ICON and CURSOR, turned into
+// the images a backend shows (the application icon; pointer shapes such as the hand).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "win/Window.h"
+
+namespace win {
+
+// Parses the first image of an ICO file (4 or 8 bits per pixel with its AND mask); nullopt when the
+// data is not such an icon.
+std::optional<backend::IconImage> ParseIcon(std::span<const std::uint8_t> ico);
+// Parses the first image of a CUR file (1 bit per pixel with its mask and hot spot).
+std::optional<backend::CursorImage> ParseCursor(std::span<const std::uint8_t> cur);
+
+// Loads the icon resource as the application's icon; false when there is none.
+bool LoadApplicationIcon(std::string_view name);
+const backend::IconImage* ApplicationIcon();
+
+}  // namespace win

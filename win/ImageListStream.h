@@ -1,0 +1,55 @@
+// The common-controls image-list stream, as ImageList_Write writes it and ImageList_Read reads it:
+// a 28-byte header, then the colour bitmap and (with ILC_MASK) the mask bitmap as complete BMP files.
+// Both bitmaps hold the images four across, image i in the cell at column i % 4, row i / 4, and are
+// as tall as the capacity needs. The colour bitmap is written at 24 bits per pixel, the mask at
+// 1 bit per pixel (1 = masked out, 0 = drawn).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "win/Types.h"
+
+namespace win {
+
+inline constexpr WORD ILC_MASK = 0x0001;
+inline constexpr WORD ILC_COLORDDB = 0x00FE;
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+inline constexpr std::size_t kImageListHeaderSize = 28;
+inline constexpr WORD kImageListVersion = 0x0101;
+inline constexpr int kImageListColumns = 4;
+
+// One image: top-down rows of cx * cy pixels, three bytes R, G, B each; the mask one byte per pixel,
+// 1 where the image is masked out (empty when the list has no mask).
+struct ImageListImage {
+    std::vector<BYTE> rgb;
+    std::vector<BYTE> mask;
+    friend bool operator==(const ImageListImage&, const ImageListImage&) = default;
+};
+
+// The list as the stream holds it; the image count is images.size().
+struct ImageListData {
+    WORD capacity = 4;
+    WORD grow = 4;
+    WORD cx = 16;
+    WORD cy = 16;
+    COLORREF bkColor = CLR_NONE;
+    WORD flags = ILC_COLORDDB | ILC_MASK;
+    std::array<std::int16_t, 4> overlays{-1, -1, -1, -1};
+    std::vector<ImageListImage> images;
+    friend bool operator==(const ImageListData&, const ImageListData&) = default;
+};
+
+class ImageListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws ImageListError if the data cannot be written consistently (sizes, count past capacity).
+std::vector<BYTE> ImageList_Write(const ImageListData& list);
+// Reads a whole stream; trailing bytes are an error too. Throws ImageListError with the reason.
+ImageListData ImageList_Read(std::span<const BYTE> stream);
+
+}  // namespace win

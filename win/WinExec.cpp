@@ -1,0 +1,391 @@
+// WinExec on Linux: command-line splitting, the case-forgiving lookup of the program on the medium,
+// and a detached start by double fork. The intermediate child makes a new session, forks the program
+// and exits at once, so the caller reaps it right away and the program is re-parented to init. A
+// close-on-exec pipe brings execve's errno back, so the result is known when WinExec returns.
+#include "win/WinExec.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+namespace {
+
+// ---- Command line ----
+
+constexpr std::string_view kBlanks = " \t";
+
+struct CommandLine {
+    std::string program;
+    std::string arguments;
+};
+
+std::string_view TrimBlanks(std::string_view s) {
+    const auto first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The program token: the text between a leading pair of quotes, or up to the first blank.
+CommandLine SplitProgramToken(std::string_view line) {
+    if (line.starts_with('"')) {
+        const auto close = line.find('"', 1);
+        if (close == std::string_view::npos) return {std::string(line.substr(1)), {}};
+        return {std::string(line.substr(1, close - 1)), std::string(line.substr(close + 1))};
+    }
+    const auto blank = line.find_first_of(kBlanks);
+    if (blank == std::string_view::npos) return {std::string(line), {}};
+    return {std::string(line.substr(0, blank)), std::string(line.substr(blank + 1))};
+}
+
+// Blanks separate arguments outside quotes; 2n backslashes before a quote give n backslashes and the
+// quote toggles quoting, 2n+1 give n backslashes and a literal quote; other backslashes are literal.
+std::vector<std::string> SplitArguments(std::string_view text) {
+    std::vector<std::string> args;
+    std::string current;
+    bool inArgument = false, quoted = false;
+    std::size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            inArgument = true;
+            continue;
+        }
+        current.append(c == '"' ? backslashes / 2 : backslashes, '\\');
+        if (c == '"') {
+            if (backslashes % 2 == 1)
+                current += '"';
+            else
+                quoted = !quoted;
+            inArgument = true;
+        } else if (kBlanks.find(c) != std::string_view::npos && !quoted) {
+            if (inArgument) args.push_back(std::move(current));
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+        backslashes = 0;
+    }
+    current.append(backslashes, '\\');
+    if (inArgument) args.push_back(std::move(current));
+    return args;
+}
+
+// ---- Lookup ----
+
+enum class Lookup { Found, FileMissing, PathMissing };
+
+struct Resolved {
+    Lookup lookup = Lookup::PathMissing;
+    std::string path;
+};
+
+std::string Join(const std::string& dir, std::string_view name) {
+    return dir.ends_with('/') ? dir + std::string(name) : dir + '/' + std::string(name);
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The entry of dir that matches name ignoring case; several match only on case-sensitive media
+// written with clashing names, and then the smallest name is taken so the choice never depends on
+// the order of the directory.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view name,
+                                            bool needDirectory) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(dir.c_str()), closedir);
+    if (!entries) return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(entries.get())) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate == "." || candidate == ".." || !EqualsIgnoringAsciiCase(candidate, name)) continue;
+        if (needDirectory && !IsDirectory(Join(dir, candidate))) continue;
+        if (!best || candidate < *best) best = std::string(candidate);
+    }
+    if (!best) return std::nullopt;
+    return Join(dir, *best);
+}
+
+// The path of the entry of dir named name: the exact entry if there is one, even when it is not a
+// directory as wanted, else the one that matches ignoring case.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view name, bool needDirectory) {
+    std::string exact = Join(dir, name);
+    if (EntryExists(exact)) {
+        if (needDirectory && !IsDirectory(exact)) return std::nullopt;
+        return exact;
+    }
+    return FindIgnoringCase(dir, name, needDirectory);
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+    std::vector<std::string_view> components;
+    while (!path.empty()) {
+        const auto separator = path.find('/');
+        const auto component = path.substr(0, separator);
+        if (!component.empty()) components.push_back(component);
+        if (separator == std::string_view::npos) break;
+        path.remove_prefix(separator + 1);
+    }
+    return components;
+}
+
+Resolved ResolveUnder(std::string dir, const std::vector<std::string_view>& components) {
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        auto next = FindEntry(dir, components[i], true);
+        if (!next) return {Lookup::PathMissing, {}};
+        dir = std::move(*next);
+    }
+    auto program = FindEntry(dir, components.back(), false);
+    if (!program) return {Lookup::FileMissing, {}};
+    return {Lookup::Found, std::move(*program)};
+}
+
+std::optional<std::string> ExecutableDirectory() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || length == ssize_t(sizeof buffer)) return std::nullopt;
+    std::string exe(buffer, std::size_t(length));
+    return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+std::string CurrentDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+// Finds the program in the executable's directory, then in the current directory. When it is in
+// neither, the nearer miss is reported: a missing file where some directory held the whole path
+// up to the file, a missing path otherwise.
+Resolved ResolveProgram(std::string program) {
+    for (char& c : program)
+        if (c == '\\') c = '/';
+    const auto components = SplitComponents(program);
+    if (components.empty()) return {Lookup::FileMissing, {}};
+    if (program.starts_with('/')) return ResolveUnder("/", components);
+
+    std::vector<std::string> bases;
+    if (auto exeDir = ExecutableDirectory()) bases.push_back(std::move(*exeDir));
+    bases.push_back(CurrentDirectory());
+    Lookup nearest = Lookup::PathMissing;
+    for (const auto& base : bases) {
+        auto found = ResolveUnder(base, components);
+        if (found.lookup == Lookup::Found) return found;
+        if (found.lookup == Lookup::FileMissing) nearest = Lookup::FileMissing;
+    }
+    return {nearest, {}};
+}
+
+struct Command {
+    Resolved program;
+    std::vector<std::string> arguments;
+};
+
+// The whole line is tried first as the program, the way the platform finds unquoted paths with
+// spaces; only when it names no file is it split into program and arguments.
+Command LocateCommand(std::string_view line) {
+    line = TrimBlanks(line);
+    const auto whole = ResolveProgram(std::string(line));
+    if (whole.lookup == Lookup::Found && !IsDirectory(whole.path)) return {whole, {}};
+    const auto split = SplitProgramToken(line);
+    if (split.program == line) return {whole, {}};
+    return {ResolveProgram(split.program), SplitArguments(split.arguments)};
+}
+
+// ---- Results ----
+
+UINT ResultFromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case ETXTBSY:
+            return ERROR_ACCESS_DENIED;
+        case ENOEXEC:
+        case EISDIR:
+        case ELIBBAD:
+        case EINVAL:
+            return ERROR_BAD_FORMAT;
+        default:
+            return WINEXEC_OUT_OF_RESOURCES;  // ENOMEM, EAGAIN, EMFILE, E2BIG, ...
+    }
+}
+
+// Rejects what execve must not be given before any process is made: a directory, and non-regular
+// files, which the kernel refuses anyway but which (a named pipe) could block an open.
+int CheckRunnable(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EACCES;
+    return 0;
+}
+
+// ---- Detached start ----
+// Everything below that runs in a child calls only async-signal-safe functions: the parent may
+// have had other threads at the fork.
+
+[[noreturn]] void ReportErrorAndExit(int errorPipe, int error) {
+    [[maybe_unused]] const auto written = write(errorPipe, &error, sizeof error);
+    _exit(127);
+}
+
+void ResetSignals() {
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &defaultAction, nullptr);  // fails on KILL, STOP
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+bool ParseDescriptor(const char* name, int& fd) {
+    if (*name == '\0') return false;
+    long value = 0;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9' || value > INT_MAX / 10) return false;
+        value = value * 10 + (*name - '0');
+    }
+    fd = int(value);
+    return true;
+}
+
+// Fallback for kernels without close_range: walks /proc/self/fd with getdents64 into a stack buffer
+// (opendir would allocate).
+bool MarkCloseOnExecFromProc() {
+    const int dir = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    alignas(dirent64) char buffer[4096];
+    long length;
+    while ((length = syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0) {
+        for (long offset = 0; offset < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            int fd;
+            if (ParseDescriptor(entry->d_name, fd) && fd > STDERR_FILENO && fd != dir)
+                fcntl(fd, F_SETFD, FD_CLOEXEC);
+            offset += entry->d_reclen;
+        }
+    }
+    close(dir);
+    return length == 0;
+}
+
+// Marks rather than closes, so that the error pipe stays usable until execve succeeds.
+bool MarkInheritedDescriptorsCloseOnExec() {
+    return close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0 || MarkCloseOnExecFromProc();
+}
+
+[[noreturn]] void RunProgram(int errorPipe, char* const argv[]) {
+    ResetSignals();
+    if (!MarkInheritedDescriptorsCloseOnExec()) ReportErrorAndExit(errorPipe, EMFILE);
+    execve(argv[0], argv, environ);
+    ReportErrorAndExit(errorPipe, errno);
+}
+
+// The intermediate child: leaves the caller's session, starts the program and exits, all with every
+// signal blocked so that no handler of the caller runs here.
+[[noreturn]] void RunIntermediate(int errorPipe, char* const argv[]) {
+    setsid();
+    const pid_t program = fork();
+    if (program == 0) RunProgram(errorPipe, argv);
+    if (program < 0) ReportErrorAndExit(errorPipe, errno);
+    _exit(0);
+}
+
+void Reap(pid_t child) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The errno sent by a child, or 0 when the pipe closed empty: execve succeeded.
+int ReadChildError(int errorPipe) {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(errorPipe, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got == ssize_t(sizeof error) ? error : 0;
+}
+
+// Returns 0 when the program was started, else the errno that stopped it.
+int StartDetached(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    const pid_t intermediate = fork();
+    if (intermediate == 0) RunIntermediate(errorPipe[1], argv.data());
+    const int forkError = intermediate < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    close(errorPipe[1]);
+    if (intermediate > 0) Reap(intermediate);
+    const int error = forkError != 0 ? forkError : ReadChildError(errorPipe[0]);
+    close(errorPipe[0]);
+    return error;
+}
+
+UINT Start(const Command& command) {
+    switch (command.program.lookup) {
+        case Lookup::FileMissing:
+            return ERROR_FILE_NOT_FOUND;
+        case Lookup::PathMissing:
+            return ERROR_PATH_NOT_FOUND;
+        case Lookup::Found:
+            break;
+    }
+    int error = CheckRunnable(command.program.path);
+    if (error == 0) error = StartDetached(command.program.path, command.arguments);
+    return error == 0 ? WINEXEC_STARTED : ResultFromErrno(error);
+}
+
+}  // namespace
+
+UINT WinExec(const char* cmdLine, UINT /*showCmd: no initial show state on Linux*/) {
+    if (cmdLine == nullptr) return ERROR_FILE_NOT_FOUND;
+    try {
+        return Start(LocateCommand(cmdLine));
+    } catch (const std::bad_alloc&) {
+        return WINEXEC_OUT_OF_RESOURCES;
+    }
+}
+
+}  // namespace win

@@ -1,0 +1,45 @@
+// WinExec: the platform's process start, which the launcher's menu uses to start an installer from
+// the medium ("Stratalon50\setup.exe"). It finds the program, starts it detached from the launcher
+// and reports only through its result; it never waits for the program to end.
+#pragma once
+#include "win/Types.h"
+
+namespace win {
+
+// Results of 31 or less: the program was not started.
+constexpr UINT WINEXEC_OUT_OF_RESOURCES = 0;  // fork or pipe failed, out of memory
+constexpr UINT ERROR_FILE_NOT_FOUND = 2;      // the program's directory exists, the program does not
+constexpr UINT ERROR_PATH_NOT_FOUND = 3;      // a directory on the way to the program is missing
+constexpr UINT ERROR_ACCESS_DENIED = 5;       // not executable, or not a regular file (pipe, device)
+constexpr UINT ERROR_BAD_FORMAT = 11;         // not a program this system can run, or a directory
+// The result when the program was started: above 31.
+constexpr UINT WINEXEC_STARTED = 33;
+
+// Starts the program named by cmdLine and returns at once.
+//
+// Command line: the program path, then its arguments. '\' and '/' both separate path components.
+// When the whole line names an existing file it is the program and there are no arguments, so an
+// unquoted path with spaces works ("My Installers\setup.exe"). Otherwise the program is the leading
+// token up to the first blank, or the text between a leading pair of double quotes; the rest is
+// split into arguments by the usual command-line rules (blanks separate, double quotes group,
+// backslashes are literal except before a quote). Arguments are handed over as they are: they are
+// data for the program and never change which program runs.
+//
+// Lookup: a relative path is looked up in the directory of the running executable, then in the
+// current directory. In each component an exact directory entry wins; failing that, an entry that
+// matches ignoring ASCII case is taken (the smallest name in byte order if several do), because
+// media made for case-insensitive systems carry names like "ADOBE/SETUP.EXE".
+//
+// Start: the program is executed directly (no shell) with argv[0] the path found, the caller's
+// environment and current directory, in a session of its own, with default signal dispositions, an
+// empty signal mask and no descriptor but 0, 1 and 2. It is not a child of the caller, so it leaves
+// no zombie and outlives the caller.
+//
+// showCmd (SW_SHOW and the other SW_* values of win/Window.h) is accepted and ignored: a Linux
+// program has no initial show state to hand over.
+//
+// A directory gives ERROR_BAD_FORMAT; a dangling symbolic link ERROR_FILE_NOT_FOUND; a named pipe or
+// another non-regular file ERROR_ACCESS_DENIED, found without opening it.
+UINT WinExec(const char* cmdLine, UINT showCmd);
+
+}  // namespace win

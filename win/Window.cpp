@@ -1,0 +1,641 @@
+// The window tree and the message queue. All native input enters in HandleEvent and leaves as window
+// messages addressed to one window in its client coordinates: this file is the one place where the
+// hit test, the mouse capture, double clicks and cursors are decided.
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <unordered_set>
+
+#include "win/Gdi.h"
+#include "win/WindowTree.h"
+
+namespace win {
+
+namespace {
+
+constexpr UINT kDoubleClickTime = 500;
+constexpr LONG kDoubleClickHalfWidth = 2;  // a 4 x 4 pixel square around the first press
+
+struct LastPress {
+    Window* window = nullptr;
+    int button = 0;
+    DWORD time = 0;
+    TPoint where;
+};
+
+struct WindowSystem {
+    std::vector<Window*> roots;  // top-level windows, bottom to top
+    std::unordered_set<Window*> live;
+    std::deque<MSG> queue;
+    bool quitPending = false;
+    Window* capture = nullptr;
+    TPoint cursorPos;
+    bool pointerOverUs = false;  // false after the pointer left our windows
+    Window* cursorRoot = nullptr;
+    HCURSOR cursor = nullptr;
+    WPARAM buttonsHeld = 0;
+    LastPress lastPress;
+};
+
+WindowSystem& Sys() {
+    static WindowSystem sys;
+    return sys;
+}
+
+bool Live(HWND w) { return w && Sys().live.count(w); }
+
+bool IsInSubtree(const Window* w, const Window* top) {
+    for (; w; w = w->parent)
+        if (w == top) return true;
+    return false;
+}
+
+TRect ClientRectOf(const Window* w) { return {0, 0, w->rect.Width(), w->rect.Height()}; }
+
+// A rectangle in w's client coordinates as surface coordinates of its root.
+TRect ToSurface(const Window* w, TRect r) {
+    TPoint o = SurfaceOrigin(w);
+    OffsetRect(r, o.X, o.Y);
+    return r;
+}
+
+bool IsShown(const Window* w) {
+    for (; w; w = w->parent)
+        if (!w->visible) return false;
+    return true;
+}
+
+void Unlink(Window* w) {
+    auto& siblings = w->parent ? w->parent->children : Sys().roots;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+}
+
+// Invalidates the part of the parent that a child covers, so that the parent repaints there.
+void InvalidateParentUnder(Window* child) {
+    if (child->parent) InvalidateRect(child->parent, &child->rect, true);
+}
+
+void SendSize(HWND w) {
+    SendMessage(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->rect.Width(), w->rect.Height()));
+}
+
+Window* FindWindowToPaint(Window* w) {
+    if (!w->visible) return nullptr;
+    if (!w->update.Empty()) return w;
+    for (Window* c : w->children)
+        if (Window* found = FindWindowToPaint(c)) return found;
+    return nullptr;
+}
+
+Window* FindWindowToPaint() {
+    for (Window* root : Sys().roots)
+        if (Window* w = FindWindowToPaint(root)) return w;
+    return nullptr;
+}
+
+void PresentDirty() {
+    bool presented = false;
+    for (Window* root : Sys().roots) {
+        if (!root->native || root->dirty.Empty()) continue;
+        if (root->visible) root->native->Present(root->surface, root->dirty.Rects());
+        root->dirty.Clear();
+        presented = true;
+    }
+    if (presented && backend::Installed()) backend::Current().Flush();
+}
+
+Window* HitTest(Window* w, TPoint surfacePt) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window* c = *it;
+        if (!c->visible || !c->enabled) continue;
+        if (PtInRect(ToSurface(w, c->rect), surfacePt)) return HitTest(c, surfacePt);
+    }
+    return w;
+}
+
+// ----- native input -----
+
+UINT ButtonMessage(int button, bool down, bool dbl) {
+    UINT base = button == 1 ? WM_LBUTTONDOWN : button == 3 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    return down ? (dbl ? base + 2 : base) : base + 1;
+}
+
+WPARAM ButtonFlag(int button) {
+    return button == 1 ? MK_LBUTTON : button == 3 ? MK_RBUTTON : button == 2 ? MK_MBUTTON : 0;
+}
+
+// The window a mouse message goes to: the capture, else the window under the pointer, if it takes input.
+Window* MouseTarget() {
+    WindowSystem& s = Sys();
+    if (s.capture) return s.capture;
+    Window* w = WindowFromPoint(s.cursorPos);
+    if (!w || !IsWindowEnabled(RootWindow(w))) return nullptr;
+    return w;
+}
+
+void UpdateCursor(Window* target) {
+    WindowSystem& s = Sys();
+    Window* root = RootWindow(target);
+    if (root != s.cursorRoot) {
+        s.cursorRoot = root;
+        if (root->native) root->native->SetCursor(s.cursor);
+    }
+    if (!s.capture) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), 0);
+}
+
+void PostMouse(Window* target, UINT msg, const backend::Event& e) {
+    WindowSystem& s = Sys();
+    TPoint client = ScreenToClient(target, s.cursorPos);
+    WPARAM keys = s.buttonsHeld | (e.modifiers & (MK_SHIFT | MK_CONTROL));
+    s.queue.push_back({target, msg, keys, MAKELPARAM(client.X, client.Y), e.time, s.cursorPos});
+}
+
+void TrackPointer(const backend::Event& e) {
+    Sys().cursorPos = {e.screenX, e.screenY};
+    Sys().pointerOverUs = true;
+}
+
+void OnMotion(const backend::Event& e) {
+    TrackPointer(e);
+    if (Window* target = MouseTarget()) {
+        UpdateCursor(target);
+        PostMouse(target, WM_MOUSEMOVE, e);
+    }
+}
+
+bool IsDoubleClick(const Window* target, const backend::Event& e) {
+    const LastPress& last = Sys().lastPress;
+    return (target->classStyle & CS_DBLCLKS) && last.window == target && last.button == e.button &&
+           e.time - last.time <= kDoubleClickTime &&
+           std::abs(e.screenX - last.where.X) <= kDoubleClickHalfWidth &&
+           std::abs(e.screenY - last.where.Y) <= kDoubleClickHalfWidth;
+}
+
+void OnButtonDown(const backend::Event& e) {
+    TrackPointer(e);
+    Window* target = MouseTarget();
+    Sys().buttonsHeld |= ButtonFlag(e.button);
+    if (!target) return;
+    UpdateCursor(target);
+    bool dbl = IsDoubleClick(target, e);
+    // The press after a double click starts a new pair.
+    Sys().lastPress = dbl ? LastPress{} : LastPress{target, e.button, e.time, Sys().cursorPos};
+    PostMouse(target, ButtonMessage(e.button, true, dbl), e);
+}
+
+void OnButtonUp(const backend::Event& e) {
+    TrackPointer(e);
+    Sys().buttonsHeld &= ~ButtonFlag(e.button);
+    if (Window* target = MouseTarget()) PostMouse(target, ButtonMessage(e.button, false, false), e);
+}
+
+Window* RootOf(backend::NativeWindow* native) {
+    auto* w = native ? static_cast<Window*>(native->user) : nullptr;
+    return Live(w) ? w : nullptr;
+}
+
+void OnLeave(const backend::Event&) { Sys().pointerOverUs = false; }
+
+void OnClose(const backend::Event& e) {
+    Window* root = RootOf(e.window);
+    if (root && root->enabled) PostMessage(root, WM_CLOSE, 0, 0);
+}
+
+void OnExpose(const backend::Event& e) {
+    Window* root = RootOf(e.window);
+    if (root && root->native && root->visible) root->native->Present(root->surface, {&e.rect, 1});
+}
+
+void OnConfigure(const backend::Event& e) {
+    if (Window* root = RootOf(e.window)) {
+        LONG w = root->rect.Width(), h = root->rect.Height();
+        root->rect = Bounds(e.screenX, e.screenY, w, h);
+    }
+}
+
+void OnKeyDown(const backend::Event& e) {
+    Window* root = RootOf(e.window);
+    if (root && root->enabled) PostMessage(root, WM_KEYDOWN, e.key, 0);
+}
+
+void OnEndSession(const backend::Event&) {
+    for (Window* root : Sys().roots) PostMessage(root, WM_ENDSESSION, 1, 0);
+}
+
+void HandleEvent(const backend::Event& e) {
+    using K = backend::EventKind;
+    switch (e.kind) {
+        case K::Motion: return OnMotion(e);
+        case K::ButtonDown: return OnButtonDown(e);
+        case K::ButtonUp: return OnButtonUp(e);
+        case K::Leave: return OnLeave(e);
+        case K::Close: return OnClose(e);
+        case K::Expose: return OnExpose(e);
+        case K::Configure: return OnConfigure(e);
+        case K::KeyDown: return OnKeyDown(e);
+        case K::EndSession: return OnEndSession(e);
+    }
+}
+
+void PumpBackend() {
+    if (!backend::Installed()) return;
+    backend::Event e;
+    while (backend::Current().PollEvent(e)) HandleEvent(e);
+}
+
+std::unique_ptr<backend::NativeWindow> MakeNative(const CreateParams& p, Window* w) {
+    if (p.nativeless || !backend::Installed()) return nullptr;
+    backend::WindowParams np;
+    np.title = p.caption;
+    np.appName = p.appName;
+    np.x = p.x;
+    np.y = p.y;
+    np.clientWidth = std::max<LONG>(p.width, 1);
+    np.clientHeight = std::max<LONG>(p.height, 1);
+    np.fixedSize = (p.style & WS_THICKFRAME) == 0;
+    np.modal = (p.exStyle & WS_EX_DLGMODALFRAME) != 0;
+    np.owner = p.parent ? RootWindow(p.parent)->native.get() : nullptr;
+    auto native = backend::Current().CreateNativeWindow(np);
+    native->user = w;
+    return native;
+}
+
+void DestroyTree(Window* w) {
+    WindowSystem& s = Sys();
+    if (s.live.count(w) == 0) return;
+    SendMessage(w, WM_DESTROY, 0, 0);
+    while (!w->children.empty()) DestroyTree(w->children.back());
+    if (s.capture == w) s.capture = nullptr;
+    if (s.cursorRoot == w) s.cursorRoot = nullptr;
+    if (s.lastPress.window == w) s.lastPress = {};
+    std::erase_if(s.queue, [w](const MSG& m) { return m.hwnd == w; });
+    Unlink(w);
+    s.live.erase(w);
+    delete w;
+}
+
+}  // namespace
+
+// ----- the tree -----
+
+Window* RootWindow(Window* w) {
+    while (w->parent) w = w->parent;
+    return w;
+}
+
+TPoint SurfaceOrigin(const Window* w) {
+    TPoint o;
+    for (; w->parent; w = w->parent) {
+        o.X += w->rect.Left;
+        o.Y += w->rect.Top;
+    }
+    return o;
+}
+
+Region VisibleSurfaceRegion(const Window* w, bool clipChildren) {
+    Region region(ToSurface(w, ClientRectOf(w)));
+    for (const Window* a = w; a->parent; a = a->parent) {
+        const Window* p = a->parent;
+        region.Intersect(ToSurface(p, ClientRectOf(p)));
+        if (!(a->style & WS_CLIPSIBLINGS)) continue;
+        auto above = std::find(p->children.begin(), p->children.end(), a) + 1;
+        for (auto it = above; it != p->children.end(); ++it)
+            if ((*it)->visible) region.Subtract(ToSurface(p, (*it)->rect));
+    }
+    if (clipChildren)
+        for (const Window* c : w->children)
+            if (c->visible) region.Subtract(ToSurface(w, c->rect));
+    return region;
+}
+
+HWND CreateWindowEx(const CreateParams& p) {
+    auto* w = new Window;
+    WindowSystem& s = Sys();
+    w->target = p.target;
+    w->style = p.style;
+    w->exStyle = p.exStyle;
+    w->classStyle = p.classStyle;
+    w->text = p.caption;
+    w->appName = p.appName;
+    w->enabled = !(p.style & WS_DISABLED);
+    w->topLevel = !(p.style & WS_CHILD);
+    if (w->topLevel) {
+        w->owner = p.parent;
+        w->native = MakeNative(p, w);
+        backend::FrameExtents f = w->native ? w->native->Frame() : backend::FrameExtents{};
+        w->rect = Bounds(p.x + f.left, p.y + f.top, p.width, p.height);
+        if (w->native) w->surface.Resize(p.width, p.height);
+        s.roots.push_back(w);
+    } else {
+        w->parent = p.parent;
+        w->rect = Bounds(p.x, p.y, p.width, p.height);
+        p.parent->children.push_back(w);
+    }
+    s.live.insert(w);
+    SendMessage(w, WM_CREATE, 0, 0);
+    if (!Live(w)) return nullptr;
+    SendSize(w);
+    if (p.style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+bool DestroyWindow(HWND w) {
+    if (!Live(w)) return false;
+    if (w->parent && w->visible) InvalidateParentUnder(w);
+    DestroyTree(w);
+    return true;
+}
+
+bool IsWindow(HWND w) { return Live(w); }
+
+namespace {
+
+backend::ShowMode NativeShowMode(int cmd) {
+    if (cmd == SW_SHOWMAXIMIZED) return backend::ShowMode::Maximized;
+    if (cmd == SW_SHOWMINNOACTIVE || cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE)
+        return backend::ShowMode::MinimizedNoActivate;
+    return backend::ShowMode::Normal;
+}
+
+}  // namespace
+
+bool ShowWindow(HWND w, int cmd) {
+    if (!Live(w)) return false;
+    bool wasVisible = w->visible;
+    bool show = cmd != SW_HIDE;
+    if (show == wasVisible && !(show && w->native)) return wasVisible;
+    if (!show && w->parent) InvalidateParentUnder(w);
+    w->visible = show;
+    if (w->native) {
+        if (show)
+            w->native->Show(NativeShowMode(cmd));
+        else
+            w->native->Hide();
+    }
+    if (show && !wasVisible) InvalidateRect(w, nullptr, true);
+    if (show != wasVisible) SendMessage(w, WM_SHOWWINDOW, show, 0);
+    return wasVisible;
+}
+
+bool IsWindowVisible(HWND w) { return Live(w) && IsShown(w); }
+
+bool EnableWindow(HWND w, bool enable) {
+    if (!Live(w)) return false;
+    bool wasDisabled = !w->enabled;
+    if (!enable && Sys().capture && IsInSubtree(Sys().capture, w))
+        SendMessage(Sys().capture, WM_CANCELMODE, 0, 0);
+    if (w->enabled != enable) {
+        w->enabled = enable;
+        SendMessage(w, WM_ENABLE, enable, 0);
+    }
+    return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND w) { return Live(w) && w->enabled; }
+
+bool MoveWindow(HWND w, LONG x, LONG y, LONG width, LONG height) {
+    if (!Live(w)) return false;
+    width = std::max<LONG>(width, 0);
+    height = std::max<LONG>(height, 0);
+    TRect old = w->rect;
+    if (w->topLevel) {
+        backend::FrameExtents f = w->native ? w->native->Frame() : backend::FrameExtents{};
+        w->rect = Bounds(x + f.left, y + f.top, width, height);
+        if (w->native) {
+            w->native->SetClientSize(std::max<LONG>(width, 1), std::max<LONG>(height, 1));
+            w->native->MoveTo(x, y);
+            if (width != old.Width() || height != old.Height()) {
+                w->surface.Resize(width, height);
+                InvalidateRect(w, nullptr, true);
+            }
+        }
+    } else {
+        if (old == Bounds(x, y, width, height)) return true;
+        if (w->visible) InvalidateParentUnder(w);
+        w->rect = Bounds(x, y, width, height);
+        if (w->visible) {
+            InvalidateParentUnder(w);
+            InvalidateRect(w, nullptr, true);
+        }
+    }
+    if (width != old.Width() || height != old.Height()) SendSize(w);
+    return true;
+}
+
+bool SetWindowPosOuter(HWND w, LONG x, LONG y) {
+    if (!Live(w) || !w->topLevel) return false;
+    return MoveWindow(w, x, y, w->rect.Width(), w->rect.Height());
+}
+
+bool BringWindowToTop(HWND w) {
+    if (!Live(w)) return false;
+    Unlink(w);
+    (w->parent ? w->parent->children : Sys().roots).push_back(w);
+    if (w->visible) InvalidateRect(w, nullptr, true);
+    return true;
+}
+
+HWND GetParent(HWND w) { return Live(w) ? (w->parent ? w->parent : w->owner) : nullptr; }
+HWND GetAncestorRoot(HWND w) { return Live(w) ? RootWindow(w) : nullptr; }
+
+void SetWindowText(HWND w, std::string_view text) {
+    if (!Live(w)) return;
+    w->text = text;
+    if (w->native) w->native->SetTitle(text);
+}
+
+std::string GetWindowText(HWND w) { return Live(w) ? w->text : std::string(); }
+
+bool GetClientRect(HWND w, TRect& r) {
+    if (!Live(w)) return false;
+    r = ClientRectOf(w);
+    return true;
+}
+
+bool GetWindowRect(HWND w, TRect& r) {
+    if (!Live(w)) return false;
+    if (w->topLevel) {
+        r = w->rect;
+        backend::FrameExtents f = w->native ? w->native->Frame() : backend::FrameExtents{};
+        r = {r.Left - f.left, r.Top - f.top, r.Right + f.right, r.Bottom + f.bottom};
+        return true;
+    }
+    TPoint o = ClientToScreen(w, {0, 0});
+    r = Bounds(o.X, o.Y, w->rect.Width(), w->rect.Height());
+    return true;
+}
+
+TPoint ClientToScreen(HWND w, TPoint p) {
+    if (!Live(w)) return p;
+    TPoint o = SurfaceOrigin(w);
+    Window* root = RootWindow(w);
+    return {p.X + o.X + root->rect.Left, p.Y + o.Y + root->rect.Top};
+}
+
+TPoint ScreenToClient(HWND w, TPoint p) {
+    TPoint zero = ClientToScreen(w, {0, 0});
+    return {p.X - zero.X, p.Y - zero.Y};
+}
+
+HWND WindowFromPoint(TPoint screen) {
+    WindowSystem& s = Sys();
+    if (!s.pointerOverUs && screen == s.cursorPos) return nullptr;
+    for (auto it = s.roots.rbegin(); it != s.roots.rend(); ++it) {
+        Window* root = *it;
+        if (!root->visible || !root->native || !PtInRect(root->rect, screen)) continue;
+        return HitTest(root, {screen.X - root->rect.Left, screen.Y - root->rect.Top});
+    }
+    return nullptr;
+}
+
+backend::NativeWindow* GetNativeWindow(HWND w) { return Live(w) ? RootWindow(w)->native.get() : nullptr; }
+
+// ----- update regions -----
+
+bool InvalidateRect(HWND w, const TRect* rect, bool erase) {
+    if (!Live(w)) return false;
+    TRect area = ClientRectOf(w);
+    if (rect && !IntersectRect(area, area, *rect)) return true;
+    if (IsRectEmpty(area)) return true;
+    w->update.Add(area);
+    w->erasePending = w->erasePending || erase;
+    return true;
+}
+
+bool ValidateRect(HWND w, const TRect* rect) {
+    if (!Live(w)) return false;
+    if (rect)
+        w->update.Subtract(*rect);
+    else
+        w->update.Clear();
+    if (w->update.Empty()) w->erasePending = false;
+    return true;
+}
+
+bool GetUpdateRect(HWND w, TRect& r) {
+    if (!Live(w)) return false;
+    r = w->update.Bounds();
+    return !w->update.Empty();
+}
+
+bool UpdateWindow(HWND w) {
+    if (!Live(w)) return false;
+    if (IsShown(w) && !w->update.Empty()) SendMessage(w, WM_PAINT, 0, 0);
+    return true;
+}
+
+// ----- capture and cursors -----
+
+HWND SetCapture(HWND w) {
+    WindowSystem& s = Sys();
+    Window* old = s.capture;
+    s.capture = Live(w) ? w : nullptr;
+    if (old && old != s.capture) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(s.capture));
+    return old;
+}
+
+bool ReleaseCapture() {
+    SetCapture(nullptr);
+    return true;
+}
+
+HWND GetCapture() { return Sys().capture; }
+
+bool GetCursorPos(TPoint& p) {
+    p = Sys().cursorPos;
+    return true;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    WindowSystem& s = Sys();
+    HCURSOR old = s.cursor;
+    s.cursor = cursor;
+    if (cursor != old && s.cursorRoot && s.cursorRoot->native) s.cursorRoot->native->SetCursor(cursor);
+    return old;
+}
+
+UINT GetDoubleClickTime() { return kDoubleClickTime; }
+
+// ----- the queue -----
+
+bool PostMessage(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (w && !Live(w)) return false;
+    Sys().queue.push_back({w, msg, wParam, lParam, 0, Sys().cursorPos});
+    return true;
+}
+
+LRESULT SendMessage(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!Live(w)) return 0;
+    if (w->target) return w->target->WindowProc(w, msg, wParam, lParam);
+    return DefWindowProc(w, msg, wParam, lParam);
+}
+
+void PostQuitMessage(int) { Sys().quitPending = true; }
+
+bool PeekMessage(MSG& msg, bool remove) {
+    WindowSystem& s = Sys();
+    PumpBackend();
+    if (!s.queue.empty()) {
+        msg = s.queue.front();
+        if (remove) s.queue.pop_front();
+        return true;
+    }
+    if (s.quitPending) {
+        msg = {nullptr, WM_QUIT, 0, 0, 0, s.cursorPos};
+        if (remove) s.quitPending = false;
+        return true;
+    }
+    if (Window* w = FindWindowToPaint()) {
+        msg = {w, WM_PAINT, 0, 0, 0, s.cursorPos};
+        return true;
+    }
+    PresentDirty();
+    return false;
+}
+
+bool WaitMessage() {
+    MSG msg;
+    while (!PeekMessage(msg, false)) {
+        backend::Event e;
+        if (!backend::Installed() || !backend::Current().WaitEvent(e)) return false;
+        HandleEvent(e);
+    }
+    return true;
+}
+
+bool GetMessage(MSG& msg) {
+    while (!PeekMessage(msg, true)) {
+        if (!WaitMessage()) {
+            msg = {};
+            return false;
+        }
+    }
+    return msg.message != WM_QUIT;
+}
+
+LRESULT DispatchMessage(const MSG& msg) {
+    if (!msg.hwnd) return 0;
+    return SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+LRESULT DefWindowProc(HWND w, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(w, ps);
+            EndPaint(w, ps);
+            return 0;
+        }
+        case WM_CLOSE: DestroyWindow(w); return 0;
+        case WM_SETCURSOR: SetCursor(nullptr); return 1;
+        default: return 0;
+    }
+}
+
+void ResetWindowSystem() {
+    WindowSystem& s = Sys();
+    while (!s.roots.empty()) DestroyTree(s.roots.back());
+    s = WindowSystem{};
+}
+
+}  // namespace win

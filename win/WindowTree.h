@@ -1,0 +1,48 @@
+// Internal record of a window, shared by the window tree and GDI (not for the class library).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/Region.h"
+#include "win/Surface.h"
+#include "win/Window.h"
+
+namespace win {
+
+struct Window {
+    Window* parent = nullptr;      // children only
+    Window* owner = nullptr;       // top-level windows only
+    std::vector<Window*> children; // bottom to top
+    WindowProcTarget* target = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    DWORD classStyle = 0;
+    std::string text;
+    std::string appName;
+    // Children: the window rectangle in the parent's client coordinates. Top-level windows: the client
+    // rectangle in screen coordinates.
+    TRect rect;
+    bool visible = false;
+    bool enabled = true;
+    Region update;  // client coordinates
+    bool erasePending = false;
+
+    // Top-level windows.
+    bool topLevel = false;
+    std::unique_ptr<backend::NativeWindow> native;
+    Surface surface;
+    Region dirty;  // surface pixels changed since they were last presented
+
+    bool IsChild() const { return parent != nullptr; }
+};
+
+// The top-level window whose surface a window draws on.
+Window* RootWindow(Window* w);
+// The window's client origin in its root's surface.
+TPoint SurfaceOrigin(const Window* w);
+// Where the window may draw on the surface: its client area, clipped by its ancestors, minus the
+// siblings above it (WS_CLIPSIBLINGS) and, when clipChildren, its visible children.
+Region VisibleSurfaceRegion(const Window* w, bool clipChildren);
+
+}  // namespace win

@@ -1,0 +1,26 @@
+// The installed backend.
+#include "win/backend/Backend.h"
+
+#include <stdexcept>
+
+namespace win::backend {
+
+namespace {
+std::unique_ptr<Backend>& Slot() {
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+}  // namespace
+
+Backend& Current() {
+    if (!Slot()) throw std::logic_error("no display backend installed");
+    return *Slot();
+}
+
+bool Installed() { return Slot() != nullptr; }
+
+void Install(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+
+std::unique_ptr<Backend> Uninstall() { return std::move(Slot()); }
+
+}  // namespace win::backend

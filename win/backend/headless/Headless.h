@@ -1,0 +1,98 @@
+// The headless backend: windows are surfaces in memory on an imaginary screen. Tests drive it with
+// pointer, button, key and close input (each with a time stamp) and read back what was presented,
+// pixel by pixel and rectangle by rectangle. It behaves like the X server where that matters: a
+// button press grabs the pointer for its window until every button is up.
+#pragma once
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "win/backend/Backend.h"
+
+namespace win::backend {
+
+class HeadlessBackend;
+
+class HeadlessWindow final : public NativeWindow {
+public:
+    HeadlessWindow(HeadlessBackend* backend, const WindowParams& params);
+    ~HeadlessWindow() override;
+    void SetTitle(std::string_view latin1) override { title = latin1; }
+    void SetClientSize(int width, int height) override;
+    void MoveTo(int x, int y) override;
+    FrameExtents Frame() override { return frame; }
+    void Show(ShowMode mode) override;
+    void Hide() override { mapped = false; }
+    void Present(const Surface& surface, std::span<const TRect> dirty) override;
+    void SetCursor(const CursorImage* c) override { cursor = c; }
+    void SetIcon(const IconImage& i) override { icon = i; }
+
+    TRect ClientOnScreen() const { return Bounds(outerX + frame.left, outerY + frame.top, screen.Width(), screen.Height()); }
+
+    WindowParams params;
+    std::string title;
+    int outerX = 0;
+    int outerY = 0;
+    FrameExtents frame;
+    bool mapped = false;
+    std::optional<ShowMode> lastShow;
+    Surface screen;                    // what is on screen: the presented pixels
+    std::vector<TRect> presented;      // every rectangle presented, in order
+    const CursorImage* cursor = nullptr;
+    IconImage icon;
+
+private:
+    class HeadlessBackend* backend_;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(TSize screen = {1024, 768}, int dpi = 96);
+    ~HeadlessBackend() override;
+
+    std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowParams& params) override;
+    bool WaitEvent(Event& event) override { return PollEvent(event); }
+    bool PollEvent(Event& event) override;
+    TSize ScreenSize() override { return screen_; }
+    int ScreenDpi() override { return dpi_; }
+    void Flush() override {}
+
+    // Input, in screen coordinates, stamped with the current time.
+    void MovePointer(int x, int y);
+    void Press(int button);    // 1 left, 2 middle, 3 right
+    void Release(int button);
+    void Key(std::uint32_t vk);
+    void RequestClose(NativeWindow* window);
+    void EndSession();
+    void Advance(std::uint32_t ms) { now_ += ms; }
+    std::uint32_t Now() const { return now_; }
+
+    // Mapped windows, bottom to top.
+    std::vector<HeadlessWindow*> Windows() const;
+    HeadlessWindow* TopWindow() const;
+    // The frame every new window gets (zero: no window manager).
+    void SetFrame(FrameExtents frame) { frame_ = frame; }
+
+private:
+    friend class HeadlessWindow;
+    HeadlessWindow* WindowAt(int x, int y) const;
+    void Forget(HeadlessWindow* w);
+    Event PointerEvent(EventKind kind, HeadlessWindow* w) const;
+
+    TSize screen_;
+    int dpi_;
+    std::uint32_t now_ = 1000;
+    FrameExtents frame_;
+    std::vector<HeadlessWindow*> windows_;  // creation order; mapped ones are on screen
+    std::deque<Event> events_;
+    int pointerX_ = -1;
+    int pointerY_ = -1;
+    HeadlessWindow* pointerIn_ = nullptr;
+    HeadlessWindow* grab_ = nullptr;
+    int buttons_ = 0;
+};
+
+// The installed backend as the headless one (nullptr when another is installed).
+HeadlessBackend* Headless();
+
+}  // namespace win::backend

@@ -1,0 +1,265 @@
+// The X11 backend: creates the windows, waits on the connection and the end-of-session pipe, and turns
+// X events into the window tree's input records through one table (X event type -> handler).
+#include "win/backend/x11/X11Backend.h"
+
+#include <poll.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "win/Messages.h"
+#include "win/backend/x11/X11Context.h"
+#include "win/backend/x11/X11Keys.h"
+#include "win/backend/x11/X11Signals.h"
+#include "win/backend/x11/X11Window.h"
+
+namespace win::backend::x11 {
+namespace {
+
+constexpr int kDefaultDpi = 96;
+
+std::uint32_t ModifiersFromState(unsigned state) {
+    return static_cast<std::uint32_t>(((state & ShiftMask) ? MK_SHIFT : 0) |
+                                      ((state & ControlMask) ? MK_CONTROL : 0));
+}
+
+void SetPointer(Event& event, int x, int y, int rootX, int rootY) {
+    event.x = x;
+    event.y = y;
+    event.screenX = rootX;
+    event.screenY = rootY;
+}
+
+// Xft.dpi from the server's resource database, as desktops set it.
+std::optional<double> ResourceDpi(const char* resources) {
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database) return std::nullopt;
+    char* type = nullptr;
+    XrmValue value = {};
+    std::optional<double> dpi;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi = std::strtod(value.addr, nullptr);
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+}  // namespace
+
+class X11Backend final : public Backend {
+public:
+    explicit X11Backend(const std::string& displayName) { OpenContext(cx_, displayName); }
+    ~X11Backend() override { CloseContext(cx_); }
+
+    std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowParams& params) override {
+        return std::make_unique<X11Window>(cx_, params);
+    }
+    bool WaitEvent(Event& event) override;
+    bool PollEvent(Event& event) override;
+    TSize ScreenSize() override {
+        return {DisplayWidth(cx_.display, cx_.screen), DisplayHeight(cx_.display, cx_.screen)};
+    }
+    int ScreenDpi() override;
+    void Flush() override { XFlush(cx_.display); }
+
+private:
+    using Handler = bool (X11Backend::*)(XEvent&, Event&);
+    static const std::array<Handler, LASTEvent> kHandlers;
+
+    void WaitForInput();
+    bool Translate(XEvent& xevent, Event& event);
+    bool Begin(Event& event, EventKind kind, ::Window xid);
+    void TakeLatestMotion(XEvent& xevent);
+    void AnswerPing(XEvent xevent);
+
+    bool OnMotion(XEvent& xevent, Event& event);
+    bool OnEnter(XEvent& xevent, Event& event);
+    bool OnLeave(XEvent& xevent, Event& event);
+    bool OnButton(XEvent& xevent, Event& event);
+    bool OnKeyPress(XEvent& xevent, Event& event);
+    bool OnClientMessage(XEvent& xevent, Event& event);
+    bool OnExpose(XEvent& xevent, Event& event);
+    bool OnConfigure(XEvent& xevent, Event& event);
+    bool OnMapping(XEvent& xevent, Event& event);
+
+    EndSessionSignals signals_;
+    X11Context cx_;
+};
+
+// Events without a handler (map, property, reparent ...) need nothing from the window tree.
+const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
+    std::array<Handler, LASTEvent> handlers{};
+    handlers[MotionNotify] = &X11Backend::OnMotion;
+    handlers[EnterNotify] = &X11Backend::OnEnter;
+    handlers[LeaveNotify] = &X11Backend::OnLeave;
+    handlers[ButtonPress] = &X11Backend::OnButton;
+    handlers[ButtonRelease] = &X11Backend::OnButton;
+    handlers[KeyPress] = &X11Backend::OnKeyPress;
+    handlers[ClientMessage] = &X11Backend::OnClientMessage;
+    handlers[kExposeEventType] = &X11Backend::OnExpose;
+    handlers[ConfigureNotify] = &X11Backend::OnConfigure;
+    handlers[MappingNotify] = &X11Backend::OnMapping;
+    return handlers;
+}();
+
+bool X11Backend::WaitEvent(Event& event) {
+    while (!PollEvent(event)) WaitForInput();
+    return true;
+}
+
+bool X11Backend::PollEvent(Event& event) {
+    if (signals_.TakePending()) {
+        event = Event{};
+        event.kind = EventKind::EndSession;
+        return true;
+    }
+    while (XPending(cx_.display) > 0) {
+        XEvent xevent;
+        XNextEvent(cx_.display, &xevent);
+        if (Translate(xevent, event)) return true;
+    }
+    return false;
+}
+
+// Sleeps until the server or a signal has something for us: an idle program uses no processor time.
+void X11Backend::WaitForInput() {
+    pollfd inputs[2] = {{ConnectionNumber(cx_.display), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
+    while (poll(inputs, 2, -1) < 0 && errno == EINTR) {
+    }
+}
+
+int X11Backend::ScreenDpi() {
+    const char* resources = XResourceManagerString(cx_.display);
+    auto dpi = resources ? ResourceDpi(resources) : std::nullopt;
+    if (!dpi || !(*dpi >= 1 && *dpi <= 10000)) return kDefaultDpi;
+    return static_cast<int>(std::lround(*dpi));
+}
+
+bool X11Backend::Translate(XEvent& xevent, Event& event) {
+    if (xevent.type < 0 || xevent.type >= LASTEvent || !kHandlers[xevent.type]) return false;
+    return (this->*kHandlers[xevent.type])(xevent, event);
+}
+
+// Starts an event for one of our windows; false for a window we no longer have.
+bool X11Backend::Begin(Event& event, EventKind kind, ::Window xid) {
+    auto found = cx_.windows.find(xid);
+    if (found == cx_.windows.end()) return false;
+    event = Event{};
+    event.kind = kind;
+    event.window = found->second;
+    return true;
+}
+
+// Of a run of motion events for the same window only the last one matters; other events keep their order.
+void X11Backend::TakeLatestMotion(XEvent& xevent) {
+    XEvent next;
+    while (XEventsQueued(cx_.display, QueuedAfterReading) > 0) {
+        XPeekEvent(cx_.display, &next);
+        if (next.type != MotionNotify || next.xmotion.window != xevent.xmotion.window) return;
+        XNextEvent(cx_.display, &xevent);
+    }
+}
+
+// While a button is held the coordinates may lie outside the window; the window tree routes them.
+bool X11Backend::OnMotion(XEvent& xevent, Event& event) {
+    TakeLatestMotion(xevent);
+    const XMotionEvent& m = xevent.xmotion;
+    if (!Begin(event, EventKind::Motion, m.window)) return false;
+    SetPointer(event, m.x, m.y, m.x_root, m.y_root);
+    event.time = static_cast<std::uint32_t>(m.time);
+    event.modifiers = ModifiersFromState(m.state);
+    return true;
+}
+
+bool X11Backend::OnEnter(XEvent& xevent, Event& event) {
+    const XCrossingEvent& c = xevent.xcrossing;
+    if (!Begin(event, EventKind::Motion, c.window)) return false;
+    SetPointer(event, c.x, c.y, c.x_root, c.y_root);
+    event.time = static_cast<std::uint32_t>(c.time);
+    event.modifiers = ModifiersFromState(c.state);
+    return true;
+}
+
+// Crossings caused by grabs are not the pointer leaving.
+bool X11Backend::OnLeave(XEvent& xevent, Event& event) {
+    const XCrossingEvent& c = xevent.xcrossing;
+    if (c.mode != NotifyNormal || !Begin(event, EventKind::Leave, c.window)) return false;
+    SetPointer(event, c.x, c.y, c.x_root, c.y_root);
+    event.time = static_cast<std::uint32_t>(c.time);
+    return true;
+}
+
+// Buttons 4 and 5 are the wheel, which the launcher does not use.
+bool X11Backend::OnButton(XEvent& xevent, Event& event) {
+    const XButtonEvent& b = xevent.xbutton;
+    const EventKind kind = xevent.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp;
+    if (b.button < Button1 || b.button > Button3 || !Begin(event, kind, b.window)) return false;
+    SetPointer(event, b.x, b.y, b.x_root, b.y_root);
+    event.button = static_cast<int>(b.button);
+    event.time = static_cast<std::uint32_t>(b.time);
+    event.modifiers = ModifiersFromState(b.state);
+    return true;
+}
+
+bool X11Backend::OnKeyPress(XEvent& xevent, Event& event) {
+    const std::uint32_t key = VirtualKeyFromKeysym(XLookupKeysym(&xevent.xkey, 0));
+    if (key == 0 || !Begin(event, EventKind::KeyDown, xevent.xkey.window)) return false;
+    event.key = key;
+    event.time = static_cast<std::uint32_t>(xevent.xkey.time);
+    event.modifiers = ModifiersFromState(xevent.xkey.state);
+    return true;
+}
+
+bool X11Backend::OnClientMessage(XEvent& xevent, Event& event) {
+    const XClientMessageEvent& m = xevent.xclient;
+    if (m.message_type != cx_[AtomId::WmProtocols] || m.format != 32) return false;
+    const Atom protocol = static_cast<Atom>(m.data.l[0]);
+    if (protocol == cx_[AtomId::NetWmPing]) {
+        AnswerPing(xevent);
+        return false;
+    }
+    return protocol == cx_[AtomId::WmDeleteWindow] && Begin(event, EventKind::Close, m.window);
+}
+
+// The window manager checks that we are alive: the answer is its own message, sent back to the root.
+void X11Backend::AnswerPing(XEvent xevent) {
+    xevent.xclient.window = cx_.root;
+    XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &xevent);
+}
+
+bool X11Backend::OnExpose(XEvent& xevent, Event& event) {
+    const XExposeEvent& e = xevent.xexpose;
+    if (!Begin(event, EventKind::Expose, e.window)) return false;
+    event.rect = Bounds(e.x, e.y, e.width, e.height);
+    return true;
+}
+
+// Under a window manager the window's parent is its frame, so the place on the screen is asked for.
+bool X11Backend::OnConfigure(XEvent& xevent, Event& event) {
+    const XConfigureEvent& c = xevent.xconfigure;
+    int x = 0, y = 0;
+    ::Window child = None;
+    if (!XTranslateCoordinates(cx_.display, c.window, cx_.root, 0, 0, &x, &y, &child)) return false;
+    if (!Begin(event, EventKind::Configure, c.window)) return false;
+    event.screenX = x;
+    event.screenY = y;
+    event.rect = Bounds(x, y, c.width, c.height);
+    return true;
+}
+
+bool X11Backend::OnMapping(XEvent& xevent, Event&) {
+    if (xevent.xmapping.request == MappingKeyboard) XRefreshKeyboardMapping(&xevent.xmapping);
+    return false;
+}
+
+}  // namespace win::backend::x11
+
+namespace win::backend {
+
+std::unique_ptr<Backend> CreateX11Backend(const std::string& displayName) {
+    return std::make_unique<x11::X11Backend>(displayName);
+}
+
+}  // namespace win::backend

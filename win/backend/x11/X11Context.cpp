@@ -1,0 +1,183 @@
+// Opening the X connection: the display, a 24-bit TrueColor visual the surface's pixels fit as they
+// are, the atoms; and the property helpers shared by the backend's parts.
+#include "win/backend/x11/X11Context.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+#include "win/backend/x11/X11Errors.h"
+
+namespace win::backend::x11 {
+namespace {
+
+// In the order of AtomId.
+constexpr const char* kAtomNames[] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_STATE",
+    "UTF8_STRING",
+    "_NET_SUPPORTED",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_WM_ICON",
+    "_NET_WM_PID",
+    "_NET_WM_PING",
+    "_NET_WM_USER_TIME",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_MODAL",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
+    "_MOTIF_WM_HINTS",
+};
+static_assert(std::size(kAtomNames) == static_cast<std::size_t>(AtomId::Count));
+
+void InternAtoms(X11Context& cx) {
+    XInternAtoms(cx.display, const_cast<char**>(kAtomNames), static_cast<int>(std::size(kAtomNames)), False,
+                 cx.atoms.data());
+}
+
+// The surface holds 0x00RRGGBB in 32-bit words: the visual must take those words unchanged.
+bool TakesSurfacePixels(Display* display, const Visual* visual, int depth) {
+    if (visual->c_class != TrueColor || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF)
+        return false;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool words = std::any_of(formats, formats + count, [&](const XPixmapFormatValues& f) {
+        return f.depth == depth && f.bits_per_pixel == 32;
+    });
+    XFree(formats);
+    return words;
+}
+
+void ChooseVisual(X11Context& cx) {
+    Visual* standard = DefaultVisual(cx.display, cx.screen);
+    int standardDepth = DefaultDepth(cx.display, cx.screen);
+    if ((standardDepth == 24 || standardDepth == 32) &&
+        TakesSurfacePixels(cx.display, standard, standardDepth)) {
+        cx.visual = standard;
+        cx.depth = standardDepth;
+        cx.colormap = DefaultColormap(cx.display, cx.screen);
+        return;
+    }
+    XVisualInfo info;
+    if (!XMatchVisualInfo(cx.display, cx.screen, 24, TrueColor, &info) ||
+        !TakesSurfacePixels(cx.display, info.visual, 24))
+        throw std::runtime_error("display \"" + cx.displayName + "\" has no 24-bit TrueColor visual");
+    cx.visual = info.visual;
+    cx.depth = 24;
+    cx.colormap = XCreateColormap(cx.display, cx.root, cx.visual, AllocNone);
+    cx.ownsColormap = true;
+}
+
+// Installers started by the launcher must not inherit the connection.
+void CloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+}  // namespace
+
+void OpenContext(X11Context& cx, const std::string& displayName) {
+    const char* requested = displayName.empty() ? nullptr : displayName.c_str();
+    cx.displayName = XDisplayName(requested);
+    cx.display = XOpenDisplay(requested);
+    if (!cx.display) throw std::runtime_error("cannot open display \"" + cx.displayName + "\"");
+    CloseOnExec(ConnectionNumber(cx.display));
+    InstallErrorHandlers(cx.display);
+    cx.screen = DefaultScreen(cx.display);
+    cx.root = RootWindow(cx.display, cx.screen);
+    try {
+        ChooseVisual(cx);
+    } catch (...) {
+        CloseContext(cx);
+        throw;
+    }
+    InternAtoms(cx);
+}
+
+void CloseContext(X11Context& cx) {
+    if (!cx.display) return;
+    for (auto& [image, cursor] : cx.cursors)
+        if (cursor != None) XFreeCursor(cx.display, cursor);
+    cx.cursors.clear();
+    if (cx.ownsColormap) XFreeColormap(cx.display, cx.colormap);
+    XCloseDisplay(cx.display);
+    cx.display = nullptr;
+}
+
+bool WindowManagerAnswersFrameRequests(const X11Context& cx) {
+    auto check = GetLongProperty(cx, cx.root, cx[AtomId::NetSupportingWmCheck], XA_WINDOW);
+    if (check.empty()) return false;
+    // A window manager that has gone leaves a stale check window behind (BadWindow, expected).
+    auto own =
+        GetLongProperty(cx, static_cast<::Window>(check[0]), cx[AtomId::NetSupportingWmCheck], XA_WINDOW);
+    if (own.empty() || own[0] != check[0]) return false;
+    auto supported = GetLongProperty(cx, cx.root, cx[AtomId::NetSupported], XA_ATOM);
+    return std::find(supported.begin(), supported.end(),
+                     static_cast<long>(cx[AtomId::NetRequestFrameExtents])) != supported.end();
+}
+
+void SetLatin1Property(const X11Context& cx, ::Window w, Atom property, std::string_view latin1) {
+    XChangeProperty(cx.display, w, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+}
+
+void SetUtf8Property(const X11Context& cx, ::Window w, Atom property, std::string_view utf8) {
+    XChangeProperty(cx.display, w, property, cx[AtomId::Utf8String], 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
+void SetLongProperty(const X11Context& cx, ::Window w, Atom property, Atom type,
+                     std::span<const long> values) {
+    XChangeProperty(cx.display, w, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+}
+
+std::vector<long> GetLongProperty(const X11Context& cx, ::Window w, Atom property, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(cx.display, w, property, 0, LONG_MAX / 4, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        actualType == type && format == 32) {
+        const long* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+void SendToWindowManager(const X11Context& cx, ::Window w, Atom type, std::array<long, 5> data) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    std::copy(data.begin(), data.end(), event.xclient.data.l);
+    XSendEvent(cx.display, cx.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+std::string Utf8FromLatin1(std::string_view latin1) {
+    std::string utf8;
+    utf8.reserve(latin1.size() * 2);
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+}  // namespace win::backend::x11

@@ -1,0 +1,80 @@
+// What the X11 backend and its windows share: the connection, the chosen visual, the interned atoms,
+// the windows by X id and the cursor cache. Also the small property helpers every part uses.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "win/backend/x11/X11Xlib.h"
+
+namespace win::backend::x11 {
+
+class X11Window;
+
+// Every atom the backend uses, interned in one round trip when the connection opens.
+enum class AtomId {
+    WmProtocols,
+    WmDeleteWindow,
+    WmState,
+    Utf8String,
+    NetSupported,
+    NetSupportingWmCheck,
+    NetWmName,
+    NetWmIconName,
+    NetWmIcon,
+    NetWmPid,
+    NetWmPing,
+    NetWmUserTime,
+    NetWmWindowType,
+    NetWmWindowTypeNormal,
+    NetWmWindowTypeDialog,
+    NetWmState,
+    NetWmStateModal,
+    NetWmStateMaximizedVert,
+    NetWmStateMaximizedHorz,
+    NetFrameExtents,
+    NetRequestFrameExtents,
+    MotifWmHints,
+    Count
+};
+
+struct X11Context {
+    Display* display = nullptr;
+    std::string displayName;  // the name the connection was opened with
+    int screen = 0;
+    ::Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    bool ownsColormap = false;
+    std::array<Atom, static_cast<std::size_t>(AtomId::Count)> atoms{};
+    std::unordered_map<::Window, X11Window*> windows;
+    std::unordered_map<const CursorImage*, Cursor> cursors;  // the images are static resources
+
+    Atom operator[](AtomId id) const { return atoms[static_cast<std::size_t>(id)]; }
+};
+
+// Opens the connection, chooses the visual and interns the atoms; throws std::runtime_error.
+void OpenContext(X11Context& cx, const std::string& displayName);
+void CloseContext(X11Context& cx);
+
+// True when a window manager runs that answers _NET_REQUEST_FRAME_EXTENTS.
+bool WindowManagerAnswersFrameRequests(const X11Context& cx);
+
+// Property helpers. Format-32 data is passed as longs, as Xlib wants it.
+void SetLatin1Property(const X11Context& cx, ::Window w, Atom property, std::string_view latin1);
+void SetUtf8Property(const X11Context& cx, ::Window w, Atom property, std::string_view utf8);
+void SetLongProperty(const X11Context& cx, ::Window w, Atom property, Atom type,
+                     std::span<const long> values);
+std::vector<long> GetLongProperty(const X11Context& cx, ::Window w, Atom property, Atom type);
+
+// A client message about w to the window manager (sent to the root window, as EWMH asks).
+void SendToWindowManager(const X11Context& cx, ::Window w, Atom type, std::array<long, 5> data);
+
+std::string Utf8FromLatin1(std::string_view latin1);
+
+}  // namespace win::backend::x11

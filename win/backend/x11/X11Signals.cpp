@@ -1,0 +1,59 @@
+// The end-of-session signals as a self-pipe (see X11Signals.h).
+#include "win/backend/x11/X11Signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+namespace win::backend::x11 {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP};
+volatile sig_atomic_t g_writeFd = -1;
+
+void OnSignal(int) {
+    int saved = errno;
+    char byte = 1;
+    // A full pipe means a signal is pending already, which is all the reader needs to know.
+    if (g_writeFd >= 0) {
+        [[maybe_unused]] ssize_t written = write(g_writeFd, &byte, 1);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+EndSessionSignals::EndSessionSignals() {
+    static_assert(sizeof previous_ / sizeof previous_[0] == std::size(kSignals));
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    previousWriteFd_ = g_writeFd;
+    g_writeFd = writeFd_;
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+}
+
+EndSessionSignals::~EndSessionSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    g_writeFd = previousWriteFd_;
+    close(readFd_);
+    close(writeFd_);
+}
+
+bool EndSessionSignals::TakePending() {
+    char bytes[64];
+    bool any = false;
+    while (read(readFd_, bytes, sizeof bytes) > 0) any = true;
+    return any;
+}
+
+}  // namespace win::backend::x11

@@ -1,0 +1,281 @@
+// A top-level X window (see X11Window.h).
+#include "win/backend/x11/X11Window.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "win/backend/x11/X11Images.h"
+
+namespace win::backend::x11 {
+namespace {
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeMask | PointerMotionMask |
+                            ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+                            KeyPressMask;
+
+// The window manager answers a frame-extents request within a few milliseconds; this only bounds
+// the wait when it does not.
+constexpr std::chrono::milliseconds kFrameExtentsWait{500};
+
+// Motif window manager hints: a dialog frame that can be moved and closed, and nothing else.
+constexpr long kMotifFunctionsAndDecorations = 1 | 2;
+constexpr long kMotifFunctionMove = 4, kMotifFunctionClose = 32;
+constexpr long kMotifDecorBorder = 2, kMotifDecorTitle = 8, kMotifDecorMenu = 16;
+
+constexpr long kNetWmStateAdd = 1;
+constexpr long kSourceApplication = 1;
+
+struct AwaitedProperty {
+    ::Window window;
+    Atom property;
+};
+
+Bool IsAwaitedProperty(Display*, XEvent* event, XPointer arg) {
+    const auto* awaited = reinterpret_cast<const AwaitedProperty*>(arg);
+    return event->type == PropertyNotify && event->xproperty.window == awaited->window &&
+           event->xproperty.atom == awaited->property;
+}
+
+// Takes the PropertyNotify for the property from the queue, leaving every other event in place.
+bool WaitForPropertyChange(Display* display, AwaitedProperty awaited, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    XEvent event;
+    while (!XCheckIfEvent(display, &event, IsAwaitedProperty, reinterpret_cast<XPointer>(&awaited))) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd input = {ConnectionNumber(display), POLLIN, 0};
+        poll(&input, 1, static_cast<int>(left.count()));
+    }
+    return true;
+}
+
+std::string HostName() {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+}  // namespace
+
+X11Window::X11Window(X11Context& cx, const WindowParams& params)
+    : cx_(cx),
+      width_(std::max(params.clientWidth, 1)),
+      height_(std::max(params.clientHeight, 1)),
+      fixedSize_(params.fixedSize),
+      modal_(params.modal) {
+    Create(params);
+    SetTitle(params.title);
+    SetAppName(params.appName.empty() ? params.title : params.appName);
+    SetIdentity();
+    SetKind(params);
+    WriteSizeHints();
+    WriteWmHints(NormalState);
+    AwaitFrameExtents();
+    MoveTo(params.x, params.y);
+}
+
+X11Window::~X11Window() {
+    cx_.windows.erase(xid_);
+    XFreeGC(cx_.display, gc_);
+    XDestroyWindow(cx_.display, xid_);
+}
+
+void X11Window::Create(const WindowParams& params) {
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixmap = None;  // no clearing: every pixel comes from the surface
+    attributes.border_pixel = 0;
+    attributes.colormap = cx_.colormap;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = kEventMask;
+    xid_ = XCreateWindow(cx_.display, cx_.root, params.x, params.y, static_cast<unsigned>(width_),
+                         static_cast<unsigned>(height_), 0, cx_.depth, InputOutput, cx_.visual,
+                         CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+    gc_ = XCreateGC(cx_.display, xid_, 0, nullptr);
+    cx_.windows[xid_] = this;
+}
+
+void X11Window::SetTitle(std::string_view latin1) {
+    SetLatin1Property(cx_, xid_, XA_WM_NAME, latin1);
+    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmName], Utf8FromLatin1(latin1));
+}
+
+// Taskbars and switchers show the application's name, the title bar the window's caption.
+void X11Window::SetAppName(std::string_view latin1) {
+    SetLatin1Property(cx_, xid_, XA_WM_ICON_NAME, latin1);
+    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], Utf8FromLatin1(latin1));
+    std::string resClass(latin1);
+    SetLatin1Property(cx_, xid_, XA_WM_CLASS, resClass + '\0' + resClass + '\0');  // res_name, res_class
+}
+
+// Who we are and what we answer: close requests, pings (which need the process id and host).
+void X11Window::SetIdentity() {
+    Atom protocols[] = {cx_[AtomId::WmDeleteWindow], cx_[AtomId::NetWmPing]};
+    XSetWMProtocols(cx_.display, xid_, protocols, 2);
+    const long pid = getpid();
+    SetLongProperty(cx_, xid_, cx_[AtomId::NetWmPid], XA_CARDINAL, std::span(&pid, 1));
+    SetLatin1Property(cx_, xid_, XA_WM_CLIENT_MACHINE, HostName());
+}
+
+// A message box is a dialog over its owner; other windows are normal ones, so that taskbars list them.
+void X11Window::SetKind(const WindowParams& params) {
+    const long type =
+        static_cast<long>(cx_[params.modal ? AtomId::NetWmWindowTypeDialog : AtomId::NetWmWindowTypeNormal]);
+    SetLongProperty(cx_, xid_, cx_[AtomId::NetWmWindowType], XA_ATOM, std::span(&type, 1));
+    if (auto* owner = dynamic_cast<X11Window*>(params.owner))
+        XSetTransientForHint(cx_.display, xid_, owner->xid_);
+    if (fixedSize_) SetDialogFrame();
+}
+
+void X11Window::SetDialogFrame() {
+    const long hints[5] = {kMotifFunctionsAndDecorations, kMotifFunctionMove | kMotifFunctionClose,
+                           kMotifDecorBorder | kMotifDecorTitle | kMotifDecorMenu, 0, 0};
+    SetLongProperty(cx_, xid_, cx_[AtomId::MotifWmHints], cx_[AtomId::MotifWmHints], hints);
+}
+
+// The place is the user's (USPosition), so window managers keep it. With the frame known we place the
+// client ourselves (static gravity); otherwise north-west gravity lets the manager put its frame corner
+// where we asked.
+void X11Window::WriteSizeHints() {
+    XSizeHints hints = {};
+    hints.flags = USPosition | PPosition | PSize | PWinGravity;
+    hints.width = width_;
+    hints.height = height_;
+    hints.win_gravity = placesClient_ ? StaticGravity : NorthWestGravity;
+    if (fixedSize_) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = width_;
+        hints.min_height = hints.max_height = height_;
+    }
+    XSetWMNormalHints(cx_.display, xid_, &hints);
+}
+
+void X11Window::WriteWmHints(int initialState) {
+    XWMHints hints = {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = initialState;
+    XSetWMHints(cx_.display, xid_, &hints);
+}
+
+// The initial states; the window manager owns the property once the window is mapped.
+void X11Window::WriteNetWmState(bool maximized) {
+    std::vector<long> states;
+    if (modal_) states.push_back(static_cast<long>(cx_[AtomId::NetWmStateModal]));
+    if (maximized) {
+        states.push_back(static_cast<long>(cx_[AtomId::NetWmStateMaximizedVert]));
+        states.push_back(static_cast<long>(cx_[AtomId::NetWmStateMaximizedHorz]));
+    }
+    SetLongProperty(cx_, xid_, cx_[AtomId::NetWmState], XA_ATOM, states);
+}
+
+// A user time of 0 asks the window manager not to activate the window when it is mapped.
+void X11Window::WriteUserTime(bool noActivation) {
+    if (!noActivation) {
+        XDeleteProperty(cx_.display, xid_, cx_[AtomId::NetWmUserTime]);
+        return;
+    }
+    const long zero = 0;
+    SetLongProperty(cx_, xid_, cx_[AtomId::NetWmUserTime], XA_CARDINAL, std::span(&zero, 1));
+}
+
+// Asks the window manager what frame it will give the window, so that the first placement is right.
+void X11Window::AwaitFrameExtents() {
+    if (!WindowManagerAnswersFrameRequests(cx_)) return;
+    SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
+    WaitForPropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, kFrameExtentsWait);
+}
+
+std::optional<FrameExtents> X11Window::KnownFrame() {
+    auto values = GetLongProperty(cx_, xid_, cx_[AtomId::NetFrameExtents], XA_CARDINAL);
+    if (values.size() < 4) return std::nullopt;
+    auto side = [&](std::size_t i) { return static_cast<int>(values[i]); };
+    return FrameExtents{side(0), side(1), side(2), side(3)};  // left, right, top, bottom
+}
+
+FrameExtents X11Window::Frame() { return KnownFrame().value_or(FrameExtents{}); }
+
+void X11Window::MoveTo(int x, int y) {
+    auto frame = KnownFrame();
+    placesClient_ = frame.has_value();
+    WriteSizeHints();
+    if (frame)
+        XMoveWindow(cx_.display, xid_, x + frame->left, y + frame->top);
+    else
+        XMoveWindow(cx_.display, xid_, x, y);
+}
+
+void X11Window::SetClientSize(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    WriteSizeHints();  // first, so that a fixed frame accepts the new size
+    XResizeWindow(cx_.display, xid_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+}
+
+void X11Window::Show(ShowMode mode) {
+    if (shown_) {
+        ChangeShownState(mode);
+        return;
+    }
+    WriteWmHints(mode == ShowMode::MinimizedNoActivate ? IconicState : NormalState);
+    WriteNetWmState(mode == ShowMode::Maximized);
+    WriteUserTime(mode == ShowMode::MinimizedNoActivate);
+    XMapWindow(cx_.display, xid_);
+    shown_ = true;
+}
+
+// A window already shown changes state through the window manager.
+void X11Window::ChangeShownState(ShowMode mode) {
+    switch (mode) {
+        case ShowMode::Normal:
+            XMapRaised(cx_.display, xid_);  // also restores an iconified window
+            break;
+        case ShowMode::Maximized:
+            XMapRaised(cx_.display, xid_);
+            SendToWindowManager(
+                cx_, xid_, cx_[AtomId::NetWmState],
+                {kNetWmStateAdd, static_cast<long>(cx_[AtomId::NetWmStateMaximizedVert]),
+                 static_cast<long>(cx_[AtomId::NetWmStateMaximizedHorz]), kSourceApplication, 0});
+            break;
+        case ShowMode::MinimizedNoActivate:
+            XIconifyWindow(cx_.display, xid_, cx_.screen);
+            break;
+    }
+}
+
+void X11Window::Hide() {
+    XWithdrawWindow(cx_.display, xid_, cx_.screen);
+    shown_ = false;
+}
+
+void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
+    if (surface.Width() == 0 || surface.Height() == 0) return;
+    XImage image = SurfaceImage(cx_, surface);
+    for (const TRect& rect : dirty) {
+        TRect part;
+        if (!IntersectRect(part, rect, surface.Bounds())) continue;
+        XPutImage(cx_.display, xid_, gc_, &image, part.Left, part.Top, part.Left, part.Top,
+                  static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
+    }
+}
+
+void X11Window::SetCursor(const CursorImage* cursor) {
+    Cursor shape = cursor ? CursorFor(cx_, *cursor) : None;
+    if (shape == None)
+        XUndefineCursor(cx_.display, xid_);
+    else
+        XDefineCursor(cx_.display, xid_, shape);
+}
+
+void X11Window::SetIcon(const IconImage& icon) {
+    auto data = IconProperty(icon);
+    if (data.empty())
+        XDeleteProperty(cx_.display, xid_, cx_[AtomId::NetWmIcon]);
+    else
+        SetLongProperty(cx_, xid_, cx_[AtomId::NetWmIcon], XA_CARDINAL, data);
+}
+
+}  // namespace win::backend::x11

@@ -1,0 +1,54 @@
+// One top-level X window: its ICCCM/EWMH properties (names, class, size hints, dialog frame, modality),
+// its placement by outer corner, its show states, and presenting a surface into it.
+#pragma once
+#include <optional>
+
+#include "win/backend/x11/X11Context.h"
+
+namespace win::backend::x11 {
+
+class X11Window final : public NativeWindow {
+public:
+    X11Window(X11Context& cx, const WindowParams& params);
+    ~X11Window() override;
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    ::Window Xid() const { return xid_; }
+
+    void SetTitle(std::string_view latin1) override;
+    void SetClientSize(int width, int height) override;
+    void MoveTo(int x, int y) override;
+    FrameExtents Frame() override;
+    void Show(ShowMode mode) override;
+    void Hide() override;
+    void Present(const Surface& surface, std::span<const TRect> dirty) override;
+    void SetCursor(const CursorImage* cursor) override;
+    void SetIcon(const IconImage& icon) override;
+
+private:
+    void Create(const WindowParams& params);
+    void SetAppName(std::string_view latin1);
+    void SetIdentity();
+    void SetKind(const WindowParams& params);
+    void SetDialogFrame();
+    void WriteSizeHints();
+    void WriteWmHints(int initialState);
+    void WriteNetWmState(bool maximized);
+    void WriteUserTime(bool noActivation);
+    void ChangeShownState(ShowMode mode);
+    void AwaitFrameExtents();
+    std::optional<FrameExtents> KnownFrame();
+
+    X11Context& cx_;
+    ::Window xid_ = 0;
+    GC gc_ = nullptr;
+    int width_ = 1;
+    int height_ = 1;
+    bool fixedSize_ = false;
+    bool modal_ = false;
+    bool shown_ = false;         // mapped by us (perhaps iconified by the window manager since)
+    bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
+};
+
+}  // namespace win::backend::x11
