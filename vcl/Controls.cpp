@@ -148,6 +148,7 @@ void TControl::RouteMouseMove(TMessage& m) {
 void TControl::MouseDownRule(TMessage& m, TMouseButton button, bool dbl) {
     win::TPoint p = win::PointFromLParam(m.LParam);
     TShiftState shift = KeysToShift(m.WParam);
+    if (button != mbLeft && (controlStyle_ & csCaptureAllButtons)) SetMouseCapture(true);
     if (button == mbLeft) {
         if (controlStyle_ & csCaptureMouse) SetMouseCapture(true);
         if (!dbl && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
@@ -177,6 +178,8 @@ void TControl::MouseUpRule(TMessage& m, TMouseButton button) {
             }
         }
     }
+    constexpr win::WPARAM kButtons = win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON;
+    if ((controlStyle_ & csCaptureAllButtons) && !(m.WParam & kButtons)) SetMouseCapture(false);
     MouseUp(button, shift, p.X, p.Y);
 }
 

@@ -56,6 +56,7 @@ enum TControlStyleFlag : unsigned {
     csSetCaption = 32,
     csOpaque = 64,
     csDoubleClicks = 128,
+    csCaptureAllButtons = 256,  // any button's press keeps the mouse until every button is up
 };
 // Control state.
 enum TControlStateFlag : unsigned { csLButtonDown = 1, csClicked = 2, csPalette = 4, csReadingState = 8 };

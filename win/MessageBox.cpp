@@ -284,11 +284,10 @@ private:
 // ----- the modal session -----
 
 // The top-level windows the box makes modal: the owner's and those of the windows that own it.
-std::vector<HWND> WindowsToDisable(HWND ownerRoot) {
-    std::vector<HWND> windows;
-    for (HWND w = ownerRoot; w && std::find(windows.begin(), windows.end(), w) == windows.end();
-         w = GetParent(w) ? GetAncestorRoot(GetParent(w)) : nullptr)
-        windows.push_back(w);
+// Every other top-level window of the program takes no input while the box is up.
+std::vector<HWND> WindowsToDisable(HWND box) {
+    std::vector<HWND> windows = GetTopLevelWindows();
+    std::erase(windows, box);
     return windows;
 }
 
@@ -387,7 +386,7 @@ bool ShowModalBox(HWND ownerRoot, std::string_view text, std::string_view captio
     PlaceBox(window.hwnd, ownerRoot, layout.client);
     // Declared after the window: the others are enabled again before the box goes, so that the one
     // active before takes over.
-    ModalDisable disabled(WindowsToDisable(ownerRoot));
+    ModalDisable disabled(WindowsToDisable(window.hwnd));
     ShowWindow(window.hwnd, SW_SHOW);
     return RunModalLoop(box);
 }

@@ -488,6 +488,8 @@ HWND WindowFromPoint(TPoint screen) {
     return nullptr;
 }
 
+std::vector<HWND> GetTopLevelWindows() { return Sys().roots; }
+
 backend::NativeWindow* GetNativeWindow(HWND w) { return Live(w) ? RootWindow(w)->native.get() : nullptr; }
 
 // ----- update regions -----

@@ -4,6 +4,7 @@
 // double clicks, client coordinates, cursors).
 #pragma once
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "win/Messages.h"
@@ -89,7 +90,8 @@ bool GetClientRect(HWND hwnd, TRect& rect);
 bool GetWindowRect(HWND hwnd, TRect& rect);  // screen coordinates; top-level: outer rectangle
 TPoint ClientToScreen(HWND hwnd, TPoint p);
 TPoint ScreenToClient(HWND hwnd, TPoint p);
-HWND WindowFromPoint(TPoint screen);  // the top-most visible window there; nullptr when not ours
+HWND WindowFromPoint(TPoint screen);
+std::vector<HWND> GetTopLevelWindows();  // bottom to top  // the top-most visible window there; nullptr when not ours
 backend::NativeWindow* GetNativeWindow(HWND hwnd);
 
 // Update regions.
