@@ -586,14 +586,13 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     m.Result = 1;
 }
 
-void TWinControl::WMSize(TMessage& m) {
-    if (handle_ && win::GetParent(handle_) && !win::IsWindow(nullptr)) {
-        win::TRect r;
-        win::GetClientRect(handle_, r);
-        width_ = r.Right;
-        height_ = r.Bottom;
-    }
-    (void)m;
+// The bounds follow the window's size.
+void TWinControl::WMSize(TMessage&) {
+    if (!handle_) return;
+    win::TRect r;
+    win::GetClientRect(handle_, r);
+    width_ = r.Right;
+    height_ = r.Bottom;
 }
 
 void TWinControl::WMSetCursor(TMessage& m) {

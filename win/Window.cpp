@@ -630,6 +630,9 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM, LPARAM) {
         }
         case WM_CLOSE: DestroyWindow(w); return 0;
         case WM_SETCURSOR: SetCursor(nullptr); return 1;
+        case WM_CANCELMODE:
+            if (Sys().capture == w) ReleaseCapture();
+            return 0;
         default: return 0;
     }
 }
