@@ -29,6 +29,8 @@ int IdentToInt(const TPropInfo& p, const TPropValue& v) {
     if (v.kind == TPropValue::Kind::Ident)
         for (const TIdentValue& id : p.idents)
             if (SameText(id.name, v.s)) return int(id.value);
+    if (v.kind == TPropValue::Kind::Ident)
+        throw EReadError("Invalid property value " + v.s + " for " + p.name);
     WrongValue(p.name);
 }
 

@@ -11,7 +11,7 @@ namespace testing_support {
 class HeadlessApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto backend = std::make_unique<win::backend::HeadlessBackend>();
+        auto backend = std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, dpi);
         headless = backend.get();
         win::backend::Install(std::move(backend));
         vcl::InitPlatform();
@@ -26,6 +26,7 @@ protected:
     void Pump() { vcl::Application->ProcessMessages(); }
 
     win::backend::HeadlessBackend* headless = nullptr;
+    int dpi = 96;  // the screen resolution; a fixture may change it in its constructor
 };
 
 class LauncherTest : public HeadlessApp {
