@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ProductPicturePress,
                          ::testing::Values(PressCase{"LeftInside", 1, false}, PressCase{"LeftOutside", 1, true},
                                            PressCase{"MiddleInside", 2, false}, PressCase{"MiddleOutside", 2, true},
                                            PressCase{"RightInside", 3, false}, PressCase{"RightOutside", 3, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LauncherPaintTest, EntryUnderThePointerDrawsItsHaloAndTheHighlightedGlyph) {
     const win::TRect entry = form->HotSpot1->BoundsRect();

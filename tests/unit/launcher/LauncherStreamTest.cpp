@@ -170,6 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "Label1Click"},
         FaultyStream{"Identifier", ScratchRoot({{"BorderStyle", FormValue::Ident("bsNoSuchBorder")}}),
                      "bsNoSuchBorder"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
