@@ -307,10 +307,12 @@ void TApplication::Idle() {
     if (!win::WaitMessage()) terminated_ = true;
 }
 
+// Idle processing runs only after a message was handled, as in the loop of Run.
 void TApplication::ProcessMessages() {
     for (;;) {
-        while (ProcessMessage()) {
-        }
+        bool handled = false;
+        while (ProcessMessage()) handled = true;
+        if (!handled) return;
         DoMouseIdle();
         win::MSG msg;
         if (!win::PeekMessage(msg, false)) return;

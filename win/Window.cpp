@@ -237,10 +237,12 @@ void HandleEvent(const backend::Event& e) {
     }
 }
 
+// Native input becomes a message only once the messages before it are handled, so that its target
+// is chosen with the capture those messages set.
 void PumpBackend() {
     if (!backend::Installed()) return;
     backend::Event e;
-    while (backend::Current().PollEvent(e)) HandleEvent(e);
+    while (Sys().queue.empty() && backend::Current().PollEvent(e)) HandleEvent(e);
 }
 
 std::unique_ptr<backend::NativeWindow> MakeNative(const CreateParams& p, Window* w) {

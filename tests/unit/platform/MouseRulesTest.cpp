@@ -1,0 +1,249 @@
+// Press, capture, click marking, double clicks, the other buttons, cancel mode and hit testing.
+#include <regex>
+
+#include "PlatformFixture.h"
+
+namespace platform_test {
+namespace {
+
+
+struct Step {
+    enum Kind { Move, Press, Release, Wait } kind;
+    int x = 0, y = 0;  // Move: a client point of the form; Press/Release: the button; Wait: ms
+};
+Step MoveStep(int x, int y) { return {Step::Move, x, y}; }
+Step PressStep(int button) { return {Step::Press, button}; }
+Step ReleaseStep(int button) { return {Step::Release, button}; }
+Step WaitStep(int ms) { return {Step::Wait, ms}; }
+
+class MouseRulesTest : public FormTest {
+protected:
+    // Runs the steps, processing the messages after each, as a user slower than the program would.
+    void Play(const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            switch (s.kind) {
+                case Step::Move: MoveTo(s.x, s.y); break;
+                case Step::Press: headless->Press(s.x); break;
+                case Step::Release: headless->Release(s.x); break;
+                case Step::Wait: headless->Advance(s.x); break;
+            }
+            Pump();
+        }
+    }
+    // Only the button operations, not hover notifications.
+    Log Buttons() const {
+        Log out;
+        for (const auto& e : log)
+            if (e.find(".enter") == std::string::npos && e.find(".leave") == std::string::npos) out.push_back(e);
+        return out;
+    }
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> expected;
+};
+
+class ClickSequences : public MouseRulesTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(ClickSequences, RecordsTheOperationsInOrder) {
+    Play(GetParam().steps);
+    EXPECT_EQ(Buttons(), GetParam().expected);
+    EXPECT_EQ(win::GetCapture(), nullptr) << "every button is up again";
+}
+
+// A is at client (10,10)-(60,40) of the form, B at (100,10)-(150,40); the form is 320 x 240.
+INSTANTIATE_TEST_SUITE_P(
+    Capture, ClickSequences,
+    ::testing::Values(
+        SequenceCase{"LeftClickInside",
+                     {MoveStep(20, 20), PressStep(1), MoveStep(25, 22), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (15,12)"}},
+        SequenceCase{"ReleaseOverAnotherControlGoesToThePressedOne",
+                     {MoveStep(20, 20), PressStep(1), MoveStep(130, 20), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (120,10)"}},
+        SequenceCase{"ReleaseOutsideTheWindowGoesToThePressedOne",
+                     {MoveStep(20, 20), PressStep(1), MoveStep(500, 400), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (490,390)"}},
+        SequenceCase{"ReleaseJustPastTheRightEdgeIsOutside",
+                     {MoveStep(20, 20), PressStep(1), MoveStep(60, 20), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (50,10)"}},
+        SequenceCase{"LeavingAndComingBackStillClicks",
+                     {MoveStep(20, 20), PressStep(1), MoveStep(200, 200), MoveStep(59, 39), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (49,29)"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    DoubleClick, ClickSequences,
+    ::testing::Values(
+        SequenceCase{"SecondPressSoonAndNearIsADoubleClick",
+                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(300), MoveStep(22, 18), PressStep(1),
+                      ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.dbl", "A.down L (12,8)", "A.up L (12,8)"}},
+        SequenceCase{"SecondPressTooLateIsAClick",
+                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(600), PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (10,10)", "A.click",
+                      "A.up L (10,10)"}},
+        SequenceCase{"SecondPressTooFarAcrossIsAClick",
+                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(100), MoveStep(23, 20), PressStep(1),
+                      ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (13,10)", "A.click",
+                      "A.up L (13,10)"}},
+        SequenceCase{"SecondPressTooFarDownIsAClick",
+                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(100), MoveStep(20, 23), PressStep(1),
+                      ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (10,13)", "A.click",
+                      "A.up L (10,13)"}},
+        SequenceCase{"SecondPressOnAnotherControlIsAClickThere",
+                     {MoveStep(58, 20), PressStep(1), ReleaseStep(1), WaitStep(50), MoveStep(101, 20), PressStep(1),
+                      ReleaseStep(1)},
+                     {"A.down L (48,10)", "A.click", "A.up L (48,10)", "B.down L (1,10)", "B.click",
+                      "B.up L (1,10)"}},
+        SequenceCase{"ThirdPressStartsANewPair",
+                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), PressStep(1), ReleaseStep(1), PressStep(1),
+                      ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.dbl", "A.down L (10,10)", "A.up L (10,10)",
+                      "A.down L (10,10)", "A.click", "A.up L (10,10)"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherButtons, ClickSequences,
+    ::testing::Values(
+        SequenceCase{"RightPressAndRelease",
+                     {MoveStep(20, 20), PressStep(3), ReleaseStep(3)},
+                     {"A.down R (10,10)", "A.up R (10,10)"}},
+        SequenceCase{"MiddlePressAndRelease",
+                     {MoveStep(20, 20), PressStep(2), ReleaseStep(2)},
+                     {"A.down M (10,10)", "A.up M (10,10)"}},
+        SequenceCase{"RightReleaseElsewhereGoesWhereThePointerIs",
+                     {MoveStep(20, 20), PressStep(3), MoveStep(130, 20), ReleaseStep(3)},
+                     {"A.down R (10,10)", "B.up R (30,10)"}},
+        SequenceCase{"MiddleReleaseOnTheFormReachesNoControl",
+                     {MoveStep(20, 20), PressStep(2), MoveStep(200, 200), ReleaseStep(2)},
+                     {"A.down M (10,10)"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MouseRulesTest, LeftPressCapturesAndOtherButtonsDoNot) {
+    struct Case {
+        int button;
+        bool captures;
+    };
+    for (Case c : {Case{1, true}, Case{3, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.button);
+        Play({MoveStep(20, 20), PressStep(c.button)});
+        EXPECT_EQ(win::GetCapture(), c.captures ? a->Handle() : nullptr);
+        Play({ReleaseStep(c.button)});
+        EXPECT_EQ(win::GetCapture(), nullptr);
+    }
+}
+
+// The user is faster than the program: press, leave and release all wait in the queue before the
+// press is handled. The release must still reach the control that the press captured it for.
+TEST_F(MouseRulesTest, ReleaseQueuedBeforeThePressIsHandledStillReachesThePressedControl) {
+    MoveTo(20, 20);
+    Pump();
+    headless->Press(1);
+    MoveToScreen(900, 700);
+    headless->Release(1);
+    Pump();
+    EXPECT_EQ(Buttons(), (Log{"A.down L (10,10)", "A.up L (840,630)"}));
+    EXPECT_EQ(win::GetCapture(), nullptr) << "the capture must not outlive the press";
+}
+
+TEST_F(MouseRulesTest, DisablingTheWindowDuringALeftPressCancelsIt) {
+    Play({MoveStep(20, 20), PressStep(1)});
+    ASSERT_EQ(win::GetCapture(), a->Handle());
+    win::EnableWindow(form->Handle(), false);
+    EXPECT_EQ(Buttons(), (Log{"A.down L (10,10)", "A.up L (-1,-1)"}));
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    Play({ReleaseStep(1)});
+    EXPECT_EQ(Buttons().size(), 2u) << "the real release reaches nobody in a disabled window";
+    win::EnableWindow(form->Handle(), true);
+    Play({WaitStep(1000), PressStep(1), ReleaseStep(1)});
+    EXPECT_EQ(Buttons().back(), "A.up L (10,10)") << "the control works again afterwards";
+    EXPECT_EQ(Buttons()[Buttons().size() - 2], "A.click");
+}
+
+TEST_F(MouseRulesTest, DisablingTheWindowDuringARightPressSendsNoRelease) {
+    Play({MoveStep(20, 20), PressStep(3)});
+    win::EnableWindow(form->Handle(), false);
+    EXPECT_EQ(Buttons(), (Log{"A.down R (10,10)"}));
+    win::EnableWindow(form->Handle(), true);
+}
+
+TEST_F(MouseRulesTest, AnExceptionInClickIsReportedAndTheProgramGoesOn) {
+    std::vector<std::string> boxes;
+    win::SetMessageBoxHook([&](win::HWND, std::string_view text, std::string_view caption, win::UINT) {
+        boxes.push_back(std::string(caption) + ": " + std::string(text));
+        return win::IDOK;
+    });
+    a->throwOnClick = true;
+    Play({MoveStep(20, 20), PressStep(1), ReleaseStep(1)});
+    EXPECT_EQ(boxes, (Log{"Setup: Cannot click here."}));
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    a->throwOnClick = false;
+    Play({WaitStep(1000), PressStep(1), ReleaseStep(1)});
+    EXPECT_EQ(Buttons().back(), "A.up L (10,10)");
+}
+
+// ----- hit testing -----
+
+class HitTest : public MouseRulesTest {
+protected:
+    void SetUp() override {
+        MouseRulesTest::SetUp();
+        // C is a later sibling over A's lower right corner; Z and the strips have no area.
+        c = new Probe(form, "C", &log, win::Bounds(40, 30, 40, 30));
+        z = new Probe(form, "Z", &log, win::Bounds(200, 100, 0, 0));
+        new Probe(form, "W", &log, win::Bounds(200, 150, 0, 20));
+        new Probe(form, "H", &log, win::Bounds(220, 150, 20, 0));
+        Pump();
+    }
+    std::string TagOf(win::HWND hit) {
+        if (!hit) return "none";
+        if (hit == form->Handle()) return "form";
+        for (auto [probe, tag] : {std::pair{a, "A"}, std::pair{b, "B"}, std::pair{c, "C"}, std::pair{z, "Z"}})
+            if (hit == probe->Handle()) return tag;
+        return "another window";
+    }
+    Probe* c = nullptr;
+    Probe* z = nullptr;
+};
+
+TEST_F(HitTest, TheTopMostWindowWithAreaAtThePointIsHit) {
+    struct Case {
+        int x, y;
+        const char* expected;  // a probe's tag, "form", or nullptr for none of ours
+    };
+    const Case cases[] = {
+        {20, 20, "A"},   {45, 35, "C"},   {59, 29, "A"},  {40, 30, "C"},  {79, 59, "C"},  {80, 59, "form"},
+        {200, 100, "form"}, {200, 155, "form"}, {225, 150, "form"}, {130, 20, "B"}, {0, 0, "form"},
+        {319, 239, "form"}, {320, 100, nullptr}, {-1, 100, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        MoveTo(k.x, k.y);
+        Pump();
+        EXPECT_EQ(TagOf(win::WindowFromPoint(ScreenOf(k.x, k.y))), k.expected ? k.expected : "none");
+    }
+}
+
+TEST_F(HitTest, APressGoesToTheUpperOfTwoOverlappingSiblings) {
+    Play({MoveStep(45, 35), PressStep(1), ReleaseStep(1)});
+    EXPECT_EQ(Buttons(), (Log{"C.down L (5,5)", "C.click", "C.up L (5,5)"}));
+}
+
+TEST_F(HitTest, BringingTheLowerSiblingToTheTopMakesItTheOneHit) {
+    win::BringWindowToTop(a->Handle());
+    Play({MoveStep(45, 35), PressStep(1), ReleaseStep(1)});
+    EXPECT_EQ(Buttons(), (Log{"A.down L (35,25)", "A.click", "A.up L (35,25)"}));
+}
+
+TEST_F(HitTest, AZeroSizeControlNeverGetsInput) {
+    Play({MoveStep(200, 100), PressStep(1), ReleaseStep(1), MoveStep(200, 150), PressStep(3), ReleaseStep(3)});
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace platform_test
