@@ -3,6 +3,10 @@
 
 #include <bit>
 
+// The core CreateCursor request, sent as it is: XCreatePixmapCursor hands the bitmap to libXcursor,
+// which loads three more libraries, reads the user's X resources and may swap in a themed cursor.
+#include <X11/Xlibint.h>
+
 namespace win::backend::x11 {
 namespace {
 
@@ -23,14 +27,37 @@ Pixmap BitmapPixmap(const X11Context& cx, const std::vector<char>& bits, const C
                                  static_cast<unsigned>(image.height));
 }
 
+Cursor CreateCoreCursor(Display* dpy, Pixmap source, Pixmap mask, const XColor& fore, const XColor& back,
+                        unsigned hotX, unsigned hotY) {
+    // Xlib's request macros name the connection dpy.
+    LockDisplay(dpy);
+    xCreateCursorReq* req;
+    GetReq(CreateCursor, req);
+    Cursor cursor = XAllocID(dpy);
+    req->cid = static_cast<CARD32>(cursor);
+    req->source = static_cast<CARD32>(source);
+    req->mask = static_cast<CARD32>(mask);
+    req->foreRed = fore.red;
+    req->foreGreen = fore.green;
+    req->foreBlue = fore.blue;
+    req->backRed = back.red;
+    req->backGreen = back.green;
+    req->backBlue = back.blue;
+    req->x = static_cast<CARD16>(hotX);
+    req->y = static_cast<CARD16>(hotY);
+    UnlockDisplay(dpy);
+    SyncHandle();
+    return cursor;
+}
+
 Cursor MakeCursor(const X11Context& cx, const CursorImage& image) {
     // Source bits show the foreground (black), clear ones the background (white), where the mask is set.
     Pixmap source = BitmapPixmap(cx, Bitmap(image, [](std::uint8_t p) { return p == 1; }), image);
     Pixmap mask = BitmapPixmap(cx, Bitmap(image, [](std::uint8_t p) { return p != 0; }), image);
     XColor black = {}, white = {};
     white.red = white.green = white.blue = 0xFFFF;
-    Cursor cursor = XCreatePixmapCursor(cx.display, source, mask, &black, &white,
-                                        static_cast<unsigned>(image.hotX), static_cast<unsigned>(image.hotY));
+    Cursor cursor = CreateCoreCursor(cx.display, source, mask, black, white, static_cast<unsigned>(image.hotX),
+                                     static_cast<unsigned>(image.hotY));
     XFreePixmap(cx.display, source);
     XFreePixmap(cx.display, mask);
     return cursor;
