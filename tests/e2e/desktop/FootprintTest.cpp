@@ -166,7 +166,6 @@ TEST(LauncherFootprint, OpensOnlySystemFilesAndWritesNothing) {
 }
 
 // The libraries it loads while it runs are the ones it links: nothing comes in by dlopen.
-// Fault found: the same cursor call loads libXcursor, libXrender and libXfixes.
 TEST(LauncherFootprint, LoadsNoLibraryBeyondItsLinkedOnes) {
     if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
     const TracedRun run = RunTraced();
@@ -176,6 +175,7 @@ TEST(LauncherFootprint, LoadsNoLibraryBeyondItsLinkedOnes) {
         const std::string& path = open.path;
         if (path.find(".so") == std::string::npos || open.line.find("ENOENT") != std::string::npos) continue;
         const std::string name = path.substr(path.find_last_of('/') + 1);
+        if (name == "ld.so.cache") continue;  // the loader's index, read at start
         if (!kAllowedLibraries.count(name) && reported.insert(name).second)
             ADD_FAILURE() << "loads " << path << " at run time:\n  " << open.line;
     }

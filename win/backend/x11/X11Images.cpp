@@ -3,33 +3,68 @@
 
 #include <bit>
 
-// The core CreateCursor request, sent as it is: XCreatePixmapCursor hands the bitmap to libXcursor,
-// which loads three more libraries, reads the user's X resources and may swap in a themed cursor.
 #include <X11/Xlibint.h>
 
 namespace win::backend::x11 {
 namespace {
 
-// An XBM bitmap (rows padded to bytes, the first pixel in the low bit) of the pixels that match.
+// A 1-bit image of the pixels that match, as the server lays bitmaps out: rows padded to its bitmap
+// pad, bits in its bit order.
 template <typename Match>
-std::vector<char> Bitmap(const CursorImage& image, Match match) {
-    const int stride = (image.width + 7) / 8;
+std::vector<char> Bitmap(Display* dpy, const CursorImage& image, Match match) {
+    const int pad = BitmapPad(dpy);
+    const int stride = (image.width + pad - 1) / pad * (pad / 8);
+    const bool lsbFirst = BitmapBitOrder(dpy) == LSBFirst;
     std::vector<char> bits(static_cast<std::size_t>(stride) * image.height, 0);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (match(image.pixels[static_cast<std::size_t>(y) * image.width + x]))
-                bits[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<char>(1 << (x % 8));
+                bits[static_cast<std::size_t>(y) * stride + x / 8] |=
+                    static_cast<char>(1 << (lsbFirst ? x % 8 : 7 - x % 8));
     return bits;
 }
 
-Pixmap BitmapPixmap(const X11Context& cx, const std::vector<char>& bits, const CursorImage& image) {
-    return XCreateBitmapFromData(cx.display, cx.root, bits.data(), static_cast<unsigned>(image.width),
-                                 static_cast<unsigned>(image.height));
+// Bitmaps and cursors go to the server as plain core requests: Xlib's own calls for them
+// (XCreatePixmap of depth 1, XPutImage of a bitmap, XCreatePixmapCursor) hand every bitmap to
+// libXcursor, which loads three more libraries, reads the user's X resources and may swap in a
+// themed cursor. Xlib's request macros name the connection dpy.
+Pixmap CreateCoreBitmap(Display* dpy, Drawable root, const std::vector<char>& bits, unsigned width,
+                        unsigned height) {
+    Pixmap pixmap = XAllocID(dpy);
+    LockDisplay(dpy);
+    xCreatePixmapReq* create;
+    GetReq(CreatePixmap, create);
+    create->depth = 1;
+    create->pid = static_cast<CARD32>(pixmap);
+    create->drawable = static_cast<CARD32>(root);
+    create->width = static_cast<CARD16>(width);
+    create->height = static_cast<CARD16>(height);
+    UnlockDisplay(dpy);
+    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    LockDisplay(dpy);
+    FlushGC(dpy, gc);
+    xPutImageReq* put;
+    GetReq(PutImage, put);
+    put->drawable = static_cast<CARD32>(pixmap);
+    put->gc = static_cast<CARD32>(gc->gid);
+    put->width = static_cast<CARD16>(width);
+    put->height = static_cast<CARD16>(height);
+    put->dstX = 0;
+    put->dstY = 0;
+    put->leftPad = 0;
+    put->depth = 1;
+    put->format = ZPixmap;
+    long length = static_cast<long>(bits.size());
+    put->length += static_cast<CARD16>((length + 3) >> 2);
+    Data(dpy, bits.data(), length);
+    UnlockDisplay(dpy);
+    SyncHandle();
+    XFreeGC(dpy, gc);
+    return pixmap;
 }
 
 Cursor CreateCoreCursor(Display* dpy, Pixmap source, Pixmap mask, const XColor& fore, const XColor& back,
                         unsigned hotX, unsigned hotY) {
-    // Xlib's request macros name the connection dpy.
     LockDisplay(dpy);
     xCreateCursorReq* req;
     GetReq(CreateCursor, req);
@@ -52,12 +87,16 @@ Cursor CreateCoreCursor(Display* dpy, Pixmap source, Pixmap mask, const XColor& 
 
 Cursor MakeCursor(const X11Context& cx, const CursorImage& image) {
     // Source bits show the foreground (black), clear ones the background (white), where the mask is set.
-    Pixmap source = BitmapPixmap(cx, Bitmap(image, [](std::uint8_t p) { return p == 1; }), image);
-    Pixmap mask = BitmapPixmap(cx, Bitmap(image, [](std::uint8_t p) { return p != 0; }), image);
+    auto width = static_cast<unsigned>(image.width), height = static_cast<unsigned>(image.height);
+    Display* dpy = cx.display;
+    Pixmap source = CreateCoreBitmap(dpy, cx.root, Bitmap(dpy, image, [](std::uint8_t p) { return p == 1; }),
+                                     width, height);
+    Pixmap mask = CreateCoreBitmap(dpy, cx.root, Bitmap(dpy, image, [](std::uint8_t p) { return p != 0; }),
+                                   width, height);
     XColor black = {}, white = {};
     white.red = white.green = white.blue = 0xFFFF;
-    Cursor cursor = CreateCoreCursor(cx.display, source, mask, black, white, static_cast<unsigned>(image.hotX),
-                                     static_cast<unsigned>(image.hotY));
+    Cursor cursor = CreateCoreCursor(cx.display, source, mask, black, white,
+                                     static_cast<unsigned>(image.hotX), static_cast<unsigned>(image.hotY));
     XFreePixmap(cx.display, source);
     XFreePixmap(cx.display, mask);
     return cursor;

@@ -1,0 +1,604 @@
+// THotSpot on the headless backend. What is drawn is read back from the presented pixels; the input
+// goes through the real backend, window system and idle processing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/HotSpot.h"
+#include "vcl/Forms.h"
+#include "win/Gdi.h"
+#include "win/Window.h"
+#include "win/backend/headless/Headless.h"
+
+namespace {
+
+using controls::THotSpot;
+using win::Pixel;
+using win::TRect;
+
+constexpr vcl::TColor kBack = 0x00FAFFFF;   // RGB 255, 255, 250
+constexpr vcl::TColor kInk = 0x00007000;    // RGB 0, 112, 0
+constexpr vcl::TColor kGlyph0 = 0x000000C0; // dark red
+constexpr vcl::TColor kGlyph1 = 0x00C00000; // dark blue
+constexpr int kCorner = 3;                  // transparent top-left square of every glyph
+
+Pixel Px(vcl::TColor c) { return win::PixelFromColorRef(static_cast<win::COLORREF>(c)); }
+
+bool SameRect(const TRect& a, const TRect& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+std::string Str(const TRect& r) {
+    return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+           std::to_string(r.Bottom) + ")";
+}
+
+struct ClickRecorder {
+    int clicks = 0;
+    bool trackingInHandler = false;
+    bool pressedInHandler = false;
+    THotSpot* spot = nullptr;
+    void Clicked(vcl::TObject*) {
+        ++clicks;
+        trackingInHandler = spot->Tracking();
+        pressedInHandler = spot->Pressed();
+    }
+};
+
+class HotSpotTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        auto backend = std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96);
+        headless = backend.get();
+        win::backend::Install(std::move(backend));
+        vcl::InitPlatform();
+        form = new vcl::TForm(vcl::Application);
+        form->SetBounds(0, 0, 400, 120);
+        form->SetColor(kBack);
+        form->Font().SetHeight(-19);
+        form->Font().SetStyle(vcl::FontStyle(vcl::fsBold));
+        form->Font().SetColor(kInk);
+        form->Show();
+        list = new vcl::TImageList(form);
+        list->SetWidth(20);
+        list->SetHeight(20);
+        AddGlyph(kGlyph0);
+        AddGlyph(kGlyph1);
+        spot = MakeSpot(10, 26, "Install");
+        Pump();
+        window = static_cast<win::backend::HeadlessWindow*>(win::GetNativeWindow(form->Handle()));
+        ASSERT_GE(window->screen.Width(), 310);
+        ASSERT_GE(window->screen.Height(), 80);
+    }
+    void TearDown() override {
+        vcl::DonePlatform();
+        win::ResetWindowSystem();
+        win::backend::Uninstall();
+    }
+
+    void AddGlyph(vcl::TColor colour) {
+        win::Surface image(20, 20, Px(colour));
+        std::vector<std::uint8_t> mask(20 * 20, 0);
+        for (int y = 0; y < kCorner; ++y)
+            for (int x = 0; x < kCorner; ++x) mask[y * 20 + x] = 1;
+        list->Add(image, mask);
+    }
+    THotSpot* MakeSpot(int top, int height, const std::string& caption) {
+        auto* s = new THotSpot(form);
+        s->SetParent(form);
+        s->SetBounds(10, top, 300, height);
+        s->SetImageList(list);
+        s->SetCaption(caption);
+        return s;
+    }
+    void Pump() { vcl::Application->ProcessMessages(); }
+    // Pointer moves in client coordinates of the form.
+    void MoveTo(int x, int y) {
+        TRect c = window->ClientOnScreen();
+        headless->MovePointer(c.Left + x, c.Top + y);
+        Pump();
+    }
+    void Press(int button) { headless->Press(button); Pump(); }
+    void Release(int button) { headless->Release(button); Pump(); }
+
+    // A presented pixel of the control, in its client coordinates.
+    Pixel SpotAt(const THotSpot* s, int x, int y) const { return window->screen.At(s->Left() + x, s->Top() + y); }
+
+    // The caption's extent in the control's font, measured on a scratch surface.
+    win::TSize Extent(THotSpot* s, const std::string& text) {
+        win::Surface scratch(1, 1);
+        auto dc = win::CreateSurfaceDC(scratch);
+        win::SelectObject(dc.get(), s->Font().Handle());
+        win::TSize size;
+        win::GetTextExtentPoint32(dc.get(), text, size);
+        return size;
+    }
+
+    // The expected look of the control: background, glyph through its mask, the text rectangle
+    // grown by 2 filled again, halo copies, then the caption.
+    win::Surface Expected(THotSpot* s, bool hot, bool pressed, vcl::TColor halo, const TRect& text) {
+        win::Surface out(s->Width(), s->Height(), Px(kBack));
+        int y = (s->Height() - 20) / 2;
+        int gx = hot && pressed ? 1 : 0;
+        int gy = hot && pressed ? y + 1 : y;
+        Pixel g = Px(hot ? kGlyph1 : kGlyph0);
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 20; ++c) {
+                if (r < kCorner && c < kCorner) continue;
+                int px = gx + c, py = gy + r;
+                if (px >= 0 && py >= 0 && px < out.Width() && py < out.Height()) out.Set(px, py, g);
+            }
+        if (s->Caption().empty()) {
+            out.Fill(out.Bounds(), Px(kBack));
+            return out;
+        }
+        TRect fill{text.Left - 2, text.Top - 2, text.Right + 2, text.Bottom + 2};
+        out.Fill(fill, Px(kBack));
+        auto dc = win::CreateSurfaceDC(out);
+        win::SelectObject(dc.get(), s->Font().Handle());
+        win::SetBkMode(dc.get(), win::TRANSPARENT);
+        int px = text.Left + (pressed ? 1 : 0), py = text.Top + (pressed ? 1 : 0);
+        if (hot) {
+            win::SetTextColor(dc.get(), static_cast<win::COLORREF>(halo));
+            win::TextOut(dc.get(), px - 1, py - 1, s->Caption());
+            win::TextOut(dc.get(), px + 1, py + 1, s->Caption());
+        }
+        win::SetTextColor(dc.get(), static_cast<win::COLORREF>(kInk));
+        win::TextOut(dc.get(), px, py, s->Caption());
+        return out;
+    }
+    // Counts the control's presented pixels that differ from expected.
+    int Mismatches(const THotSpot* s, const win::Surface& expected, std::string* first = nullptr) const {
+        int bad = 0;
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x) {
+                int sx = s->Left() + x, sy = s->Top() + y;
+                if (sx >= window->screen.Width() || sy >= window->screen.Height()) continue;
+                if (window->screen.At(sx, sy) != expected.At(x, y)) {
+                    if (!bad && first) *first = "first at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                    ++bad;
+                }
+            }
+        return bad;
+    }
+    // The text rectangle as it should be for a caption measured independently.
+    TRect TextRectFor(THotSpot* s, bool withList, int margin) {
+        win::TSize e = Extent(s, s->Caption());
+        int g = withList ? 20 + margin : 0;
+        int t = (s->Height() - e.cy) / 2;
+        return {g, t, g + e.cx + 2, t + e.cy + 2};
+    }
+    TRect Band(THotSpot* s) {
+        TRect t = TextRectFor(s, true, 10);
+        t.Left = 0;
+        if (t.Bottom > s->Height()) t.Bottom = s->Height();  // an update region never leaves the client area
+        if (t.Top < 0) t.Top = 0;
+        return t;
+    }
+    TRect UpdateRect(THotSpot* s) {
+        TRect r{0, 0, 0, 0};
+        win::GetUpdateRect(s->Handle(), r);
+        return r;
+    }
+    bool Invalid(THotSpot* s) {
+        TRect r{0, 0, 0, 0};
+        return win::GetUpdateRect(s->Handle(), r) && !win::IsRectEmpty(r);
+    }
+    void SendButton(THotSpot* s, win::UINT msg, win::WPARAM keys, int x, int y) {
+        win::SendMessage(s->Handle(), msg, keys, win::MAKELPARAM(x, y));
+    }
+
+    win::backend::HeadlessBackend* headless = nullptr;
+    win::backend::HeadlessWindow* window = nullptr;
+    vcl::TForm* form = nullptr;
+    vcl::TImageList* list = nullptr;
+    THotSpot* spot = nullptr;  // at (10, 10), 300 x 26, caption "Install", the list, index 0
+};
+
+// Form client points: inside the hot spot, and on the bare form below it.
+constexpr int kInX = 120, kInY = 20;
+constexpr int kOutX = 120, kOutY = 90;
+
+// ----- painting -----
+
+struct PaintCase {
+    const char* name;
+    int margin;
+    bool hot;
+    bool pressed;
+};
+
+TEST_F(HotSpotTest, PaintsEachStateAsExpected) {
+    const PaintCase cases[] = {
+        {"normal", 10, false, false},
+        {"pressed, not hot", 10, false, true},
+        {"hot", 10, true, false},
+        {"hot and pressed", 10, true, true},
+        {"hot, margin 0: the fill overpaints the glyph's right columns", 0, true, false},
+    };
+    for (const PaintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        spot->SetTextMargin(c.margin);
+        Pump();
+        if (c.hot && c.pressed) {
+            MoveTo(kInX, kInY);
+            Press(1);
+        } else if (c.hot) {
+            MoveTo(kInX, kInY);
+        } else if (c.pressed) {
+            // A right press does not capture: leaving the control keeps it pressed, not hot.
+            MoveTo(kInX, kInY);
+            Press(3);
+            MoveTo(kOutX, kOutY);
+        }
+        ASSERT_EQ(spot->Hot(), c.hot);
+        ASSERT_EQ(spot->Pressed(), c.pressed);
+        std::string where;
+        EXPECT_EQ(Mismatches(spot, Expected(spot, c.hot, c.pressed, vcl::clYellow, TextRectFor(spot, true, c.margin)),
+                             &where),
+                  0)
+            << where;
+    }
+}
+
+TEST_F(HotSpotTest, HotStateShowsHaloAndNextGlyph) {
+    // Guards the model above against a trivially matching picture.
+    MoveTo(kInX, kInY);
+    TRect t = TextRectFor(spot, true, 10);
+    bool yellow = false, ink = false;
+    for (int y = t.Top - 1; y < t.Bottom; ++y)
+        for (int x = t.Left - 1; x < t.Right; ++x) {
+            yellow |= SpotAt(spot, x, y) == Px(vcl::clYellow);
+            ink |= SpotAt(spot, x, y) == Px(kInk);
+        }
+    EXPECT_TRUE(yellow);
+    EXPECT_TRUE(ink);
+    EXPECT_EQ(SpotAt(spot, 10, 13), Px(kGlyph1));
+    EXPECT_EQ(SpotAt(spot, 0, 3), Px(kBack));  // transparent corner
+}
+
+TEST_F(HotSpotTest, EmptyCaptionPaintsOnlyBackground) {
+    for (bool hot : {false, true}) {
+        SCOPED_TRACE(hot ? "hot" : "normal");
+        spot->SetCaption("");
+        if (hot) MoveTo(kInX, kInY);
+        Pump();
+        ASSERT_EQ(spot->Hot(), hot);
+        EXPECT_EQ(Mismatches(spot, win::Surface(spot->Width(), spot->Height(), Px(kBack))), 0);
+    }
+}
+
+TEST_F(HotSpotTest, GlyphTallerThanControlIsCentredTowardZero) {
+    // 20 high in 19: y = 0, so rows 0..2 of column 0 are the transparent corner and row 3 is glyph.
+    spot->SetHeight(19);
+    Pump();
+    EXPECT_EQ(SpotAt(spot, 0, kCorner - 1), Px(kBack));
+    EXPECT_EQ(SpotAt(spot, 0, kCorner), Px(kGlyph0));
+}
+
+// ----- text rectangle -----
+
+// ----- text rectangle -----
+
+TEST_F(HotSpotTest, TextRectangleTable) {
+    struct Case {
+        const char* name;
+        std::string caption;
+        bool list;
+        int margin;
+        int height;
+    };
+    const Case cases[] = {
+        {"caption and list", "Install", true, 10, 26},
+        {"caption, no list", "Install", false, 10, 26},
+        {"caption, list, margin 4", "Install", true, 4, 26},
+        {"caption in a short control", "Exit", true, 10, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spot->SetImageList(c.list ? list : nullptr);
+        spot->SetTextMargin(c.margin);
+        spot->SetHeight(c.height);
+        spot->SetCaption(c.caption);
+        TRect want = TextRectFor(spot, c.list, c.margin);
+        EXPECT_TRUE(SameRect(spot->TextRect(), want)) << Str(spot->TextRect()) << " want " << Str(want);
+    }
+    // An empty caption leaves the whole client rectangle.
+    struct Empty {
+        bool list;
+        int width, height;
+    };
+    for (const Empty& e : {Empty{true, 300, 26}, Empty{false, 300, 26}, Empty{true, 150, 19}}) {
+        SCOPED_TRACE(std::string("empty caption ") + (e.list ? "with list " : "without list ") + std::to_string(e.width));
+        spot->SetImageList(e.list ? list : nullptr);
+        spot->SetBounds(10, 10, e.width, e.height);
+        spot->SetCaption("");
+        EXPECT_TRUE(SameRect(spot->TextRect(), TRect{0, 0, e.width, e.height})) << Str(spot->TextRect());
+    }
+}
+
+// Looks for a font whose text cell is 25 pixels high; failing that, any cell taller than 20 by an odd
+// number of pixels (the least such), where truncating toward zero and rounding down differ.
+bool FindTallCell(THotSpot* s, int* height, vcl::TFontStyles* style, int* cell) {
+    int fallback = 0;
+    for (vcl::TFontStyles st : {vcl::TFontStyles(0), vcl::FontStyle(vcl::fsBold)})
+        for (int h = 1; h <= 60; ++h) {
+            s->Font().SetStyle(st);
+            s->Font().SetHeight(h);
+            win::Surface scratch(1, 1);
+            auto dc = win::CreateSurfaceDC(scratch);
+            win::SelectObject(dc.get(), s->Font().Handle());
+            win::TEXTMETRIC tm;
+            win::GetTextMetrics(dc.get(), tm);
+            bool usable = tm.tmHeight > 20 && (tm.tmHeight - 20) % 2 == 1;
+            if (tm.tmHeight == 25 || (usable && (!fallback || tm.tmHeight < *cell))) {
+                *height = h;
+                *style = st;
+                *cell = tm.tmHeight;
+                fallback = 1;
+                if (tm.tmHeight == 25) return true;
+            }
+        }
+    return fallback != 0;
+}
+
+TEST_F(HotSpotTest, TallCaptionIsCentredTowardZero) {
+    spot->SetParentFont(false);
+    int h = 0, cell = 0;
+    vcl::TFontStyles style = 0;
+    ASSERT_TRUE(FindTallCell(spot, &h, &style, &cell));
+    spot->Font().SetStyle(style);
+    spot->Font().SetHeight(h);
+    spot->SetHeight(20);
+    int expectedTop = -((cell - 20) / 2);  // 25 high: -2, not -3
+    EXPECT_EQ(spot->TextRect().Top, expectedTop) << "cell " << cell;
+    EXPECT_EQ(spot->TextRect().Bottom, expectedTop + cell + 2) << "cell " << cell;
+}
+
+TEST_F(HotSpotTest, TextRectangleDoesNotDependOnWidth) {
+    TRect wide = spot->TextRect();
+    for (int width : {60, 150, 390}) {
+        spot->SetWidth(width);
+        EXPECT_TRUE(SameRect(spot->TextRect(), wide)) << width << ": " << Str(spot->TextRect());
+    }
+}
+
+// ----- invalidation -----
+
+TEST_F(HotSpotTest, HoverAndPressInvalidateTheGlyphAndTextBand) {
+    struct Case {
+        const char* name;
+        void (*act)(HotSpotTest*, THotSpot*);
+    };
+    const Case cases[] = {
+        {"enter", [](HotSpotTest*, THotSpot* s) { s->Perform(vcl::CM_MOUSEENTER, 0, 0); }},
+        {"leave", [](HotSpotTest*, THotSpot* s) { s->Perform(vcl::CM_MOUSELEAVE, 0, 0); }},
+        {"left press", [](HotSpotTest* t, THotSpot* s) { t->SendButton(s, win::WM_LBUTTONDOWN, win::MK_LBUTTON, 5, 5); }},
+        {"left release", [](HotSpotTest* t, THotSpot* s) { t->SendButton(s, win::WM_LBUTTONUP, 0, 5, 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pump();
+        ASSERT_FALSE(Invalid(spot));
+        c.act(this, spot);
+        TRect r = UpdateRect(spot);
+        EXPECT_TRUE(SameRect(r, Band(spot))) << Str(r) << " want " << Str(Band(spot));
+    }
+}
+
+TEST_F(HotSpotTest, WritesOfCurrentValues) {
+    struct Case {
+        const char* name;
+        void (*write)(THotSpot*);
+        bool wholeControl;  // else nothing
+    };
+    const Case cases[] = {
+        {"TextMargin", [](THotSpot* s) { s->SetTextMargin(s->TextMargin()); }, false},
+        {"Caption", [](THotSpot* s) { s->SetCaption(s->Caption()); }, false},
+        {"ImageIndex", [](THotSpot* s) { s->SetImageIndex(s->ImageIndex()); }, true},
+        {"ImageList", [](THotSpot* s) { s->SetImageList(s->ImageList()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pump();
+        ASSERT_FALSE(Invalid(spot));
+        long before = win::Counters().drawTextCalls;
+        c.write(spot);
+        if (c.wholeControl) {
+            EXPECT_TRUE(SameRect(UpdateRect(spot), TRect{0, 0, 300, 26})) << Str(UpdateRect(spot));
+        } else {
+            EXPECT_FALSE(Invalid(spot)) << Str(UpdateRect(spot));
+            EXPECT_EQ(win::Counters().drawTextCalls, before);
+        }
+    }
+}
+
+TEST_F(HotSpotTest, HighlightColorShowsOnlyAtTheNextPaint) {
+    MoveTo(kInX, kInY);
+    ASSERT_TRUE(spot->Hot());
+    TRect text = TextRectFor(spot, true, 10);
+    win::Surface yellow = Expected(spot, true, false, vcl::clYellow, text);
+    spot->SetHighlightColor(vcl::clRed);
+    EXPECT_FALSE(Invalid(spot));
+    Pump();
+    EXPECT_EQ(Mismatches(spot, yellow), 0);
+    spot->Invalidate();
+    Pump();
+    EXPECT_EQ(Mismatches(spot, Expected(spot, true, false, vcl::clRed, text)), 0);
+}
+
+TEST_F(HotSpotTest, CaptionIsMeasuredOnlyOnRelayout) {
+    struct Case {
+        const char* name;
+        void (*act)(HotSpotTest*);
+        long calls;
+    };
+    const Case cases[] = {
+        {"repaint", [](HotSpotTest* t) { t->spot->Invalidate(); t->Pump(); }, 0},
+        {"hover", [](HotSpotTest* t) { t->MoveTo(kInX, kInY); }, 0},
+        {"leave", [](HotSpotTest* t) { t->MoveTo(kOutX, kOutY); }, 0},
+        {"image index", [](HotSpotTest* t) { t->spot->SetImageIndex(0); t->Pump(); }, 0},
+        {"press", [](HotSpotTest* t) { t->MoveTo(kInX, kInY); t->Press(1); }, 1},
+        {"move inside while pressed", [](HotSpotTest* t) { t->MoveTo(kInX + 30, kInY + 1); }, 0},
+        {"move off while pressed", [](HotSpotTest* t) { t->MoveTo(kOutX, kOutY); }, 1},
+        {"move outside while pressed outside", [](HotSpotTest* t) { t->MoveTo(kOutX + 30, kOutY); }, 0},
+        {"move back", [](HotSpotTest* t) { t->MoveTo(kInX, kInY); }, 1},
+        {"release", [](HotSpotTest* t) { t->Release(1); }, 1},
+        {"margin", [](HotSpotTest* t) { t->spot->SetTextMargin(12); t->Pump(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long before = win::Counters().drawTextCalls;
+        c.act(this);
+        EXPECT_EQ(win::Counters().drawTextCalls - before, c.calls);
+    }
+}
+
+// ----- mouse -----
+
+struct Step {
+    enum Kind { Move, Press, Release, Wait } kind;
+    int a = 0, b = 0;
+};
+Step In() { return {Step::Move, kInX, kInY}; }
+Step In2() { return {Step::Move, kInX + 40, kInY + 2}; }
+Step Out() { return {Step::Move, kOutX, kOutY}; }
+Step Out2() { return {Step::Move, kOutX + 40, kOutY}; }
+Step Down(int b) { return {Step::Press, b}; }
+Step Up(int b) { return {Step::Release, b}; }
+
+TEST_F(HotSpotTest, ClickSequences) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* pressed;  // Pressed() after each step
+        const char* clicks;   // OnClick count after each step
+        bool hotAtEnd;
+    };
+    const Case cases[] = {
+        {"click", {In(), Down(1), Up(1)}, "010", "001", true},
+        {"quick double click", {In(), Down(1), Up(1), Down(1), Up(1)}, "01010", "00111", true},
+        {"drag off, release outside", {In(), Down(1), Out(), Out2(), Up(1)}, "01000", "00000", false},
+        {"drag off and back, release inside", {In(), Down(1), Out(), In2(), Up(1)}, "01010", "00001", true},
+        {"right press released elsewhere", {In(), Down(3), Out(), Up(3)}, "0111", "0000", false},
+        {"middle press released elsewhere", {In(), Down(2), Out(), Up(2)}, "0111", "0000", false},
+        {"right click inside", {In(), Down(3), Up(3)}, "010", "000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ClickRecorder rec;
+        rec.spot = spot;
+        spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
+        std::string pressed, clicks;
+        for (const Step& s : c.steps) {
+            switch (s.kind) {
+                case Step::Move: MoveTo(s.a, s.b); break;
+                case Step::Press: Press(s.a); break;
+                case Step::Release: Release(s.a); break;
+                case Step::Wait: headless->Advance(s.a); break;
+            }
+            pressed += spot->Pressed() ? '1' : '0';
+            clicks += static_cast<char>('0' + rec.clicks);
+        }
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(spot->Hot(), c.hotAtEnd);
+        if (rec.clicks) {
+            EXPECT_TRUE(rec.trackingInHandler);
+            EXPECT_TRUE(rec.pressedInHandler);
+        }
+    }
+}
+
+TEST_F(HotSpotTest, RightPressReleasedElsewhereIsDrawnPressedNotHot) {
+    MoveTo(kInX, kInY);
+    Press(3);
+    MoveTo(kOutX, kOutY);
+    Release(3);
+    ASSERT_TRUE(spot->Pressed());
+    EXPECT_EQ(Mismatches(spot, Expected(spot, false, true, vcl::clYellow, TextRectFor(spot, true, 10))), 0);
+    // A later release over it ends the press.
+    MoveTo(kInX, kInY);
+    Press(1);
+    Release(1);
+    EXPECT_FALSE(spot->Pressed());
+    EXPECT_FALSE(spot->Tracking());
+}
+
+TEST_F(HotSpotTest, PressOnOneDragOntoAnother) {
+    THotSpot* b = MakeSpot(50, 26, "Other");
+    Pump();
+    ClickRecorder recA, recB;
+    recA.spot = spot;
+    recB.spot = b;
+    spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&recA);
+    b->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&recB);
+    const int bx = kInX, by = 60;
+
+    MoveTo(kInX, kInY);
+    Press(1);
+    MoveTo(bx, by);
+    EXPECT_FALSE(b->Hot());
+    Release(1);
+    EXPECT_EQ(recA.clicks, 0);
+    EXPECT_EQ(recB.clicks, 0);
+    EXPECT_FALSE(spot->Pressed());
+    EXPECT_FALSE(spot->Tracking());
+    EXPECT_FALSE(spot->Hot());
+    MoveTo(bx + 30, by + 2);
+    EXPECT_FALSE(b->Hot());
+    MoveTo(kOutX, kOutY);
+    MoveTo(bx, by);
+    EXPECT_TRUE(b->Hot());
+}
+
+// Known fault, kept disabled: with a caption shorter than the glyph the glyph-and-text band covers only
+// the text rows, so a hover change leaves rows of the previous glyph on screen.
+TEST_F(HotSpotTest, DISABLED_HoverWithSmallFontRepaintsTheWholeGlyph) {
+    form->Font().SetHeight(-8);
+    Pump();
+    MoveTo(kInX, kInY);
+    ASSERT_TRUE(spot->Hot());
+    int stale = 0;
+    for (int y = 0; y < spot->Height(); ++y)
+        for (int x = 0; x < 20; ++x) stale += SpotAt(spot, x, y) == Px(kGlyph0);
+    EXPECT_EQ(stale, 0);
+}
+
+// ----- lifetime and defaults -----
+
+TEST_F(HotSpotTest, DestroyedListIsForgotten) {
+    MoveTo(kInX, kInY);
+    delete list;
+    list = nullptr;
+    EXPECT_EQ(spot->ImageList(), nullptr);
+    spot->Invalidate();
+    Pump();
+    for (int y = 0; y < spot->Height(); ++y)
+        for (int x = 0; x < 20; ++x) {
+            Pixel p = SpotAt(spot, x, y);
+            ASSERT_NE(p, Px(kGlyph0)) << x << "," << y;
+            ASSERT_NE(p, Px(kGlyph1)) << x << "," << y;
+        }
+}
+
+TEST_F(HotSpotTest, NewHotSpotDefaults) {
+    THotSpot s(nullptr);
+    EXPECT_EQ(s.Width(), 80);
+    EXPECT_EQ(s.Height(), 28);
+    EXPECT_FALSE(s.Hot());
+    EXPECT_FALSE(s.Tracking());
+    EXPECT_FALSE(s.Pressed());
+    EXPECT_EQ(s.TextMargin(), 10);
+    EXPECT_EQ(s.HighlightColor(), vcl::clYellow);
+    EXPECT_EQ(static_cast<std::uint32_t>(s.HighlightColor()), 0x0000FFFFu);
+    EXPECT_EQ(s.ImageList(), nullptr);
+    EXPECT_EQ(s.ImageIndex(), 0);
+    EXPECT_TRUE(SameRect(s.TextRect(), TRect{0, 0, 0, 0}));
+}
+
+}  // namespace
