@@ -1,6 +1,8 @@
 // THotSpot.
 #include "controls/HotSpot.h"
 
+#include <algorithm>
+
 namespace controls {
 
 using namespace vcl;
@@ -168,9 +170,16 @@ void THotSpot::UpdateTextRect(bool invalidateArea) {
     if (invalidateArea) InvalidateGlyphAndText();
 }
 
+// The band runs from the glyph's column to the text's right edge. It also takes in the glyph's rows
+// (one more for the pressed shift), so that a caption lower than the glyph leaves no old glyph rows.
 void THotSpot::InvalidateGlyphAndText() {
     win::TRect band = FTextRect;
-    if (FGlyphList) band.Left -= GlyphColumn();
+    if (FGlyphList) {
+        band.Left -= GlyphColumn();
+        int glyphTop = (Height() - FGlyphList->Height()) / 2;
+        band.Top = std::min<int>(band.Top, glyphTop);
+        band.Bottom = std::max<int>(band.Bottom, glyphTop + FGlyphList->Height() + 1);
+    }
     if (win::IsRectEmpty(FTextRect)) return;
     win::InvalidateRect(Handle(), &band, true);
 }

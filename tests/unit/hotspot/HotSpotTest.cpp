@@ -556,9 +556,9 @@ TEST_F(HotSpotTest, PressOnOneDragOntoAnother) {
     EXPECT_TRUE(b->Hot());
 }
 
-// Known fault, kept disabled: with a caption shorter than the glyph the glyph-and-text band covers only
-// the text rows, so a hover change leaves rows of the previous glyph on screen.
-TEST_F(HotSpotTest, DISABLED_HoverWithSmallFontRepaintsTheWholeGlyph) {
+// With a caption lower than the glyph the band still takes in the glyph's rows: a hover change
+// leaves no rows of the previous glyph on screen.
+TEST_F(HotSpotTest, HoverWithSmallFontRepaintsTheWholeGlyph) {
     form->Font().SetHeight(-8);
     Pump();
     MoveTo(kInX, kInY);
