@@ -655,6 +655,11 @@ void TCustomControl::PaintWindow(win::HDC dc) {
 
 // ----- shared property descriptors -----
 
+void CheckCoordinate(const char* property, int v) {
+    if (v < -kMaxCoordinate || v > kMaxCoordinate)
+        throw EReadError("Invalid property value " + std::to_string(v) + " for " + property);
+}
+
 namespace props {
 
 #define VCL_INT_PROP(Fn, Name, Setter, ...)                                                      \
@@ -663,16 +668,26 @@ namespace props {
                                            ##__VA_ARGS__);                                    \
         return p;                                                                              \
     }
+// A stored position or size outside the window system's coordinate range is refused, so that no
+// edge sum or scaled edge can overflow.
+#define VCL_COORD_PROP(Fn, Name, Setter)                                                         \
+    const TPropInfo& Fn() {                                                                    \
+        static const TPropInfo p = Integer(Name, [](TPersistent& o, int v) {                   \
+            CheckCoordinate(Name, v);                                                          \
+            As<TControl>(o).Setter(v);                                                         \
+        });                                                                                    \
+        return p;                                                                              \
+    }
 #define VCL_BOOL_PROP(Fn, Name, Setter)                                                          \
     const TPropInfo& Fn() {                                                                    \
         static const TPropInfo p = Boolean(Name, [](TPersistent& o, bool v) { As<TControl>(o).Setter(v); }); \
         return p;                                                                              \
     }
 
-VCL_INT_PROP(Left, "Left", SetLeft)
-VCL_INT_PROP(Top, "Top", SetTop)
-VCL_INT_PROP(Width, "Width", SetWidth)
-VCL_INT_PROP(Height, "Height", SetHeight)
+VCL_COORD_PROP(Left, "Left", SetLeft)
+VCL_COORD_PROP(Top, "Top", SetTop)
+VCL_COORD_PROP(Width, "Width", SetWidth)
+VCL_COORD_PROP(Height, "Height", SetHeight)
 VCL_INT_PROP(Cursor, "Cursor", SetCursor, CursorIdents())
 VCL_INT_PROP(HelpContext, "HelpContext", SetHelpContext)
 VCL_INT_PROP(Color, "Color", SetColor, ColorIdents())

@@ -319,6 +319,11 @@ void HandleDispatchException(TObject* sender);
 using TControlDestroyedHook = void (*)(TControl* control);
 void SetControlDestroyedHook(TControlDestroyedHook hook);
 
+// Positions and sizes a stream may give: the window system's coordinate range.
+constexpr int kMaxCoordinate = 32767;
+// EReadError for a stored coordinate outside that range.
+void CheckCoordinate(const char* property, int v);
+
 // The properties every control publishes, shared by the class tables.
 namespace props {
 const TPropInfo& Left();

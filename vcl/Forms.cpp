@@ -129,8 +129,14 @@ std::vector<TPropInfo> FormProperties() {
         props::Set("BorderIcons", {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}},
                    [form](TPersistent& o, unsigned v) { form(o).SetBorderIcons(v); }),
         props::Caption(),
-        props::Integer("ClientHeight", [form](TPersistent& o, int v) { form(o).StoreClientHeight(v); }),
-        props::Integer("ClientWidth", [form](TPersistent& o, int v) { form(o).StoreClientWidth(v); }),
+        props::Integer("ClientHeight", [form](TPersistent& o, int v) {
+            CheckCoordinate("ClientHeight", v);
+            form(o).StoreClientHeight(v);
+        }),
+        props::Integer("ClientWidth", [form](TPersistent& o, int v) {
+            CheckCoordinate("ClientWidth", v);
+            form(o).StoreClientWidth(v);
+        }),
         props::Color(), props::Font(), props::ParentFont(),
         props::Enum("Position",
                     {{"poDesigned", poDesigned}, {"poDefault", poDefault}, {"poDefaultPosOnly", poDefaultPosOnly},

@@ -3,9 +3,13 @@
 #include "win/backend/x11/X11Context.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "win/backend/x11/X11Errors.h"
@@ -84,10 +88,40 @@ void CloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); 
 
 }  // namespace
 
+namespace {
+
+constexpr unsigned kConnectTimeoutSeconds = 10;
+char g_noAnswerMessage[256];
+
+void NoAnswer(int) {
+    // Only async-signal-safe calls here.
+    ssize_t ignored = write(STDERR_FILENO, g_noAnswerMessage, std::strlen(g_noAnswerMessage));
+    (void)ignored;
+    _exit(1);
+}
+
+// Xlib waits for the server's reply to the connection without a limit; a wedged or stopped server
+// would hold the launcher for ever, so the wait is bounded.
+Display* OpenWithin(const char* requested, const std::string& shownName) {
+    std::snprintf(g_noAnswerMessage, sizeof g_noAnswerMessage,
+                  "setup: the X server on display \"%s\" does not answer\n", shownName.c_str());
+    struct sigaction timeout = {}, previous = {};
+    timeout.sa_handler = NoAnswer;
+    sigemptyset(&timeout.sa_mask);
+    sigaction(SIGALRM, &timeout, &previous);
+    unsigned pending = alarm(kConnectTimeoutSeconds);
+    Display* display = XOpenDisplay(requested);
+    alarm(pending);
+    sigaction(SIGALRM, &previous, nullptr);
+    return display;
+}
+
+}  // namespace
+
 void OpenContext(X11Context& cx, const std::string& displayName) {
     const char* requested = displayName.empty() ? nullptr : displayName.c_str();
     cx.displayName = XDisplayName(requested);
-    cx.display = XOpenDisplay(requested);
+    cx.display = OpenWithin(requested, cx.displayName);
     if (!cx.display) throw std::runtime_error("cannot open display \"" + cx.displayName + "\"");
     CloseOnExec(ConnectionNumber(cx.display));
     InstallErrorHandlers(cx.display);

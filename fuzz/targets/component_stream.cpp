@@ -1,0 +1,48 @@
+// The binary component stream: read into a fresh launcher window on the headless backend, the way the
+// window reads its layout resource. Only vcl::EReadError may come out. A stream the value reader
+// accepts must also survive writing and reading back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "Check.h"
+#include "launcher/Main.h"
+#include "vcl/FormStream.h"
+#include "vcl/Forms.h"
+#include "vcl/Reader.h"
+#include "win/backend/headless/Headless.h"
+
+namespace {
+
+bool Init() {
+    win::backend::Install(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
+    vcl::InitPlatform();
+    launcher::RegisterLauncherClasses();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = Init();
+    (void)ready;
+    std::span<const std::uint8_t> bytes(data, size);
+
+    try {
+        const vcl::FormObject tree = vcl::ReadFormStream(bytes);
+        const std::vector<std::uint8_t> again = vcl::WriteFormStream(tree);
+        FUZZ_CHECK(vcl::ReadFormStream(again) == tree, "a written stream reads back as the same tree");
+    } catch (const vcl::FormStreamError&) {
+    }
+
+    // A scratch window: constructed but not completed, so only the stream fills it.
+    auto* form = new launcher::TForm1(nullptr);
+    try {
+        vcl::ReadRootComponent(*form, bytes);
+    } catch (const vcl::EReadError& e) {
+        FUZZ_CHECK(!e.Message().empty(), "a read error says what went wrong");
+    }
+    delete form;
+    return 0;
+}
