@@ -93,10 +93,14 @@ Window* FindWindowToPaint() {
     return nullptr;
 }
 
+// Above this many rectangles one upload of their bounds costs less than many small ones.
+constexpr std::size_t kMaxPresentedRects = 4;
+
 void PresentDirty() {
     bool presented = false;
     for (Window* root : Sys().roots) {
         if (!root->native || root->dirty.Empty()) continue;
+        if (root->dirty.Rects().size() > kMaxPresentedRects) root->dirty = Region(root->dirty.Bounds());
         if (root->visible) root->native->Present(root->surface, root->dirty.Rects());
         root->dirty.Clear();
         presented = true;
@@ -201,9 +205,11 @@ void OnClose(const backend::Event& e) {
     if (root && root->enabled) PostMessage(root, WM_CLOSE, 0, 0);
 }
 
+// The exposed area goes out with the next presentation, after any painting that is due, so that a
+// window exposed before its first paint never shows its blank surface.
 void OnExpose(const backend::Event& e) {
     Window* root = RootOf(e.window);
-    if (root && root->native && root->visible) root->native->Present(root->surface, {&e.rect, 1});
+    if (root && root->native) root->dirty.Add(e.rect);
 }
 
 void OnConfigure(const backend::Event& e) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 #include "win/Messages.h"
@@ -134,7 +133,7 @@ int X11Backend::ScreenDpi() {
     const char* resources = XResourceManagerString(cx_.display);
     auto dpi = resources ? ResourceDpi(resources) : std::nullopt;
     if (!dpi || !(*dpi >= 1 && *dpi <= 10000)) return kDefaultDpi;
-    return static_cast<int>(std::lround(*dpi));
+    return static_cast<int>(*dpi + 0.5);  // positive: rounds half up without libm
 }
 
 bool X11Backend::Translate(XEvent& xevent, Event& event) {

@@ -1,0 +1,330 @@
+// Start-up of X11 programs, compared: runs each given program many times, alternating, and times
+// from fork to its first mapped top-level window and to the first painted content of that window
+// (XGetImage until the pixels are not uniform). For each run it also reads the peak resident memory
+// (VmHWM) just before closing the program, the CPU ticks used in the idle seconds after the window
+// is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
+//
+//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] NAME=PROGRAM NAME=PROGRAM ...
+//
+// The first program is the one measured, the last the floor it is compared with. Needs a display
+// whose root window is uniform (Xvfb -br) and no window manager, so that a program's window is a
+// direct child of the root.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration;
+
+constexpr auto kTimeout = std::chrono::seconds(10);
+// Pause between two looks at the window; each look (a whole-window XGetImage) also costs the server.
+std::chrono::microseconds pollPause{100};
+
+struct Program {
+    std::string name;
+    std::string path;
+};
+
+struct Run {
+    double mappedMs = -1;
+    double paintedMs = -1;
+    long hwmKiB = -1;
+    long idleTicks = -1;
+};
+
+struct Options {
+    int runs = 15;
+    int warmup = 2;
+    int idleSeconds = 2;
+    std::vector<Program> programs;
+};
+
+int xErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+    ++xErrors;  // a window that went away between two requests: the caller sees a null result
+    return 0;
+}
+
+double MsSince(Clock::time_point t0) { return duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// A field "Name:   value kB" of /proc/PID/status.
+long StatusKiB(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// utime + stime of /proc/PID/stat, in clock ticks. The command name may hold blanks, so fields are
+// counted from its closing parenthesis.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {  // field 3 is the state
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) {
+            stime = std::stol(field);
+            return utime + stime;
+        }
+    }
+    return -1;
+}
+
+// The shared objects mapped into the process, by path.
+std::set<std::string> SharedLibraries(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libs;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash);
+        if (path.find(".so") != std::string::npos) libs.insert(path);
+    }
+    return libs;
+}
+
+pid_t Start(const std::string& path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+bool Exited(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// Waits for the first top-level window mapped after the start (the root's SubstructureNotify).
+Window WaitMapped(Display* d, pid_t pid, Clock::time_point t0) {
+    while (Clock::now() - t0 < kTimeout) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == MapNotify && !e.xmap.override_redirect) return e.xmap.window;
+        }
+        if (Exited(pid)) return None;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return None;
+}
+
+bool Uniform(XImage* image) {
+    const unsigned long first = XGetPixel(image, 0, 0);
+    if (image->bits_per_pixel == 32) {
+        const auto mask = std::uint32_t(image->red_mask | image->green_mask | image->blue_mask);
+        for (int y = 0; y < image->height; ++y) {
+            auto* row = reinterpret_cast<const std::uint32_t*>(image->data + std::ptrdiff_t(y) * image->bytes_per_line);
+            for (int x = 0; x < image->width; ++x)
+                if ((row[x] & mask) != (std::uint32_t(first) & mask)) return false;
+        }
+        return true;
+    }
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (XGetPixel(image, x, y) != first) return false;
+    return true;
+}
+
+// Polls the window's pixels until they are not uniform: its first painted frame.
+bool WaitPainted(Display* d, Window w, Clock::time_point t0) {
+    while (Clock::now() - t0 < kTimeout) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+            XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+            if (image) {
+                bool painted = !Uniform(image);
+                XDestroyImage(image);
+                if (painted) return true;
+            }
+        }
+        std::this_thread::sleep_for(pollPause);
+    }
+    return false;
+}
+
+// Asks the program to close its window, as a window manager would; SIGTERM, then SIGKILL, when it
+// does not end in time.
+void Close(Display* d, Window w, pid_t pid) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+    for (int signal : {0, SIGTERM, SIGKILL}) {
+        if (signal) kill(pid, signal);
+        for (int i = 0; i < 300; ++i) {
+            if (Exited(pid)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void Drain(Display* d) {
+    XSync(d, False);
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+}
+
+Run MeasureOnce(Display* d, const Program& p, int idleSeconds, std::set<std::string>* libs) {
+    Run r;
+    Drain(d);
+    const auto t0 = Clock::now();
+    const pid_t pid = Start(p.path);
+    Window w = WaitMapped(d, pid, t0);
+    if (w == None) {
+        std::fprintf(stderr, "startup: %s showed no window\n", p.name.c_str());
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return r;
+    }
+    r.mappedMs = MsSince(t0);
+    if (WaitPainted(d, w, t0)) r.paintedMs = MsSince(t0);
+    if (idleSeconds > 0) {
+        const long before = CpuTicks(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+        r.idleTicks = CpuTicks(pid) - before;
+    }
+    if (libs) *libs = SharedLibraries(pid);
+    r.hwmKiB = StatusKiB(pid, "VmHWM");
+    Close(d, w, pid);
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class F>
+std::vector<double> Column(const std::vector<Run>& runs, F f) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(f(r));
+    return v;
+}
+
+double Max(const std::vector<double>& v) { return v.empty() ? -1 : *std::max_element(v.begin(), v.end()); }
+
+long FileSize(const std::string& path) {
+    struct stat s{};
+    return stat(path.c_str(), &s) == 0 ? long(s.st_size) : -1;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto number = [&](int& out) { return i + 1 < argc && (out = std::atoi(argv[++i]), true); };
+        if (a == "--runs") {
+            if (!number(o.runs)) return false;
+        } else if (a == "--warmup") {
+            if (!number(o.warmup)) return false;
+        } else if (a == "--idle") {
+            if (!number(o.idleSeconds)) return false;
+        } else if (a == "--poll-us") {
+            int us = 0;
+            if (!number(us)) return false;
+            pollPause = std::chrono::microseconds(us);
+        } else if (auto eq = a.find('='); eq != std::string::npos) {
+            o.programs.push_back({a.substr(0, eq), a.substr(eq + 1)});
+        } else {
+            return false;
+        }
+    }
+    return o.programs.size() >= 2 && o.runs > 0;
+}
+
+void PrintTables(const Options& o, const std::vector<std::vector<Run>>& results,
+                 const std::vector<std::set<std::string>>& libs) {
+    std::printf("| program | runs | first map, median ms | first paint, median ms | first paint, min-max ms | "
+                "peak RSS (VmHWM), median KiB | idle CPU ticks in %d s, max | binary bytes |\n",
+                o.idleSeconds);
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::vector<double> paint, map, hwm;
+    for (size_t i = 0; i < o.programs.size(); ++i) {
+        const auto& runs = results[i];
+        auto painted = Column(runs, [](const Run& r) { return r.paintedMs; });
+        paint.push_back(Median(painted));
+        map.push_back(Median(Column(runs, [](const Run& r) { return r.mappedMs; })));
+        hwm.push_back(Median(Column(runs, [](const Run& r) { return double(r.hwmKiB); })));
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f-%.2f | %.0f | %.0f | %ld |\n", o.programs[i].name.c_str(),
+                    runs.size(), map.back(), paint.back(), *std::min_element(painted.begin(), painted.end()),
+                    Max(painted), hwm.back(), Max(Column(runs, [](const Run& r) { return double(r.idleTicks); })),
+                    FileSize(o.programs[i].path));
+    }
+    const size_t f = o.programs.size() - 1;
+    std::printf("\n| ratio to %s | first map | first paint | peak RSS difference KiB |\n|---|---|---|---|\n",
+                o.programs[f].name.c_str());
+    for (size_t i = 0; i < f; ++i)
+        std::printf("| %s | %.2f | %.2f | %+.0f |\n", o.programs[i].name.c_str(), map[i] / map[f], paint[i] / paint[f],
+                    hwm[i] - hwm[f]);
+    std::printf("\n| program | shared libraries mapped |\n|---|---|\n");
+    for (size_t i = 0; i < o.programs.size(); ++i) {
+        std::string list;
+        for (const auto& l : libs[i]) list += (list.empty() ? "" : ", ") + l;
+        std::printf("| %s (%zu) | %s |\n", o.programs[i].name.c_str(), libs[i].size(), list.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] NAME=PROGRAM NAME=PROGRAM...\n");
+        return 2;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "startup: cannot open display\n");
+        return 1;
+    }
+    XSetErrorHandler(CountError);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+
+    const size_t n = o.programs.size();
+    for (int i = 0; i < o.warmup; ++i)
+        for (const auto& p : o.programs) MeasureOnce(d, p, 0, nullptr);
+    std::vector<std::vector<Run>> results(n);
+    std::vector<std::set<std::string>> libs(n);
+    for (int i = 0; i < o.runs; ++i)
+        for (size_t k = 0; k < n; ++k)  // alternating, so that drift hits every program alike
+            results[k].push_back(MeasureOnce(d, o.programs[k], o.idleSeconds, i == 0 ? &libs[k] : nullptr));
+    PrintTables(o, results, libs);
+    XCloseDisplay(d);
+    return 0;
+}
