@@ -124,7 +124,6 @@ TEST_F(MessageBoxModal, OwnerIsDisabledWhileUpAndItsCaptureCancelled) {
         EXPECT_TRUE(IsWindowEnabled(owner)) << nativeless;
         ASSERT_FALSE(recorder.messages.empty());
         EXPECT_EQ(recorder.messages.back(), std::make_pair(WM_ENABLE, WPARAM(1))) << nativeless;
-        DestroyWindow(owner);  // before the recorder it sends to goes out of scope
     }
 }
 

@@ -3,6 +3,7 @@
 // everything queued before has been handled, painted and presented. What the box drew is found by
 // its pixels, never by asking the code where it put things.
 #pragma once
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -61,9 +62,19 @@ private:
 };
 
 // Records the messages a window receives and otherwise behaves like a plain window.
+// Records the messages of the windows it serves; it destroys them when it goes, so that no window
+// outlives the recorder it sends to.
 class MessageRecorder final : public WindowProcTarget {
 public:
+    MessageRecorder() = default;
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    ~MessageRecorder() {
+        for (HWND w : windows_) DestroyWindow(w);
+    }
     LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (std::find(windows_.begin(), windows_.end(), hwnd) == windows_.end()) windows_.push_back(hwnd);
+        if (msg == WM_DESTROY) std::erase(windows_, hwnd);
         messages.push_back({msg, wParam});
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -73,6 +84,9 @@ public:
         return n;
     }
     std::vector<std::pair<UINT, WPARAM>> messages;
+
+private:
+    std::vector<HWND> windows_;
 };
 
 // ----- reading pixels -----
