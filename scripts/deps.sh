@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs that are missing. Usage: scripts/deps.sh run|test
 set -euo pipefail
 build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev fonts-paratype)
-tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace clang libclang-rt-14-dev)
+tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace valgrind clang libclang-rt-14-dev)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb libpng-dev) ;;
   test) wanted=("${build[@]}" "${tools[@]}") ;;
