@@ -59,6 +59,8 @@ bool TFont::SameAs(const TFont& o) const {
 
 void TFont::Assign(const TFont& o) {
     if (SameAs(o)) return;
+    if (name_ == o.name_ && height_ == o.height_ && style_ == o.style_ && charset_ == o.charset_)
+        return SetColor(o.color_);
     name_ = o.name_;
     height_ = o.height_;
     style_ = o.style_;
@@ -89,10 +91,11 @@ void TFont::SetStyle(TFontStyles v) {
     Changed();
 }
 
+// The colour is no part of the device font: the handle stays.
 void TFont::SetColor(TColor v) {
     if (v == color_) return;
     color_ = v;
-    Changed();
+    OnChange(this);
 }
 
 void TFont::SetCharset(int v) {
@@ -120,14 +123,14 @@ win::HFONT TFont::Handle() {
 
 TBrush::~TBrush() { win::DeleteObject(handle_); }
 
-void TBrush::Changed() {
-    win::DeleteObject(handle_);
-    handle_ = nullptr;
-    OnChange(this);
-}
+void TBrush::Changed() { OnChange(this); }
 
 void TBrush::SetColor(TColor v) {
     if (v == color_ && style_ == bsSolid) return;
+    if (v != color_) {
+        win::DeleteObject(handle_);
+        handle_ = nullptr;
+    }
     color_ = v;
     style_ = bsSolid;
     Changed();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "win/WindowTree.h"
@@ -377,15 +378,19 @@ bool ExtTextOut(HDC dc, LONG x, LONG y, UINT options, const TRect* rect, std::st
     const FontStrike& strike = StrikeOf(dc);
     if ((options & ETO_OPAQUE) && rect) FillDevice(dc, ToDevice(dc, *rect), DevicePixel(dc->s.bkColor));
     if (text.empty()) return true;
-    DC::State outer = dc->s;
-    if ((options & ETO_CLIPPED) && rect) dc->s.clip.Intersect(ToDevice(dc, *rect));
+    // Only a clipped call narrows the clip, so only it saves the region to put back.
+    std::optional<Region> outerClip;
+    if ((options & ETO_CLIPPED) && rect) {
+        outerClip = dc->s.clip;
+        dc->s.clip.Intersect(ToDevice(dc, *rect));
+    }
     TRect cell = ToDevice(dc, Bounds(x, y, strike.TextWidth(text), strike.Metrics().tmHeight));
     if (dc->s.bkMode == OPAQUE) FillDevice(dc, cell, DevicePixel(dc->s.bkColor));
     Pixel color = DevicePixel(dc->s.textColor);
     ForEachClipped(dc, cell, [&](const TRect& part) {
         strike.Draw(*dc->surface, part, cell.Left, cell.Top, text, color);
     });
-    dc->s = std::move(outer);
+    if (outerClip) dc->s.clip = std::move(*outerClip);
     return true;
 }
 
