@@ -244,7 +244,6 @@ win::TRect TControl::ClientRect() { return {0, 0, width_, height_}; }
 
 void TControl::SetVisible(bool v) {
     if (v == visible_) return;
-    VisibleChanging();
     visible_ = v;
     Perform(CM_VISIBLECHANGED, v, 0);
 }
@@ -621,8 +620,6 @@ void TWinControl::CMFontChanged(TMessage&) {
     Invalidate();
     NotifyControls(CM_PARENTFONTCHANGED);
 }
-
-void TWinControl::VisibleChanging() {}
 
 void TWinControl::CMVisibleChanged(TMessage&) { ShowHandle(); }
 

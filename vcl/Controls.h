@@ -162,7 +162,6 @@ protected:
     virtual void CMEnabledChanged(TMessage& m) { Invalidate(); (void)m; }
     virtual void CMVisibleChanged(TMessage& m);
 
-    virtual void VisibleChanging() {}
     void InvalidateControl(bool isVisible, bool isOpaque);
 
     unsigned controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
@@ -246,7 +245,6 @@ protected:
     void PaintControls(win::HDC dc);
     void PaintHandler(TMessage& m);
     void DefaultHandler(TMessage& m) override;
-    void VisibleChanging() override;
     void ShowHandle();
 
     virtual void WMPaint(TMessage& m) { PaintHandler(m); }
