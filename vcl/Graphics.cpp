@@ -214,7 +214,10 @@ const TClassInfo& TBitmap::ClassInfo() const {
 }
 
 void TBitmap::Draw(TCanvas& canvas, int x, int y) {
-    win::BitBlt(canvas.Handle(), x, y, Width(), Height(), pixels_, 0, 0);
+    if (indexed_)
+        win::BlitIndexed(canvas.Handle(), x, y, width_, height_, indices_.data(), width_, palette_.data());
+    else
+        win::BitBlt(canvas.Handle(), x, y, Width(), Height(), pixels_, 0, 0);
 }
 
 namespace {
@@ -225,6 +228,25 @@ win::Pixel PaletteColor(const win::RGBQUAD& q) {
 
 }  // namespace
 
+win::Surface TBitmap::ToSurface() const {
+    if (!indexed_) return pixels_;
+    win::Surface s(width_, height_);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) s.Set(x, y, palette_[indices_[std::size_t(y) * width_ + x]]);
+    return s;
+}
+
+win::Surface& TBitmap::Pixels() {
+    if (indexed_) {
+        pixels_ = ToSurface();
+        indexed_ = false;
+        indices_.clear();
+        palette_.clear();
+    }
+    // Whoever draws into the pixels may resize them.
+    return pixels_;
+}
+
 void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
     win::Dib dib;
     try {
@@ -232,17 +254,23 @@ void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
     } catch (const win::DibError& e) {
         throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + e.what());
     }
+    width_ = dib.width;
+    height_ = dib.height;
+    if (win::DibPixelSize(dib.bitCount) == 1) {
+        // Every index names a palette entry: the reader refuses any other.
+        indexed_ = true;
+        palette_.assign(256, 0);
+        for (std::size_t i = 0; i < dib.palette.size() && i < 256; ++i) palette_[i] = PaletteColor(dib.palette[i]);
+        indices_ = std::move(dib.pixels);
+        pixels_.Resize(0, 0);
+        return;
+    }
+    indexed_ = false;
     pixels_.Resize(dib.width, dib.height);
-    std::size_t bpp = win::DibPixelSize(dib.bitCount);
     for (int y = 0; y < dib.height; ++y) {
         win::Pixel* out = pixels_.Row(y);
-        const win::BYTE* in = dib.pixels.data() + std::size_t(y) * dib.width * bpp;
-        for (int x = 0; x < dib.width; ++x, in += bpp) {
-            if (bpp == 1)
-                out[x] = *in < dib.palette.size() ? PaletteColor(dib.palette[*in]) : 0;
-            else
-                out[x] = (win::Pixel(in[2]) << 16) | (win::Pixel(in[1]) << 8) | in[0];
-        }
+        const win::BYTE* in = dib.pixels.data() + std::size_t(y) * dib.width * 3;
+        for (int x = 0; x < dib.width; ++x, in += 3) out[x] = (win::Pixel(in[2]) << 16) | (win::Pixel(in[1]) << 8) | in[0];
     }
 }
 

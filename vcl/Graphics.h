@@ -154,21 +154,29 @@ public:
     virtual void Draw(TCanvas& canvas, int x, int y) = 0;
 };
 
-// A bitmap held in device pixels, read from a BMP file.
+// A bitmap read from a BMP file. A palette bitmap keeps its one-byte indices and its palette, a
+// quarter of the memory of device pixels; others, and bitmaps drawn into, hold device pixels.
 class TBitmap : public TGraphic {
 public:
     const TClassInfo& ClassInfo() const override;
-    int Width() const override { return pixels_.Width(); }
-    int Height() const override { return pixels_.Height(); }
-    bool Empty() const override { return pixels_.Width() == 0 || pixels_.Height() == 0; }
+    int Width() const override { return indexed_ ? width_ : pixels_.Width(); }
+    int Height() const override { return indexed_ ? height_ : pixels_.Height(); }
+    bool Empty() const override { return Width() == 0 || Height() == 0; }
     void Draw(TCanvas& canvas, int x, int y) override;
 
     // Reads a BMP file; EInvalidGraphic when it is not one.
     void LoadFromBmp(const std::uint8_t* data, std::size_t size);
-    const win::Surface& Pixels() const { return pixels_; }
-    win::Surface& Pixels() { return pixels_; }
+    // The bitmap as device pixels.
+    win::Surface ToSurface() const;
+    // Device pixels to draw into; a palette bitmap becomes one of device pixels.
+    win::Surface& Pixels();
 
 private:
+    int width_ = 0;
+    int height_ = 0;
+    bool indexed_ = false;
+    std::vector<std::uint8_t> indices_;
+    std::vector<win::Pixel> palette_;
     win::Surface pixels_;
 };
 

@@ -12,10 +12,10 @@ constexpr win::Pixel kWindowColour = 0xFFFFFA;  // RGB(255,255,250)
 constexpr win::Pixel kPressedLine = 0xE2D8C7;   // RGB(226,216,199), the lines of the pressed picture
 constexpr win::Pixel kYellow = 0xFFFF00;
 
-const win::Surface& PictureOf(vcl::TImage* image) {
+win::Surface PictureOf(vcl::TImage* image) {
     auto* bitmap = dynamic_cast<vcl::TBitmap*>(image->Picture().Graphic());
     if (!bitmap) throw std::runtime_error("image without a bitmap");
-    return bitmap->Pixels();
+    return bitmap->ToSurface();
 }
 
 class LauncherPaintTest : public LauncherTest {
