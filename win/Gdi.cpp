@@ -67,8 +67,8 @@ const FontStrike& StrikeOf(HDC dc) {
 // Palette-relative colours show as their RGB value on a true-colour surface.
 Pixel DevicePixel(COLORREF c) { return PixelFromColorRef(c & 0x00FFFFFF); }
 
-DC::State InitialState(TPoint origin, Region clip) {
-    return {origin, std::move(clip), nullptr, nullptr, RGB(0, 0, 0), RGB(255, 255, 255), OPAQUE};
+DC::State InitialState(TPoint origin, const Region& clip) {
+    return {origin, clip, nullptr, nullptr, RGB(0, 0, 0), RGB(255, 255, 255), OPAQUE};
 }
 
 TRect ToDevice(HDC dc, TRect r) {
@@ -97,14 +97,39 @@ void FillDevice(HDC dc, const TRect& r, Pixel p) {
     ForEachClipped(dc, r, [&](const TRect& part) { dc->surface->Fill(part, p); });
 }
 
-std::unique_ptr<DC> MakeWindowDC(Window* w, bool painting, Region clip) {
-    auto dc = std::make_unique<DC>();
+// Window contexts are taken and given back on every paint and every measure: a few kept ones serve
+// again, so that painting allocates nothing.
+std::vector<std::unique_ptr<DC>>& SpareDCs() {
+    static std::vector<std::unique_ptr<DC>> spare;
+    return spare;
+}
+
+DC* TakeDC() {
+    if (SpareDCs().empty()) return new DC;
+    DC* dc = SpareDCs().back().release();
+    SpareDCs().pop_back();
+    return dc;
+}
+
+void GiveBackDC(DC* dc) {
+    constexpr std::size_t kKeptDCs = 8;
+    if (SpareDCs().size() >= kKeptDCs) {
+        delete dc;
+        return;
+    }
+    dc->saved.clear();
+    dc->drawn.Clear();
+    SpareDCs().emplace_back(dc);
+}
+
+DC* MakeWindowDC(Window* w, bool painting, const Region& visible) {
+    DC* dc = TakeDC();
     Window* root = RootWindow(w);
     dc->surface = root->native ? &root->surface : &NoSurface();
     dc->window = w;
     dc->painting = painting;
-    clip.Intersect(dc->surface->Bounds());
-    dc->s = InitialState(SurfaceOrigin(w), std::move(clip));
+    dc->s = InitialState(SurfaceOrigin(w), visible);
+    dc->s.clip.Intersect(dc->surface->Bounds());
     return dc;
 }
 
@@ -260,7 +285,7 @@ COLORREF GetSysColor(int index) {
 
 HDC GetDC(HWND w) {
     if (!IsWindow(w)) return nullptr;
-    return MakeWindowDC(w, false, VisibleSurfaceRegion(w, ClipChildren(w))).release();
+    return MakeWindowDC(w, false, VisibleSurfaceRegion(w, ClipChildren(w)));
 }
 
 int ReleaseDC(HWND, HDC dc) {
@@ -269,7 +294,10 @@ int ReleaseDC(HWND, HDC dc) {
         Window* root = RootWindow(dc->window);
         if (root->native) root->dirty.Add(dc->drawn);
     }
-    delete dc;
+    if (dc->window)
+        GiveBackDC(dc);
+    else
+        delete dc;
     return 1;
 }
 
@@ -283,7 +311,7 @@ HDC BeginPaint(HWND w, PAINTSTRUCT& ps) {
     bool erase = w->erasePending;
     w->update.Clear();
     w->erasePending = false;
-    HDC dc = MakeWindowDC(w, true, std::move(clip)).release();
+    HDC dc = MakeWindowDC(w, true, clip);
     Window* root = RootWindow(w);
     if (root->native) root->dirty.Add(dc->s.clip);
     ps.hdc = dc;
@@ -292,7 +320,7 @@ HDC BeginPaint(HWND w, PAINTSTRUCT& ps) {
 }
 
 bool EndPaint(HWND, const PAINTSTRUCT& ps) {
-    delete ps.hdc;
+    if (ps.hdc) GiveBackDC(ps.hdc);
     return true;
 }
 
@@ -402,6 +430,13 @@ int DrawText(HDC dc, std::string_view text, TRect& rect, UINT format) {
     text = text.substr(0, text.find('\0'));
     const FontStrike& strike = StrikeOf(dc);
     LONG lineHeight = strike.Metrics().tmHeight;
+    // One line taken as it stands is measured without laying anything out.
+    constexpr UINT kPlainLine = DT_SINGLELINE | DT_NOPREFIX;
+    if ((format & DT_CALCRECT) && (format & kPlainLine) == kPlainLine && !(format & DT_EXPANDTABS)) {
+        rect.Right = rect.Left + strike.TextWidth(text);
+        rect.Bottom = rect.Top + lineHeight;
+        return lineHeight;
+    }
     std::vector<Line> lines = LayoutLines(text, rect, format, strike);
     LONG width = 0;
     for (const Line& l : lines) width = std::max<LONG>(width, strike.TextWidth(l.text));

@@ -3,9 +3,9 @@
 // hit test, the mouse capture, double clicks and cursors are decided.
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <unordered_set>
 
+#include "win/FifoQueue.h"
 #include "win/Gdi.h"
 #include "win/WindowTree.h"
 
@@ -26,7 +26,7 @@ struct LastPress {
 struct WindowSystem {
     std::vector<Window*> roots;  // top-level windows, bottom to top
     std::unordered_set<Window*> live;
-    std::deque<MSG> queue;
+    FifoQueue<MSG> queue;
     bool quitPending = false;
     Window* capture = nullptr;
     TPoint cursorPos;
@@ -276,7 +276,7 @@ void DestroyTree(Window* w) {
     if (s.capture == w) s.capture = nullptr;
     if (s.cursorRoot == w) s.cursorRoot = nullptr;
     if (s.lastPress.window == w) s.lastPress = {};
-    std::erase_if(s.queue, [w](const MSG& m) { return m.hwnd == w; });
+    s.queue.erase_if([w](const MSG& m) { return m.hwnd == w; });
     Unlink(w);
     s.live.erase(w);
     delete w;

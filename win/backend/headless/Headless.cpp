@@ -83,9 +83,8 @@ HeadlessWindow* HeadlessBackend::TopWindow() const {
 }
 
 HeadlessWindow* HeadlessBackend::WindowAt(int x, int y) const {
-    auto mapped = Windows();
-    for (auto it = mapped.rbegin(); it != mapped.rend(); ++it)
-        if (PtInRect((*it)->ClientOnScreen(), {x, y})) return *it;
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if ((*it)->mapped && PtInRect((*it)->ClientOnScreen(), {x, y})) return *it;
     return nullptr;
 }
 

@@ -3,10 +3,10 @@
 // pixel by pixel and rectangle by rectangle. It behaves like the X server where that matters: a
 // button press grabs the pointer for its window until every button is up.
 #pragma once
-#include <deque>
 #include <optional>
 #include <vector>
 
+#include "win/FifoQueue.h"
 #include "win/backend/Backend.h"
 
 namespace win::backend {
@@ -84,7 +84,7 @@ private:
     std::uint32_t now_ = 1000;
     FrameExtents frame_;
     std::vector<HeadlessWindow*> windows_;  // creation order; mapped ones are on screen
-    std::deque<Event> events_;
+    FifoQueue<Event> events_;
     int pointerX_ = -1;
     int pointerY_ = -1;
     HeadlessWindow* pointerIn_ = nullptr;
