@@ -1,6 +1,7 @@
 // Harness for the launcher program's end-to-end tests: a private Xvfb per test, a temporary medium
 // directory with four stand-in installers, the program run as a child process in that directory, and
-// what the tests read back from the X server through their own connection.
+// what the tests read back from the X server through their own connection. The server, processes and
+// X reads are the shared ones of common/; the medium, the program's run and the input are this folder's.
 #pragma once
 #include <sys/types.h>
 
@@ -13,25 +14,18 @@
 
 #include <X11/Xlib.h>
 
+#include "common/Process.h"
+#include "common/XQuery.h"
+#include "common/XTestServer.h"
+
 namespace apptest {
 
 using namespace std::chrono_literals;
 
-// An Xvfb on a free display (-displayfd), 1024x768x24, no TCP; killed with the object.
-class XServer {
+// The shared server on 1024x768x24, killed outright with the object.
+class XServer : public e2e::XTestServer {
 public:
-    XServer();
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    const std::string& Name() const { return name_; }  // ":N"
-    Display* Client() const { return client_; }
-
-private:
-    std::string name_;
-    pid_t xvfb_ = -1;
-    Display* client_ = nullptr;
+    XServer() : e2e::XTestServer({.stopSignal = SIGKILL}) {}
 };
 
 // A temporary directory with the installer folders, each holding an executable setup.exe that appends
@@ -41,16 +35,15 @@ public:
     static const std::vector<std::string>& InstallerFolders();
 
     Medium();
-    ~Medium();
     Medium(const Medium&) = delete;
     Medium& operator=(const Medium&) = delete;
 
     const std::string& Path() const { return path_; }
-    const std::string& Scratch() const { return scratch_; }  // outside the medium
+    const std::string& Scratch() const { return scratch_.Path(); }  // outside the medium
     std::vector<std::string> LogLines() const;
 
 private:
-    std::string scratch_;
+    e2e::TempDir scratch_{"launcher-e2e"};
     std::string path_;
 };
 
@@ -74,14 +67,19 @@ private:
     std::string stderrFile_;
 };
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);
+// Polls the condition until it holds or the limit passes; every 10ms, as a poll may walk the tree.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    return e2e::WaitUntil(condition, limit, 10ms);
+}
 
-Atom AtomNamed(Display* display, const char* name);
+using e2e::AtomNamed;
+using e2e::ScreenPixel;
+using e2e::Viewable;
+
 // All windows anywhere in the tree whose WM_NAME is name.
 std::vector<Window> WindowsNamed(Display* display, const std::string& name);
 // Waits until a viewable window of that name exists; 0 when none appears.
 Window AwaitWindow(Display* display, const std::string& name, std::chrono::milliseconds limit = 15s);
-bool Viewable(Display* display, Window window);
 
 struct Point {
     int x = 0, y = 0;
@@ -89,8 +87,9 @@ struct Point {
 Point ClientOrigin(Display* display, Window window);  // via XTranslateCoordinates
 
 // Pixels the screen shows, as 0x00RRGGBB, row by row.
-std::vector<std::uint32_t> ScreenPixels(Display* display, int x, int y, int width, int height);
-std::uint32_t ScreenPixel(Display* display, int x, int y);
+inline std::vector<std::uint32_t> ScreenPixels(Display* display, int x, int y, int width, int height) {
+    return e2e::ScreenPixels(display, {x, y, width, height});
+}
 constexpr std::uint32_t Rgb(int r, int g, int b) {
     return static_cast<std::uint32_t>((r << 16) | (g << 8) | b);
 }

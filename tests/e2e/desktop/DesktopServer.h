@@ -1,7 +1,8 @@
 // Harness for the launcher as a user's desktop sees it: a private Xvfb (and openbox where a window
 // manager is needed), the launcher program started in an empty temporary directory, and what the tests
 // read back or do through their own connection: properties, geometry, pixels, the pointer's cursor,
-// pointer and keyboard input through XTest.
+// pointer and keyboard input through XTest. The server, processes and X reads are the shared ones of
+// common/; what is about the launcher and its input is this folder's own.
 #pragma once
 #include <sys/types.h>
 
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "common/Process.h"
+#include "common/XQuery.h"
+#include "common/XTestServer.h"
 
 namespace desktop {
 
@@ -30,39 +31,23 @@ struct ServerOptions {
     std::string resources;  // put into the root's RESOURCE_MANAGER before anything starts, when not empty
 };
 
+// The shared server with what these tests need of it: X errors ignored, ping answers selected on the
+// root, XFixes and XTest present, the resources in place before openbox comes.
 class XServer {
 public:
     explicit XServer(ServerOptions options = {});
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
 
-    const std::string& Name() const { return name_; }  // ":N"
-    Display* Client() const { return client_; }        // the tests' own connection
+    const std::string& Name() const { return server_.Name(); }  // ":N"
+    Display* Client() const { return server_.Client(); }        // the tests' own connection
 
 private:
-    void StartXvfb(const std::string& screen);
-    void StartWindowManager();
-
-    std::string name_;
-    std::string home_;  // an empty home for openbox, so no user configuration changes its behaviour
-    pid_t xvfb_ = -1;
-    pid_t windowManager_ = -1;
-    Display* client_ = nullptr;
+    e2e::XTestServer server_;
 };
 
-// A directory of its own under /tmp, removed with everything in it at the end.
-class TempDir {
+// A directory of its own under the temporary directory, removed with everything in it at the end.
+class TempDir : public e2e::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::vector<std::string> Entries() const;  // names in it, without "." and ".."
-
-private:
-    std::string path_;
+    TempDir() : e2e::TempDir("desktop-run") {}
 };
 
 // The launcher program (optionally under a wrapper such as strace), started on the given display in an
@@ -88,34 +73,28 @@ private:
     std::optional<int> status_;
 };
 
-// Polls the condition until it holds or the limit passes.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);
+using e2e::WaitUntil;  // polls until the condition holds; 10s unless told
 
-Atom AtomNamed(Display* display, const char* name);
+using e2e::AtomListProperty;
+using e2e::AtomNamed;
+using e2e::AtomNames;
+using e2e::Box;
+using e2e::BytesProperty;
+using e2e::Frame;
+using e2e::FrameExtents;
+using e2e::LongProperty;
+using e2e::RootGeometry;
+using e2e::ScreenPixel;
+using e2e::ScreenPixels;
+using e2e::SendToRoot;
+using e2e::TopLevelAncestor;
+
 // A client window by WM_NAME anywhere in the tree (also below a window manager's frame).
-Window FindWindowByName(Display* display, const std::string& name, std::chrono::milliseconds limit = 20s);
-// The ancestor that is a child of the root: the window manager's frame, or the window itself.
-Window TopLevelAncestor(Display* display, Window window);
+inline Window FindWindowByName(Display* display, const std::string& name,
+                               std::chrono::milliseconds limit = 20s) {
+    return e2e::FindWindowByName(display, name, limit);
+}
 
-std::vector<long> LongProperty(Display* display, Window window, const char* property, Atom type);
-std::string BytesProperty(Display* display, Window window, const char* property, Atom type);
-std::vector<std::string> AtomNames(Display* display, const std::vector<long>& atoms);
-std::vector<std::string> AtomListProperty(Display* display, Window window, const char* property);
-
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const Box&, const Box&) = default;
-};
-Box RootGeometry(Display* display, Window window);  // position on the screen, size
-
-struct Frame {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-std::optional<Frame> FrameExtents(Display* display, Window window);
-
-// What the screen shows in the box, as 0x00RRGGBB, row by row.
-std::vector<std::uint32_t> ScreenPixels(Display* display, const Box& box);
-std::uint32_t ScreenPixel(Display* display, int x, int y);
 int CountColour(const std::vector<std::uint32_t>& pixels, std::uint32_t colour);
 
 // The launcher's window found, mapped and painted (its lower right corner shows the window colour);
@@ -141,8 +120,5 @@ PointerImage CurrentCursor(Display* display);
 
 // Windows' MulDiv as the layout uses it: a*b/c rounded to the nearest, halves away from zero.
 int MulDiv(int a, int b, int c);
-
-// Sends a client message to the root as pagers and taskbars do.
-void SendToRoot(Display* display, Window window, const char* type, std::vector<long> data);
 
 }  // namespace desktop

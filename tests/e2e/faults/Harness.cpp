@@ -1,76 +1,23 @@
 // The fault harness (see Harness.h).
 #include "Harness.h"
 
+#include "common/XQuery.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 
 namespace faults {
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 namespace {
-
-std::string ReadDisplayNumber(int fd) {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd input = {fd, POLLIN, 0};
-        if (poll(&input, 1, 100) <= 0) continue;
-        char buffer[32];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (text.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
-    return text.substr(0, text.find('\n'));
-}
-
-// In a forked child: die with the test, no descriptors beyond the standard three (and keep).
-void PrepareChild(int keep) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keep) close(fd);
-}
-
-Window FindIn(Display* display, Window window, const std::string& name) {
-    char* windowName = nullptr;
-    if (XFetchName(display, window, &windowName) && windowName) {
-        bool match = name == windowName;
-        XFree(windowName);
-        if (match) return window;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) found = FindIn(display, children[i], name);
-        if (children) XFree(children);
-    }
-    return found;
-}
 
 // Field 4 (parent) and field 3 (state) of /proc/PID/stat; the name in field 2 may hold blanks.
 bool ReadStat(pid_t pid, char& state, pid_t& parent) {
@@ -87,68 +34,15 @@ bool ReadStat(pid_t pid, char& state, pid_t& parent) {
 
 }  // namespace
 
-// ----- Xvfb
-
-Xvfb::Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        PrepareChild(fds[1]);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0), dup2(null, 1), dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    try {
-        name_ = ":" + ReadDisplayNumber(fds[0]);
-    } catch (...) {
-        close(fds[0]);
-        Kill(SIGKILL);
-        throw;
-    }
-    close(fds[0]);
-    client_ = XOpenDisplay(name_.c_str());
-    if (!client_) {
-        Kill(SIGKILL);
-        throw std::runtime_error("cannot connect to the test's Xvfb " + name_);
-    }
-}
-
-Xvfb::~Xvfb() { Kill(SIGTERM); }
-
-void Xvfb::Kill(int signal) {
-    if (client_) {  // while the server still answers
-        XCloseDisplay(client_);
-        client_ = nullptr;
-    }
-    if (pid_ <= 0) return;
-    kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
-
 // ----- Medium
 
 Medium::Medium() {
-    std::string pattern = (fs::temp_directory_path() / "faults-medium-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     fs::copy_file(SETUP_EXE, Program());
     fs::permissions(Program(), fs::perms::owner_all);
 }
 
-Medium::~Medium() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
-
 void Medium::Script(const std::string& relative, const std::string& body) const {
-    const fs::path path = dir_ / relative;
+    const fs::path path = Dir() / relative;
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(path, fs::perms::owner_all);
@@ -161,30 +55,18 @@ Launcher::Launcher(const Medium& medium, const std::optional<std::string>& displ
     const std::string program = medium.Program().string();
     const std::string dir = medium.Dir().string();
     const std::string err = errFile_.string();
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        PrepareChild(-1);
-        int null = open("/dev/null", O_RDWR);
-        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
-        dup2(null, 0), dup2(null, 1), dup2(errFd, 2);
-        if (null > 2) close(null);
-        if (errFd > 2) close(errFd);
+    pid_ = e2e::Spawn({program}, [&] {
+        e2e::WriteStreamsTo(err, {STDERR_FILENO});
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (display)
             setenv("DISPLAY", display->c_str(), 1);
         else
             unsetenv("DISPLAY");
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    });
 }
 
 Launcher::~Launcher() {
-    if (!reaped_ && pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (!reaped_) e2e::Stop(pid_, SIGKILL);
 }
 
 Exit Launcher::WaitExit(std::chrono::milliseconds limit) {
@@ -213,10 +95,8 @@ Window FindViewable(Display* display, const std::string& name, std::chrono::mill
     Window found = 0;
     WaitUntil(
         [&] {
-            found = FindIn(display, DefaultRootWindow(display), name);
-            XWindowAttributes attributes;
-            return found && XGetWindowAttributes(display, found, &attributes) &&
-                   attributes.map_state == IsViewable;
+            found = e2e::FindInTree(display, DefaultRootWindow(display), name);
+            return found && e2e::Viewable(display, found);
         },
         limit);
     return found;

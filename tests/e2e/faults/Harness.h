@@ -1,6 +1,7 @@
 // Harness for the program under fault: a private Xvfb that a test may kill, a temporary medium holding
 // a copy of the program and whatever the test puts in its installers' folders, the program started
-// there with its standard error kept in a file, and what /proc says about it.
+// there with its standard error kept in a file, and what /proc says about it. The server, processes and
+// X reads are the shared ones of common/; the medium, the program's run and /proc are this folder's own.
 #pragma once
 #include <sys/types.h>
 
@@ -13,42 +14,29 @@
 
 #include <X11/Xlib.h>
 
+#include "common/Process.h"
+#include "common/XTestServer.h"
+
 namespace faults {
 
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+using e2e::WaitUntil;
 
-class Xvfb {
-public:
-    Xvfb();
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    const std::string& Name() const { return name_; }
-    Display* Client() const { return client_; }
-    // Closes the tests' own connection, then ends the server with the signal and reaps it.
-    void Kill(int signal);
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-    Display* client_ = nullptr;
-};
+// The shared server on 1024x768x24; Kill(signal) ends it early, as a test's fault.
+using Xvfb = e2e::XTestServer;
 
 // A temporary folder with a copy of the program; removed with everything in it.
 class Medium {
 public:
     Medium();
-    ~Medium();
-    const std::filesystem::path& Dir() const { return dir_; }
-    std::filesystem::path Program() const { return dir_ / "setup"; }
+    std::filesystem::path Dir() const { return dir_.Path(); }
+    std::filesystem::path Program() const { return Dir() / "setup"; }
     // An executable shell script at the path inside the medium.
     void Script(const std::string& relative, const std::string& body) const;
 
 private:
-    std::filesystem::path dir_;
+    e2e::TempDir dir_{"faults-medium"};
 };
 
 struct Exit {

@@ -1,0 +1,138 @@
+// Reads from the X server for the end-to-end tests (see XQuery.h).
+#include "XQuery.h"
+
+#include <functional>
+
+#include "Process.h"
+
+namespace e2e {
+namespace {
+
+// One property's raw items of the type and format; empty otherwise.
+template <typename Item, typename Result>
+Result ReadProperty(Display* display, Window window, const char* property, Atom type, int wantedFormat) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Result items;
+    if (XGetWindowProperty(display, window, AtomNamed(display, property), 0, 1 << 20, False, type, &actual,
+                           &format, &count, &after, &data) == Success &&
+        actual == type && format == wantedFormat)
+        items.assign(reinterpret_cast<Item*>(data), reinterpret_cast<Item*>(data) + count);
+    if (data) XFree(data);
+    return items;
+}
+
+}  // namespace
+
+Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+Window FindInTree(Display* display, Window window, const std::string& name) {
+    char* windowName = nullptr;
+    if (XFetchName(display, window, &windowName) && windowName) {
+        bool match = name == windowName;
+        XFree(windowName);
+        if (match) return window;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) found = FindInTree(display, children[i], name);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+Window FindWindowByName(Display* display, const std::string& name, std::chrono::milliseconds limit) {
+    Window found = 0;
+    WaitUntil([&] { return (found = FindInTree(display, DefaultRootWindow(display), name)) != 0; }, limit);
+    return found;
+}
+
+bool Viewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+Window TopLevelAncestor(Display* display, Window window) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root) return window;
+        window = parent;
+    }
+}
+
+std::vector<long> LongProperty(Display* display, Window window, const char* property, Atom type) {
+    return ReadProperty<long, std::vector<long>>(display, window, property, type, 32);
+}
+
+std::string BytesProperty(Display* display, Window window, const char* property, Atom type) {
+    return ReadProperty<char, std::string>(display, window, property, type, 8);
+}
+
+std::vector<std::string> AtomNames(Display* display, const std::vector<long>& atoms) {
+    std::vector<std::string> names;
+    for (long atom : atoms) {
+        char* name = XGetAtomName(display, static_cast<Atom>(atom));
+        names.emplace_back(name ? name : "");
+        if (name) XFree(name);
+    }
+    return names;
+}
+
+std::vector<std::string> AtomListProperty(Display* display, Window window, const char* property) {
+    return AtomNames(display, LongProperty(display, window, property, XA_ATOM));
+}
+
+Box RootGeometry(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+std::optional<Frame> FrameExtents(Display* display, Window window) {
+    auto values = LongProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (values.size() != 4) return std::nullopt;
+    return Frame{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                 static_cast<int>(values[3])};
+}
+
+std::vector<std::uint32_t> ScreenPixels(Display* display, const Box& box) {
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), box.x, box.y, static_cast<unsigned>(box.width),
+                  static_cast<unsigned>(box.height), AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> pixels;
+    if (!image) return pixels;
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::uint32_t ScreenPixel(Display* display, int x, int y) {
+    auto pixels = ScreenPixels(display, {x, y, 1, 1});
+    return pixels.empty() ? 0xFFFFFFFFu : pixels[0];
+}
+
+void SendToRoot(Display* display, Window window, const char* type, std::vector<long> data) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = AtomNamed(display, type);
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size() && i < 5; ++i) event.xclient.data.l[i] = data[i];
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+}
+
+}  // namespace e2e

@@ -1,0 +1,50 @@
+// What the end-to-end tests read back from an X server through their own connection: atoms, windows
+// by name, window properties, geometry, frame extents and the pixels the screen shows.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace e2e {
+
+Atom AtomNamed(Display* display, const char* name);
+
+// The first window below (or at) window whose WM_NAME is name, depth first; 0 when there is none.
+Window FindInTree(Display* display, Window window, const std::string& name);
+// A client window by WM_NAME anywhere in the tree (also below a window manager's frame), waited for.
+Window FindWindowByName(Display* display, const std::string& name, std::chrono::milliseconds limit);
+bool Viewable(Display* display, Window window);
+// The ancestor that is a child of the root: the window manager's frame, or the window itself.
+Window TopLevelAncestor(Display* display, Window window);
+
+// A property's items of the type (format 32 or 8); empty when it is missing or of another type.
+std::vector<long> LongProperty(Display* display, Window window, const char* property, Atom type);
+std::string BytesProperty(Display* display, Window window, const char* property, Atom type);
+std::vector<std::string> AtomNames(Display* display, const std::vector<long>& atoms);
+std::vector<std::string> AtomListProperty(Display* display, Window window, const char* property);
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+Box RootGeometry(Display* display, Window window);  // position on the screen, size
+
+struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<Frame> FrameExtents(Display* display, Window window);  // _NET_FRAME_EXTENTS
+
+// What the screen shows in the box, as 0x00RRGGBB, row by row; empty when it cannot be read.
+std::vector<std::uint32_t> ScreenPixels(Display* display, const Box& box);
+std::uint32_t ScreenPixel(Display* display, int x, int y);  // 0xFFFFFFFF when it cannot be read
+
+// Sends a client message to the root as pagers, taskbars and window manager probes do.
+void SendToRoot(Display* display, Window window, const char* type, std::vector<long> data);
+
+}  // namespace e2e
