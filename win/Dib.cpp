@@ -3,7 +3,9 @@
 // table, and the rows padded to 32 bits, bottom-up for a positive height, top-down for a negative one.
 #include "win/Dib.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace win {
@@ -97,6 +99,11 @@ BYTE IndexAt(std::span<const BYTE> row, LONG x, WORD bitCount) {
 void LoadRow(std::span<const BYTE> row, Dib& dib, std::size_t y) {
     const std::size_t pixelSize = DibPixelSize(dib.bitCount);
     BYTE* out = dib.pixels.data() + y * std::size_t(dib.width) * pixelSize;
+    // Bytes of a palette bitmap are its indices: copied as they are, checked in one pass.
+    if (dib.bitCount == 8 && dib.width > 0) {
+        std::memcpy(out, row.data(), std::size_t(dib.width));
+        if (*std::max_element(out, out + dib.width) < dib.palette.size()) return;
+    }
     for (LONG x = 0; x < dib.width; ++x) {
         if (dib.bitCount == 24) {
             const std::size_t at = std::size_t(x) * 3;
