@@ -2,6 +2,7 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "vcl/Reader.h"
 #include "win/Icons.h"
