@@ -153,15 +153,16 @@ int ChangedOutside(Launcher& l, win::TPoint on, const win::TRect& band) {
     return changed;
 }
 
-// Reading the layout stream and creating the window with its sixteen components (not shown).
-void BM_CreateForm(benchmark::State& state) {
+// Times start-up work on a fresh platform each iteration, counting its pixels and allocations.
+template <typename Work>
+void MeasureOnFreshPlatform(benchmark::State& state, Work work) {
     Cost total;
     for (auto _ : state) {
         state.PauseTiming();
         auto platform = std::make_unique<Platform>();
         Cost start = Now();
         state.ResumeTiming();
-        vcl::Application->CreateForm(launcher::Form1);
+        work();
         state.PauseTiming();
         Cost c = Since(start);
         total.pixels += c.pixels;
@@ -172,28 +173,20 @@ void BM_CreateForm(benchmark::State& state) {
     PerOperation(state, "pixels", double(total.pixels));
     PerOperation(state, "allocs", double(total.allocations));
 }
+
+// Reading the layout stream and creating the window with its sixteen components (not shown).
+void BM_CreateForm(benchmark::State& state) {
+    MeasureOnFreshPlatform(state, [] { vcl::Application->CreateForm(launcher::Form1); });
+}
 BENCHMARK(BM_CreateForm)->Unit(benchmark::kMicrosecond);
 
 // Creating the window, showing it and painting its first frame, as start-up does.
 void BM_CreateShowFirstPaint(benchmark::State& state) {
-    Cost total;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto platform = std::make_unique<Platform>();
-        Cost start = Now();
-        state.ResumeTiming();
+    MeasureOnFreshPlatform(state, [] {
         vcl::Application->CreateForm(launcher::Form1);
         launcher::Form1->Show();
         vcl::Application->ProcessMessages();
-        state.PauseTiming();
-        Cost c = Since(start);
-        total.pixels += c.pixels;
-        total.allocations += c.allocations;
-        platform.reset();
-        state.ResumeTiming();
-    }
-    PerOperation(state, "pixels", double(total.pixels));
-    PerOperation(state, "allocs", double(total.allocations));
+    });
 }
 BENCHMARK(BM_CreateShowFirstPaint)->Unit(benchmark::kMicrosecond);
 
