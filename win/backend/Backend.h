@@ -59,6 +59,8 @@ public:
     virtual void SetClientSize(int width, int height) = 0;
     virtual void MoveTo(int x, int y) = 0;  // outer top-left corner
     virtual FrameExtents Frame() = 0;       // decoration sizes; zero where none is known
+    // A backend may put a shown window on screen only with its first Present (or before it waits
+    // for events), so that it never appears unpainted.
     virtual void Show(ShowMode mode) = 0;
     virtual void Hide() = 0;
     // Puts the given rectangles of the surface on screen.

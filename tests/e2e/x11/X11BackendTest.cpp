@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -51,7 +52,7 @@ Surface Painted(Pixel (*pattern)(int, int)) {
 }
 
 bool Shows(Display* display, const Box& box, const Surface& expected) {
-    return ScreenPixels(display, box) == expected.Pixels();
+    return std::ranges::equal(ScreenPixels(display, box), expected.Pixels());
 }
 
 class X11BackendTest : public ::testing::Test {
@@ -77,15 +78,12 @@ protected:
         return params;
     }
 
-    // Creates and shows the window, and waits until the server has exposed it.
+    // Creates and shows the window with a blank frame, and waits until the server shows it.
     std::unique_ptr<NativeWindow> Shown(const WindowParams& params) {
         auto window = backend_->CreateNativeWindow(params);
-        window->Show(ShowMode::Normal);
-        backend_->Flush();
-        auto exposed = AwaitEvent(*backend_, [&](const Event& e) {
-            return e.kind == EventKind::Expose && e.window == window.get();
-        });
-        EXPECT_TRUE(exposed) << "no Expose for " << params.title;
+        ShowWithFrame(*backend_, *window, Surface(params.clientWidth, params.clientHeight));
+        const Window xid = FindWindowByName(Client(), params.title);
+        EXPECT_TRUE(WaitUntil([&] { return e2e::Viewable(Client(), xid); })) << params.title << " not shown";
         return window;
     }
 
@@ -118,6 +116,32 @@ TEST_F(X11BackendTest, PresentedSurfaceIsWhatTheScreenShows) {
     window->Present(surface, {&all, 1});
     backend_->Flush();
     EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
+}
+
+// A shown window goes on screen with its first frame, so it never shows unpainted, and the exposure
+// that mapping causes asks for nothing more. What uncovers it later is reported.
+TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
+    auto window = backend_->CreateNativeWindow(Params("First frame"));
+    window->Show(ShowMode::Normal);
+    backend_->Flush();
+    const Window xid = FindWindowByName(Client(), "First frame");
+    EXPECT_FALSE(e2e::Viewable(Client(), xid));
+
+    Surface surface = Painted(PatternA);
+    const TRect all = surface.Bounds();
+    window->Present(surface, {&all, 1});
+    backend_->Flush();
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
+    EXPECT_FALSE(AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; }, 300ms));
+
+    Window cover = XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
+    XMapWindow(Client(), cover);
+    XSync(Client(), False);
+    XDestroyWindow(Client(), cover);
+    XSync(Client(), False);
+    auto exposed = AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; });
+    ASSERT_TRUE(exposed);
+    EXPECT_EQ(exposed->rect, TRect(10, 5, 30, 20));
 }
 
 TEST_F(X11BackendTest, OnlyTheDirtyRectanglesChangeOnScreen) {
@@ -204,8 +228,7 @@ TEST_F(X11BackendTest, MessageBoxIsAModalDialogOfItsOwner) {
     params.modal = true;
     params.owner = owner.get();
     auto box = backend_->CreateNativeWindow(params);
-    box->Show(ShowMode::Normal);
-    backend_->Flush();
+    ShowWithFrame(*backend_, *box, Surface(params.clientWidth, params.clientHeight));
     Window ownerXid = FindWindowByName(Client(), "Owner"), boxXid = FindWindowByName(Client(), "Message");
     Window transientFor = 0;
     ASSERT_TRUE(XGetTransientForHint(Client(), boxXid, &transientFor));

@@ -56,6 +56,7 @@ protected:
         params.fixedSize = fixedSize;
         return params;
     }
+    static Surface Blank() { return Surface(300, 200); }
     // The window manager has taken the window on when it has set the allowed actions.
     Window Managed(const std::string& title) {
         Window xid = FindWindowByName(Client(), title);
@@ -80,8 +81,7 @@ TEST_F(X11UnderOpenboxTest, DialogFrameAllowsOnlyMovingAndClosing) {
     for (Case c : {Case{true, false}, Case{false, true}}) {
         const std::string title = c.fixedSize ? "Dialog frame" : "Sizeable frame";
         auto window = backend_->CreateNativeWindow(Params(title, c.fixedSize));
-        window->Show(ShowMode::Normal);
-        backend_->Flush();
+        ShowWithFrame(*backend_, *window, Blank());
         auto actions = AtomList(Managed(title), "_NET_WM_ALLOWED_ACTIONS");
         SCOPED_TRACE(title);
         EXPECT_TRUE(Contains(actions, "_NET_WM_ACTION_CLOSE"));
@@ -104,8 +104,7 @@ TEST_F(X11UnderOpenboxTest, CentredByItsOuterSize) {
         const int outerWidth = 300 + frame.left + frame.right, outerHeight = 200 + frame.top + frame.bottom;
         const int x = (kScreenWidth - outerWidth) / 2, y = (kScreenHeight - outerHeight) / 2;
         if (placeBeforeShowing) window->MoveTo(x, y);
-        window->Show(ShowMode::Normal);
-        backend_->Flush();
+        ShowWithFrame(*backend_, *window, Blank());
         const Window xid = Managed(title);
         if (!placeBeforeShowing) window->MoveTo(x, y);
         backend_->Flush();
@@ -132,15 +131,14 @@ TEST_F(X11UnderOpenboxTest, CentredByItsOuterSize) {
             for (Event e; backend_->PollEvent(e);)
                 if (e.kind == EventKind::Expose) window->Present(surface, {&e.rect, 1});
             backend_->Flush();
-            return ScreenPixels(Client(), client) == surface.Pixels();
+            return std::ranges::equal(ScreenPixels(Client(), client), surface.Pixels());
         }));
     }
 }
 
 TEST_F(X11UnderOpenboxTest, ManagersCloseRequestArrivesAsClose) {
     auto window = backend_->CreateNativeWindow(Params("Close me"));
-    window->Show(ShowMode::Normal);
-    backend_->Flush();
+    ShowWithFrame(*backend_, *window, Blank());
     XEvent request = {};
     request.xclient.type = ClientMessage;
     request.xclient.window = Managed("Close me");
@@ -175,8 +173,7 @@ TEST_F(X11UnderOpenboxTest, StartUpShowStates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         auto window = backend_->CreateNativeWindow(Params(c.title, /*fixedSize=*/false));
-        window->Show(c.mode);
-        backend_->Flush();
+        ShowWithFrame(*backend_, *window, Blank(), c.mode);
         const Window xid = Managed(c.title);
         const Atom wmState = AtomNamed(Client(), "WM_STATE");
         EXPECT_TRUE(WaitUntil([&] {
@@ -199,8 +196,7 @@ TEST_F(X11UnderOpenboxTest, StartUpShowStates) {
 
 TEST_F(X11UnderOpenboxTest, HiddenWindowIsWithdrawn) {
     auto window = backend_->CreateNativeWindow(Params("Hidden"));
-    window->Show(ShowMode::Normal);
-    backend_->Flush();
+    ShowWithFrame(*backend_, *window, Blank());
     const Window xid = Managed("Hidden");
     window->Hide();
     backend_->Flush();

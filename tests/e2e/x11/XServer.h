@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "win/Surface.h"
 #include "win/backend/Backend.h"
 
 // After the backend's interface: Xlib's macros (None, Bool, Expose) would break it.
@@ -40,6 +41,15 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
 inline Window FindWindowByName(Display* display, const std::string& name,
                                std::chrono::milliseconds limit = 5s) {
     return e2e::FindWindowByName(display, name, limit);
+}
+
+// Shows the window as the window tree does: it goes on screen with its first frame.
+inline void ShowWithFrame(win::backend::Backend& backend, win::backend::NativeWindow& window,
+                          const win::Surface& frame, win::backend::ShowMode mode = win::backend::ShowMode::Normal) {
+    window.Show(mode);
+    const win::TRect all = frame.Bounds();
+    window.Present(frame, {&all, 1});
+    backend.Flush();
 }
 
 // Takes events from the backend until one matches; the others are dropped.

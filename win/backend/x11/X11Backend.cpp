@@ -68,6 +68,7 @@ private:
     static const std::array<Handler, LASTEvent> kHandlers;
 
     void WaitForInput();
+    void MapPendingWindows();
     bool Translate(XEvent& xevent, Event& event);
     bool Begin(Event& event, EventKind kind, ::Window xid);
     void TakeLatestMotion(XEvent& xevent);
@@ -104,8 +105,17 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
 }();
 
 bool X11Backend::WaitEvent(Event& event) {
-    while (!PollEvent(event)) WaitForInput();
+    while (!PollEvent(event)) {
+        MapPendingWindows();
+        WaitForInput();
+    }
     return true;
+}
+
+// Shown windows wait for their first frame to be mapped, but never while the program sleeps.
+void X11Backend::MapPendingWindows() {
+    for (auto& [xid, window] : cx_.windows) window->MapIfPending();
+    XFlush(cx_.display);
 }
 
 bool X11Backend::PollEvent(Event& event) {
@@ -123,7 +133,9 @@ bool X11Backend::PollEvent(Event& event) {
 }
 
 // Sleeps until the server or a signal has something for us: an idle program uses no processor time.
+// Xlib reads events into its queue also while it flushes requests; those must not wait for the socket.
 void X11Backend::WaitForInput() {
+    if (XEventsQueued(cx_.display, QueuedAlready) > 0) return;
     pollfd inputs[2] = {{ConnectionNumber(cx_.display), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
     while (poll(inputs, 2, -1) < 0 && errno == EINTR) {
     }
@@ -228,9 +240,11 @@ void X11Backend::AnswerPing(XEvent xevent) {
     XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &xevent);
 }
 
+// The exposure that mapping causes is usually answered already: the first frame follows the map.
 bool X11Backend::OnExpose(XEvent& xevent, Event& event) {
     const XExposeEvent& e = xevent.xexpose;
     if (!Begin(event, EventKind::Expose, e.window)) return false;
+    if (static_cast<X11Window*>(event.window)->Repainted(e.serial)) return false;
     event.rect = Bounds(e.x, e.y, e.width, e.height);
     return true;
 }

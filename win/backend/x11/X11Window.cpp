@@ -53,6 +53,16 @@ bool WaitForPropertyChange(Display* display, AwaitedProperty awaited, std::chron
     return true;
 }
 
+// The presented rectangles do not overlap, so their areas add up to the whole only if they cover it.
+bool CoversWhole(std::span<const TRect> rects, const TRect& whole) {
+    long long area = 0;
+    for (const TRect& r : rects) {
+        TRect part;
+        if (IntersectRect(part, r, whole)) area += static_cast<long long>(part.Width()) * part.Height();
+    }
+    return area == static_cast<long long>(whole.Width()) * whole.Height();
+}
+
 std::string HostName() {
     char name[256] = "";
     gethostname(name, sizeof name - 1);
@@ -223,12 +233,21 @@ void X11Window::Show(ShowMode mode) {
     WriteWmHints(mode == ShowMode::MinimizedNoActivate ? IconicState : NormalState);
     WriteNetWmState(mode == ShowMode::Maximized);
     WriteUserTime(mode == ShowMode::MinimizedNoActivate);
-    XMapWindow(cx_.display, xid_);
     shown_ = true;
+    mapPending_ = true;
+}
+
+// The window is mapped just before its first frame goes out, in the same batch of requests: it
+// appears painted, and the server never shows it empty.
+void X11Window::MapIfPending() {
+    if (!mapPending_) return;
+    mapPending_ = false;
+    XMapWindow(cx_.display, xid_);
 }
 
 // A window already shown changes state through the window manager.
 void X11Window::ChangeShownState(ShowMode mode) {
+    MapIfPending();
     switch (mode) {
         case ShowMode::Normal:
             XMapRaised(cx_.display, xid_);  // also restores an iconified window
@@ -247,12 +266,15 @@ void X11Window::ChangeShownState(ShowMode mode) {
 }
 
 void X11Window::Hide() {
-    XWithdrawWindow(cx_.display, xid_, cx_.screen);
+    if (!mapPending_) XWithdrawWindow(cx_.display, xid_, cx_.screen);
     shown_ = false;
+    mapPending_ = false;
 }
 
 void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
+    MapIfPending();
     if (surface.Width() == 0 || surface.Height() == 0) return;
+    if (CoversWhole(dirty, surface.Bounds())) wholeFrameSerial_ = NextRequest(cx_.display);
     XImage image = SurfaceImage(cx_, surface);
     for (const TRect& rect : dirty) {
         TRect part;

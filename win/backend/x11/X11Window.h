@@ -15,6 +15,11 @@ public:
     X11Window& operator=(const X11Window&) = delete;
 
     ::Window Xid() const { return xid_; }
+    // True when a later presentation of the whole window already covers what an expose event with
+    // this serial asks for.
+    bool Repainted(unsigned long exposeSerial) const { return exposeSerial < wholeFrameSerial_; }
+    // A shown window is mapped with its first frame; at the latest when the program waits for input.
+    void MapIfPending();
 
     void SetTitle(std::string_view latin1) override;
     void SetClientSize(int width, int height) override;
@@ -48,6 +53,8 @@ private:
     bool fixedSize_ = false;
     bool modal_ = false;
     bool shown_ = false;         // mapped by us (perhaps iconified by the window manager since)
+    bool mapPending_ = false;    // shown, but mapped only together with the first frame
+    unsigned long wholeFrameSerial_ = 0;  // the first request of the last presentation of every pixel
     bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
 };
 
