@@ -1,9 +1,77 @@
-// Surface filling.
+// Surface storage and filling.
 #include "win/Surface.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace win {
+namespace {
+
+// From this size on the pixels get pages of their own, mapped and faulted in with one call: taking
+// a window's few hundred pages one fault at a time costs more than drawing into them.
+constexpr std::size_t kMappedBytes = 64 * 1024;
+
+}  // namespace
+
+Surface::Surface(const Surface& other) {
+    Allocate(other.Count());
+    width_ = other.width_;
+    height_ = other.height_;
+    if (Count()) std::memcpy(pixels_, other.pixels_, Count() * sizeof(Pixel));
+}
+
+Surface& Surface::operator=(const Surface& other) {
+    if (this != &other) Surface(other).Swap(*this);
+    return *this;
+}
+
+void Surface::Resize(int width, int height, Pixel fill) {
+    Release();
+    const int w = width > 0 ? width : 0, h = height > 0 ? height : 0;
+    Allocate(static_cast<std::size_t>(w) * h);
+    width_ = w;
+    height_ = h;
+    if (fill != 0) std::fill(pixels_, pixels_ + Count(), fill);  // fresh storage is zero already
+}
+
+void Surface::Allocate(std::size_t count) {
+    if (count == 0) return;
+    const std::size_t bytes = count * sizeof(Pixel);
+    if (bytes >= kMappedBytes) {
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pages == MAP_FAILED) throw std::bad_alloc();
+        pixels_ = static_cast<Pixel*>(pages);
+        mapped_ = true;
+        return;
+    }
+    pixels_ = static_cast<Pixel*>(std::calloc(count, sizeof(Pixel)));
+    if (!pixels_) throw std::bad_alloc();
+}
+
+void Surface::Release() {
+    if (pixels_ && mapped_)
+        munmap(pixels_, Count() * sizeof(Pixel));
+    else
+        std::free(pixels_);
+    pixels_ = nullptr;
+    mapped_ = false;
+    width_ = height_ = 0;
+}
+
+void Surface::Swap(Surface& other) noexcept {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(pixels_, other.pixels_);
+    std::swap(mapped_, other.mapped_);
+}
+
+bool operator==(const Surface& a, const Surface& b) {
+    return a.width_ == b.width_ && a.height_ == b.height_ && std::ranges::equal(a.Pixels(), b.Pixels());
+}
 
 void Surface::Fill(const TRect& r, Pixel p) {
     TRect c;

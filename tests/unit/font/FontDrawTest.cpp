@@ -101,10 +101,10 @@ TEST(FontDraw, UncoveredBytesDrawTheDefaultCharacter) {
     const Surface question = Drawn("?");
     ASSERT_GT(test::CountPixels(question, kInk), 0);
     for (const char* text : {"\x01", "\x7F", "\x80", "\x9F"})
-        EXPECT_EQ(Drawn(text).Pixels(), question.Pixels()) << int(static_cast<unsigned char>(text[0]));
+        EXPECT_TRUE(Drawn(text) == question) << int(static_cast<unsigned char>(text[0]));
     // Latin-1 letters are covered: e acute is neither the default character nor a plain e.
-    EXPECT_NE(Drawn("\xE9").Pixels(), question.Pixels());
-    EXPECT_NE(Drawn("\xE9").Pixels(), Drawn("e").Pixels());
+    EXPECT_FALSE(Drawn("\xE9") == question);
+    EXPECT_FALSE(Drawn("\xE9") == Drawn("e"));
     EXPECT_EQ(test::CountPixels(Drawn(" "), kInk), 0);
 }
 
