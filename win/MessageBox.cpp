@@ -4,7 +4,7 @@
 #include "win/MessageBox.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -397,7 +397,8 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
     // A copy, so that a hook may replace itself while it runs.
     if (MessageBoxHook hook = Hook()) return hook(owner, text, caption, type);
     if (!backend::Installed()) {
-        std::cerr << caption << ": " << text << std::endl;
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
         return IDOK;
     }
     bool owned = owner && IsWindow(owner) && !(type & MB_TASKMODAL);
