@@ -4,7 +4,10 @@
 // (VmHWM) just before closing the program, the CPU ticks used in the idle seconds after the window
 // is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
 //
-//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] NAME=PROGRAM NAME=PROGRAM ...
+//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] NAME=PROGRAM ...
+//
+// With --server-pid (the X server's process) it also reports the processor time the server spent
+// from each start to the first painted frame; the program's own time up to then is always reported.
 //
 // The first program is the one measured, the last the floor it is compared with. Needs a display
 // whose root window is uniform (Xvfb -br) and no window manager, so that a program's window is a
@@ -46,12 +49,15 @@ struct Run {
     double paintedMs = -1;
     long hwmKiB = -1;
     long idleTicks = -1;
+    double cpuToPaintMs = -1;     // the program's own processor time up to its first painted frame
+    double serverToPaintMs = -1;  // the X server's, over the same span (with the looks at the window)
 };
 
 struct Options {
     int runs = 15;
     int warmup = 2;
     int idleSeconds = 2;
+    pid_t serverPid = 0;
     std::vector<Program> programs;
 };
 
@@ -91,6 +97,14 @@ long CpuTicks(pid_t pid) {
         }
     }
     return -1;
+}
+
+// Processor time a process has run so far, from /proc/PID/schedstat (nanoseconds, unlike the ticks of
+// /proc/PID/stat), in milliseconds.
+double RunMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    return in >> ns ? double(ns) / 1e6 : -1;
 }
 
 // The shared objects mapped into the process, by path.
@@ -198,9 +212,10 @@ void Drain(Display* d) {
     }
 }
 
-Run MeasureOnce(Display* d, const Program& p, int idleSeconds, std::set<std::string>* libs) {
+Run MeasureOnce(Display* d, const Program& p, const Options& o, std::set<std::string>* libs) {
     Run r;
     Drain(d);
+    const double server0 = o.serverPid ? RunMs(o.serverPid) : -1;
     const auto t0 = Clock::now();
     const pid_t pid = Start(p.path);
     Window w = WaitMapped(d, pid, t0);
@@ -211,8 +226,12 @@ Run MeasureOnce(Display* d, const Program& p, int idleSeconds, std::set<std::str
         return r;
     }
     r.mappedMs = MsSince(t0);
-    if (WaitPainted(d, w, t0)) r.paintedMs = MsSince(t0);
-    if (idleSeconds > 0) {
+    if (WaitPainted(d, w, t0)) {
+        r.paintedMs = MsSince(t0);
+        r.cpuToPaintMs = RunMs(pid);
+        if (o.serverPid) r.serverToPaintMs = RunMs(o.serverPid) - server0;
+    }
+    if (const int idleSeconds = o.idleSeconds; idleSeconds > 0) {
         const long before = CpuTicks(pid);
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         r.idleTicks = CpuTicks(pid) - before;
@@ -255,6 +274,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             if (!number(o.warmup)) return false;
         } else if (a == "--idle") {
             if (!number(o.idleSeconds)) return false;
+        } else if (a == "--server-pid") {
+            int pid = 0;
+            if (!number(pid)) return false;
+            o.serverPid = pid;
         } else if (a == "--poll-us") {
             int us = 0;
             if (!number(us)) return false;
@@ -292,6 +315,12 @@ void PrintTables(const Options& o, const std::vector<std::vector<Run>>& results,
     for (size_t i = 0; i < f; ++i)
         std::printf("| %s | %.2f | %.2f | %+.0f |\n", o.programs[i].name.c_str(), map[i] / map[f], paint[i] / paint[f],
                     hwm[i] - hwm[f]);
+    std::printf("\n| program | own CPU to first paint, median ms | X server CPU over the same span, median ms |\n"
+                "|---|---|---|\n");
+    for (size_t i = 0; i < o.programs.size(); ++i)
+        std::printf("| %s | %.2f | %.2f |\n", o.programs[i].name.c_str(),
+                    Median(Column(results[i], [](const Run& r) { return r.cpuToPaintMs; })),
+                    Median(Column(results[i], [](const Run& r) { return r.serverToPaintMs; })));
     std::printf("\n| program | shared libraries mapped |\n|---|---|\n");
     for (size_t i = 0; i < o.programs.size(); ++i) {
         std::string list;
@@ -305,7 +334,7 @@ void PrintTables(const Options& o, const std::vector<std::vector<Run>>& results,
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] NAME=PROGRAM NAME=PROGRAM...\n");
+        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] NAME=PROGRAM NAME=PROGRAM...\n");
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
@@ -317,13 +346,15 @@ int main(int argc, char** argv) {
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
 
     const size_t n = o.programs.size();
+    Options warmup = o;
+    warmup.idleSeconds = 0;
     for (int i = 0; i < o.warmup; ++i)
-        for (const auto& p : o.programs) MeasureOnce(d, p, 0, nullptr);
+        for (const auto& p : o.programs) MeasureOnce(d, p, warmup, nullptr);
     std::vector<std::vector<Run>> results(n);
     std::vector<std::set<std::string>> libs(n);
     for (int i = 0; i < o.runs; ++i)
         for (size_t k = 0; k < n; ++k)  // alternating, so that drift hits every program alike
-            results[k].push_back(MeasureOnce(d, o.programs[k], o.idleSeconds, i == 0 ? &libs[k] : nullptr));
+            results[k].push_back(MeasureOnce(d, o.programs[k], o, i == 0 ? &libs[k] : nullptr));
     PrintTables(o, results, libs);
     XCloseDisplay(d);
     return 0;
