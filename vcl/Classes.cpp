@@ -197,7 +197,7 @@ TPropInfo Object(const char* name, std::function<TPersistent*(TPersistent&)> get
     return p;
 }
 
-TPropInfo Binary(const char* name, std::function<void(TPersistent&, const std::vector<std::uint8_t>&)> set) {
+TPropInfo Binary(const char* name, std::function<void(TPersistent&, std::span<const std::uint8_t>)> set) {
     TPropInfo p{name, TPropKind::Binary};
     p.write = [set, name](TPersistent& o, const TPropValue& v) {
         if (v.kind != TPropValue::Kind::Binary) WrongValue(name);

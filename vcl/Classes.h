@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,7 @@ struct TPropValue {
     bool b = false;
     std::string s;  // String and Ident
     std::vector<std::string> set;
-    std::vector<std::uint8_t> bytes;
+    std::span<const std::uint8_t> bytes;  // part of the stream being read, valid while it is applied
 };
 
 // Names for the values of an enumerated or integer property ("bsDialog", "clYellow", "crHandPoint").
@@ -180,7 +181,7 @@ TPropInfo String(const char* name, std::function<void(TPersistent&, const std::s
 TPropInfo Enum(const char* name, std::vector<TIdentValue> idents, std::function<void(TPersistent&, int)> set);
 TPropInfo Set(const char* name, std::vector<TIdentValue> idents, std::function<void(TPersistent&, unsigned)> set);
 TPropInfo Object(const char* name, std::function<TPersistent*(TPersistent&)> get);
-TPropInfo Binary(const char* name, std::function<void(TPersistent&, const std::vector<std::uint8_t>&)> set);
+TPropInfo Binary(const char* name, std::function<void(TPersistent&, std::span<const std::uint8_t>)> set);
 TPropInfo WithDefault(TPropInfo p, std::int64_t value);
 const TPropInfo& Name();
 const TPropInfo& Tag();

@@ -9,7 +9,7 @@ const TClassInfo& PictureClass() {
     static const TClassInfo info{
         "TPicture",
         nullptr,
-        {props::Binary("Data", [](TPersistent& o, const std::vector<std::uint8_t>& v) { As<TPicture>(o).ReadData(v); })},
+        {props::Binary("Data", [](TPersistent& o, std::span<const std::uint8_t> v) { As<TPicture>(o).ReadData(v); })},
         nullptr,
         {},
         {}};

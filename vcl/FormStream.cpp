@@ -92,8 +92,9 @@ FormValue FormValue::Binary(std::vector<std::uint8_t> bytes) {
 }
 
 bool operator==(const FormValue& a, const FormValue& b) {
-    return std::tie(a.type, a.integer, a.text, a.names, a.bytes, a.items, a.collection) ==
-           std::tie(b.type, b.integer, b.text, b.names, b.bytes, b.items, b.collection);
+    return std::tie(a.type, a.integer, a.text, a.names, a.items, a.collection) ==
+               std::tie(b.type, b.integer, b.text, b.names, b.items, b.collection) &&
+           std::ranges::equal(a.Data(), b.Data());
 }
 
 // ---- reading
@@ -235,9 +236,17 @@ std::vector<std::string> FormReader::ReadSet() {
 }
 
 std::vector<std::uint8_t> FormReader::ReadBinary() {
+    auto data = ReadBinaryInPlace();
+    return {data.begin(), data.end()};
+}
+
+std::span<const std::uint8_t> FormReader::ReadBinaryInPlace() {
     Expect({TValueType::vaBinary}, "binary value");
     const std::uint32_t length = Dword("binary length");
-    return Bytes(length, "binary data");
+    Need(length, "binary data");
+    auto data = data_.subspan(pos_, length);
+    pos_ += length;
+    return data;
 }
 
 std::vector<std::uint8_t> FormReader::ReadExtended() {
@@ -268,7 +277,10 @@ FormValue FormReader::ReadValueAt(int depth) {
             value.names = ReadSet();
             break;
         case TValueType::vaBinary:
-            value.bytes = ReadBinary();
+            if (binary_ == BinaryValues::Borrowed)
+                value.borrowed = ReadBinaryInPlace();
+            else
+                value.bytes = ReadBinary();
             break;
         case TValueType::vaExtended:
             value.bytes = ReadExtended();
@@ -461,7 +473,7 @@ void FormWriter::WriteValue(const FormValue& value) {
         case TValueType::vaSet:
             return WriteSet(value.names);
         case TValueType::vaBinary:
-            return WriteBinary(value.bytes);
+            return WriteBinary(value.Data());
         case TValueType::vaExtended:
             return WriteExtended(value.bytes);
         case TValueType::vaList:

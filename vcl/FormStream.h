@@ -57,6 +57,7 @@ struct FormValue {
     std::string text;                            // vaString, vaLString, vaIdent
     std::vector<std::string> names;              // vaSet
     std::vector<std::uint8_t> bytes;             // vaBinary; vaExtended (10 bytes)
+    std::span<const std::uint8_t> borrowed;      // vaBinary read in place: a part of the stream
     std::vector<FormValue> items;                // vaList
     std::vector<FormCollectionItem> collection;  // vaCollection
 
@@ -66,6 +67,7 @@ struct FormValue {
     static FormValue Boolean(bool v);
     static FormValue Set(std::vector<std::string> names);
     static FormValue Binary(std::vector<std::uint8_t> bytes);
+    std::span<const std::uint8_t> Data() const { return borrowed.empty() ? std::span(bytes) : borrowed; }
     friend bool operator==(const FormValue&, const FormValue&);
 };
 
@@ -98,9 +100,13 @@ struct FormPrefix {
 
 // Reads values in stream order. Every read checks the bytes left and the value type and throws a
 // FormStreamError naming what was being read and the offset where it went wrong.
+// Binary values are copied out of the stream, or left in it when the stream outlives what is read.
+enum class BinaryValues { Copied, Borrowed };
+
 class FormReader {
 public:
-    explicit FormReader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit FormReader(std::span<const std::uint8_t> data, BinaryValues binary = BinaryValues::Copied)
+        : data_(data), binary_(binary) {}
 
     std::size_t Position() const { return pos_; }
     std::size_t Remaining() const { return data_.size() - pos_; }
@@ -120,6 +126,7 @@ public:
     bool ReadBoolean();
     std::vector<std::string> ReadSet();
     std::vector<std::uint8_t> ReadBinary();
+    std::span<const std::uint8_t> ReadBinaryInPlace();
     std::vector<std::uint8_t> ReadExtended();  // the 10 raw bytes
     FormValue ReadValue();                     // a value of any type, lists and collections included
 
@@ -140,6 +147,8 @@ private:
     FormObject ReadObjectAt(int depth);
 
     std::span<const std::uint8_t> data_;
+
+    BinaryValues binary_ = BinaryValues::Copied;
     std::size_t pos_ = 0;
 };
 

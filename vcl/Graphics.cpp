@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "win/Dib.h"
+#include "win/Resources.h"
 
 namespace vcl {
 
@@ -215,7 +216,7 @@ const TClassInfo& TBitmap::ClassInfo() const {
 
 void TBitmap::Draw(TCanvas& canvas, int x, int y) {
     if (indexed_)
-        win::BlitIndexed(canvas.Handle(), x, y, width_, height_, indices_.data(), width_, palette_.data());
+        win::BlitIndexed(canvas.Handle(), x, y, width_, height_, top_, rowStep_, palette_.data());
     else
         win::BitBlt(canvas.Handle(), x, y, Width(), Height(), pixels_, 0, 0);
 }
@@ -232,7 +233,7 @@ win::Surface TBitmap::ToSurface() const {
     if (!indexed_) return pixels_;
     win::Surface s(width_, height_);
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) s.Set(x, y, palette_[indices_[std::size_t(y) * width_ + x]]);
+        for (int x = 0; x < width_; ++x) s.Set(x, y, palette_[IndexRow(y)[x]]);
     return s;
 }
 
@@ -241,15 +242,36 @@ win::Surface& TBitmap::Pixels() {
         pixels_ = ToSurface();
         indexed_ = false;
         indices_.clear();
+        top_ = nullptr;
         palette_.clear();
     }
     // Whoever draws into the pixels may resize them.
     return pixels_;
 }
 
+void TBitmap::Borrow(const win::DibView& view) {
+    width_ = view.width;
+    height_ = view.height;
+    indexed_ = true;
+    SetPalette(view.palette);
+    indices_.clear();
+    top_ = view.top;
+    rowStep_ = view.rowStep;
+    pixels_.Resize(0, 0);
+}
+
+void TBitmap::SetPalette(std::span<const win::RGBQUAD> colours) {
+    palette_.assign(256, 0);
+    for (std::size_t i = 0; i < colours.size() && i < 256; ++i) palette_[i] = PaletteColor(colours[i]);
+}
+
+// Every index names a palette entry: the readers refuse any other.
 void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
     win::Dib dib;
     try {
+        // A picture of the program's own resources is drawn straight from them.
+        if (win::IsResourceData({data, size}))
+            if (auto view = win::ReadDibInPlace({data, size})) return Borrow(*view);
         dib = win::ReadDib({data, size});
     } catch (const win::DibError& e) {
         throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + e.what());
@@ -257,11 +279,11 @@ void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
     width_ = dib.width;
     height_ = dib.height;
     if (win::DibPixelSize(dib.bitCount) == 1) {
-        // Every index names a palette entry: the reader refuses any other.
         indexed_ = true;
-        palette_.assign(256, 0);
-        for (std::size_t i = 0; i < dib.palette.size() && i < 256; ++i) palette_[i] = PaletteColor(dib.palette[i]);
+        SetPalette(dib.palette);
         indices_ = std::move(dib.pixels);
+        top_ = indices_.data();
+        rowStep_ = width_;
         pixels_.Resize(0, 0);
         return;
     }
@@ -279,7 +301,7 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {
     OnChange(this);
 }
 
-void TPicture::ReadData(const std::vector<std::uint8_t>& data) {
+void TPicture::ReadData(std::span<const std::uint8_t> data) {
     if (data.empty()) throw EReadError("Picture data is empty");
     std::size_t nameLength = data[0];
     if (1 + nameLength > data.size()) throw EReadError("Picture data is truncated");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Classes.h"
+#include "win/Dib.h"
 #include "win/Gdi.h"
 
 namespace vcl {
@@ -158,6 +159,9 @@ public:
 // quarter of the memory of device pixels; others, and bitmaps drawn into, hold device pixels.
 class TBitmap : public TGraphic {
 public:
+    TBitmap() = default;
+    TBitmap(const TBitmap&) = delete;  // the rows may be its own: a copy would point into them
+    TBitmap& operator=(const TBitmap&) = delete;
     const TClassInfo& ClassInfo() const override;
     int Width() const override { return indexed_ ? width_ : pixels_.Width(); }
     int Height() const override { return indexed_ ? height_ : pixels_.Height(); }
@@ -174,8 +178,14 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
+    void Borrow(const win::DibView& view);
+    void SetPalette(std::span<const win::RGBQUAD> colours);
+    const std::uint8_t* IndexRow(int y) const { return top_ + std::ptrdiff_t(y) * rowStep_; }
+
     bool indexed_ = false;
-    std::vector<std::uint8_t> indices_;
+    std::vector<std::uint8_t> indices_;  // palette indices read from a file, row by row
+    const std::uint8_t* top_ = nullptr;  // the top row: in indices_, or in the program's resources
+    std::ptrdiff_t rowStep_ = 0;
     std::vector<win::Pixel> palette_;
     win::Surface pixels_;
 };
@@ -189,7 +199,7 @@ public:
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
     // The stream form: the class name as a short string, a 32-bit byte count and the graphic's data.
-    void ReadData(const std::vector<std::uint8_t>& data);
+    void ReadData(std::span<const std::uint8_t> data);
     TNotifyEvent OnChange;
 
 private:

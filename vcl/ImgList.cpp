@@ -55,7 +55,7 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index) {
     win::MaskBlt(canvas.Handle(), x, y, width_, height_, pixels_, index * width_, 0, mask_);
 }
 
-void TCustomImageList::ReadData(const std::vector<std::uint8_t>& stream) {
+void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
     win::ImageListData list;
     try {
         list = win::ImageList_Read(stream);
@@ -90,7 +90,7 @@ const TClassInfo& TImageList::Class() {
          props::Integer("Height", [self](TPersistent& o, int v) { self(o).SetHeight(v); }),
          props::Integer("Width", [self](TPersistent& o, int v) { self(o).SetWidth(v); }),
          props::Integer("Left", ignored), props::Integer("Top", ignored),
-         props::Binary("Bitmap", [self](TPersistent& o, const std::vector<std::uint8_t>& v) { self(o).ReadData(v); })},
+         props::Binary("Bitmap", [self](TPersistent& o, std::span<const std::uint8_t> v) { self(o).ReadData(v); })},
         [](TComponent* owner) -> TComponent* { return new TImageList(owner); },
         {},
         {}};

@@ -34,7 +34,7 @@ public:
     // Draws image index with its top-left corner at (x, y); an index that names no image draws nothing.
     void Draw(TCanvas& canvas, int x, int y, int index);
     // Reads the stream form; EReadError "Failed to read ImageList data from stream" when it cannot.
-    void ReadData(const std::vector<std::uint8_t>& stream);
+    void ReadData(std::span<const std::uint8_t> stream);
 
 private:
     void Clear();

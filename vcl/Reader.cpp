@@ -31,7 +31,7 @@ TPropValue ToPropValue(const FormValue& v) {
         case TValueType::vaFalse:
         case TValueType::vaTrue: out.kind = TPropValue::Kind::Bool; out.b = v.type == TValueType::vaTrue; break;
         case TValueType::vaSet: out.kind = TPropValue::Kind::Set; out.set = v.names; break;
-        case TValueType::vaBinary: out.kind = TPropValue::Kind::Binary; out.bytes = v.bytes; break;
+        case TValueType::vaBinary: out.kind = TPropValue::Kind::Binary; out.bytes = v.Data(); break;
         default: throw EReadError("Unsupported property value of type " + std::string(ValueTypeName(v.type)));
     }
     return out;
@@ -127,7 +127,7 @@ private:
 void ReadRootComponent(TComponent& root, std::span<const std::uint8_t> stream) {
     FormObject object;
     try {
-        FormReader reader(stream);
+        FormReader reader(stream, BinaryValues::Borrowed);  // the stream outlives the reading
         reader.ReadSignature();
         object = reader.ReadObject();
         if (!reader.AtEnd()) throw EReadError("Stream has data after its root component");

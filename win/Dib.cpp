@@ -96,13 +96,26 @@ BYTE IndexAt(std::span<const BYTE> row, LONG x, WORD bitCount) {
     return BYTE((row[std::size_t(x) / 8] >> (7 - x % 8)) & 1);
 }
 
+[[noreturn]] void FailIndex(LONG x, std::size_t y, BYTE index, std::size_t entries) {
+    Fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " + std::to_string(index) +
+         " of a " + std::to_string(entries) + "-entry table");
+}
+
+// Every index of an 8-bit row names an entry of the colour table: checked in one pass.
+void CheckIndices(const BYTE* row, LONG width, std::size_t entries, std::size_t y) {
+    if (*std::max_element(row, row + width) < entries) return;
+    for (LONG x = 0; x < width; ++x)
+        if (row[x] >= entries) FailIndex(x, y, row[x], entries);
+}
+
 void LoadRow(std::span<const BYTE> row, Dib& dib, std::size_t y) {
     const std::size_t pixelSize = DibPixelSize(dib.bitCount);
     BYTE* out = dib.pixels.data() + y * std::size_t(dib.width) * pixelSize;
-    // Bytes of a palette bitmap are its indices: copied as they are, checked in one pass.
-    if (dib.bitCount == 8 && dib.width > 0) {
+    // Bytes of a palette bitmap are its indices: copied as they are.
+    if (dib.bitCount == 8) {
+        CheckIndices(row.data(), dib.width, dib.palette.size(), y);
         std::memcpy(out, row.data(), std::size_t(dib.width));
-        if (*std::max_element(out, out + dib.width) < dib.palette.size()) return;
+        return;
     }
     for (LONG x = 0; x < dib.width; ++x) {
         if (dib.bitCount == 24) {
@@ -112,9 +125,7 @@ void LoadRow(std::span<const BYTE> row, Dib& dib, std::size_t y) {
             continue;
         }
         const BYTE index = IndexAt(row, x, dib.bitCount);
-        if (index >= dib.palette.size())
-            Fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " +
-                 std::to_string(index) + " of a " + std::to_string(dib.palette.size()) + "-entry table");
+        if (index >= dib.palette.size()) FailIndex(x, y, index, dib.palette.size());
         *out++ = index;
     }
 }
@@ -142,40 +153,63 @@ std::size_t DibRowStride(LONG width, WORD bitCount) { return (std::size_t(width)
 
 std::size_t DibPixelSize(WORD bitCount) { return bitCount == 24 ? 3 : 1; }
 
-Dib ReadDib(std::span<const BYTE> file) {
+namespace {
+
+// Where the parts of a checked file lie.
+struct Layout {
+    InfoHeader info;
+    LONG height;  // positive
+    bool topDown;
+    std::size_t entries;
+    DWORD offBits;
+    std::size_t stride;
+};
+
+Layout CheckLayout(std::span<const BYTE> file) {
     const DWORD offBits = CheckFileHeader(file);
     const InfoHeader info = LoadInfoHeader(file);
     CheckFormat(info);
     const bool topDown = info.height < 0;
-    Dib dib{info.width,
-            topDown ? -info.height : info.height,
-            info.bitCount,
-            {},
-            {},
-            info.xPelsPerMeter,
-            info.yPelsPerMeter,
-            info.clrImportant};
-
+    const LONG height = topDown ? -info.height : info.height;
     const std::size_t entries = PaletteSize(info);
     const std::size_t paletteEnd = kHeadersSize + 4 * entries;
     if (offBits < paletteEnd)
         Fail("pixel data at offset " + std::to_string(offBits) + " overlaps the headers");
-    const std::size_t imageBytes = ImageBytes(dib.width, dib.height, dib.bitCount);
+    const std::size_t imageBytes = ImageBytes(info.width, height, info.bitCount);
     if (info.sizeImage != 0 && info.sizeImage != imageBytes)
         Fail("image size field is " + std::to_string(info.sizeImage) + ", rows need " +
              std::to_string(imageBytes));
     if (offBits > file.size() || file.size() - offBits < imageBytes)
         Fail("pixel data of " + std::to_string(imageBytes) + " bytes at offset " + std::to_string(offBits) +
              " runs past the end of the file");
+    return {info, height, topDown, entries, offBits, DibRowStride(info.width, info.bitCount)};
+}
 
-    dib.palette = LoadPalette(file, entries);
+}  // namespace
+
+Dib ReadDib(std::span<const BYTE> file) {
+    const Layout l = CheckLayout(file);
+    Dib dib{l.info.width,      l.height, l.info.bitCount, LoadPalette(file, l.entries), {}, l.info.xPelsPerMeter,
+            l.info.yPelsPerMeter, l.info.clrImportant};
     dib.pixels.resize(std::size_t(dib.width) * std::size_t(dib.height) * DibPixelSize(dib.bitCount));
-    const std::size_t stride = DibRowStride(dib.width, dib.bitCount);
     for (std::size_t stored = 0; stored < std::size_t(dib.height); ++stored) {
-        const std::size_t y = topDown ? stored : std::size_t(dib.height) - 1 - stored;
-        LoadRow(file.subspan(offBits + stored * stride, stride), dib, y);
+        const std::size_t y = l.topDown ? stored : std::size_t(dib.height) - 1 - stored;
+        LoadRow(file.subspan(l.offBits + stored * l.stride, l.stride), dib, y);
     }
     return dib;
+}
+
+std::optional<DibView> ReadDibInPlace(std::span<const BYTE> file) {
+    const Layout l = CheckLayout(file);
+    if (l.info.bitCount != 8) return std::nullopt;
+    const BYTE* first = file.data() + l.offBits;  // the first row stored
+    for (std::size_t stored = 0; stored < std::size_t(l.height); ++stored) {
+        const std::size_t y = l.topDown ? stored : std::size_t(l.height) - 1 - stored;
+        CheckIndices(first + stored * l.stride, l.info.width, l.entries, y);
+    }
+    const auto step = static_cast<std::ptrdiff_t>(l.stride);
+    return DibView{l.info.width, l.height, LoadPalette(file, l.entries),
+                   l.topDown ? first : first + (l.height - 1) * step, l.topDown ? step : -step};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // and count is checked against the bytes given before anything is allocated or read.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,17 @@ std::size_t DibPixelSize(WORD bitCount);
 
 // Parses a complete BMP file; the file header's size must match the bytes given. Throws DibError.
 Dib ReadDib(std::span<const BYTE> file);
+// An 8-bit BMP file read in place: its rows stay in the file's bytes, which must outlive the view.
+struct DibView {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<RGBQUAD> palette;
+    const BYTE* top = nullptr;  // the first index of the top row
+    std::ptrdiff_t rowStep = 0;  // from one row to the one below: negative for bottom-up files
+};
+// Checks the file as ReadDib does; nullopt for a bitmap that is not of 8 bits per pixel.
+std::optional<DibView> ReadDibInPlace(std::span<const BYTE> file);
+
 // Writes a complete BMP file, rows bottom-up. Throws DibError if the Dib is inconsistent.
 std::vector<BYTE> WriteDib(const Dib& dib);
 

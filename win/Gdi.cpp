@@ -504,13 +504,13 @@ bool BitBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx,
     });
 }
 
-bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* indices, LONG stride,
+bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* indices, std::ptrdiff_t stride,
                  const Pixel* palette) {
     if (!dc) return false;
     TRect d = ToDevice(dc, Bounds(x, y, w, h));
     ForEachClipped(dc, d, [&](const TRect& part) {
         for (LONG row = part.Top; row < part.Bottom; ++row) {
-            const std::uint8_t* in = indices + std::size_t(row - d.Top) * stride + (part.Left - d.Left);
+            const std::uint8_t* in = indices + std::ptrdiff_t(row - d.Top) * stride + (part.Left - d.Left);
             Pixel* out = dc->surface->Row(row);
             for (LONG c = part.Left; c < part.Right; ++c) out[c] = palette[*in++];
         }

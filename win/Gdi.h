@@ -120,8 +120,9 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics);
 
 // Copies a w x h block of src at (sx, sy) to (x, y), clipped.
 bool BitBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy);
-// Draws a w x h block of 8-bit palette indices (rows of stride bytes) at (x, y), clipped.
-bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* indices, LONG stride,
+// Draws a w x h block of 8-bit palette indices at (x, y), clipped. indices is the top row; stride
+// leads from a row to the one below (negative for rows stored bottom-up).
+bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* indices, std::ptrdiff_t stride,
                  const Pixel* palette);
 // The same through a mask: only pixels whose mask byte is 0 are copied.
 bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace win {
 
@@ -20,6 +21,13 @@ std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type,
     for (const ResourceEntry& e : AllResources())
         if (SameName(e.type, type) && SameName(e.name, name)) return std::span(e.data, e.size);
     return std::nullopt;
+}
+
+bool IsResourceData(std::span<const std::uint8_t> bytes) {
+    const std::less<const std::uint8_t*> before;
+    for (const ResourceEntry& e : AllResources())
+        if (!before(bytes.data(), e.data) && !before(e.data + e.size, bytes.data() + bytes.size())) return true;
+    return false;
 }
 
 }  // namespace win

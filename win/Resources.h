@@ -20,6 +20,9 @@ struct ResourceEntry {
 // Names compare ignoring ASCII case, as resource names do.
 std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, std::string_view name);
 std::span<const ResourceEntry> AllResources();
+// True when the bytes lie within one embedded resource: they never change and live as long as the
+// program, so readers may keep pointing into them instead of copying.
+bool IsResourceData(std::span<const std::uint8_t> bytes);
 
 }  // namespace win
 

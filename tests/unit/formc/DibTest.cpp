@@ -2,6 +2,7 @@
 // the reader on truncated and corrupted files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -57,16 +58,40 @@ TEST(Dib, StoresRowsBottomUpInBgrOrder) {
     EXPECT_EQ(rows, (std::vector<win::BYTE>{60, 50, 40, 0, 30, 20, 10, 0}));
 }
 
-TEST(Dib, ReadsTopDownFilesIntoTheSameRows) {
-    const Dib dib = Patterned(7, 5, 8);
-    std::vector<win::BYTE> file = win::WriteDib(dib);
-    const std::size_t stride = win::DibRowStride(7, 8), offset = 54 + 4 * dib.palette.size();
+// The file of an 8-bit dib with its rows stored top-down (a negative height).
+std::vector<win::BYTE> TopDownFile(const Dib& dib) {
+    const std::vector<win::BYTE> file = win::WriteDib(dib);
+    const std::size_t stride = win::DibRowStride(dib.width, 8), offset = 54 + 4 * dib.palette.size();
     std::vector<win::BYTE> flipped(file.begin(), file.begin() + offset);
-    for (int row = 4; row >= 0; --row)
+    for (int row = dib.height - 1; row >= 0; --row)
         flipped.insert(flipped.end(), file.begin() + offset + row * stride,
                        file.begin() + offset + (row + 1) * stride);
-    PutDword(flipped, 22, std::uint32_t(-5));
-    EXPECT_EQ(win::ReadDib(flipped), dib);
+    PutDword(flipped, 22, std::uint32_t(-dib.height));
+    return flipped;
+}
+
+TEST(Dib, ReadsTopDownFilesIntoTheSameRows) {
+    const Dib dib = Patterned(7, 5, 8);
+    EXPECT_EQ(win::ReadDib(TopDownFile(dib)), dib);
+}
+
+// Read in place, an 8-bit file shows the same rows from its own bytes, in either row order.
+TEST(Dib, InPlaceViewShowsTheRowsOfTheFile) {
+    const Dib dib = Patterned(7, 5, 8);
+    for (const std::vector<win::BYTE>& file : {win::WriteDib(dib), TopDownFile(dib)}) {
+        auto view = win::ReadDibInPlace(file);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->width, 7);
+        EXPECT_EQ(view->height, 5);
+        EXPECT_EQ(view->palette, dib.palette);
+        for (int y = 0; y < 5; ++y) {
+            const win::BYTE* row = view->top + y * view->rowStep;
+            ASSERT_TRUE(row >= file.data() && row + 7 <= file.data() + file.size()) << y;
+            EXPECT_TRUE(std::equal(row, row + 7, dib.pixels.begin() + y * 7)) << y;
+        }
+    }
+    EXPECT_FALSE(win::ReadDibInPlace(win::WriteDib(Patterned(5, 3, 24))));
+    EXPECT_FALSE(win::ReadDibInPlace(win::WriteDib(Patterned(33, 3, 1))));
 }
 
 TEST(Dib, EveryTruncationIsAnError) {
@@ -77,6 +102,7 @@ TEST(Dib, EveryTruncationIsAnError) {
         if (n >= 6) {  // the same cut with a file size that agrees, so the later checks must catch it
             PutDword(cut, 2, std::uint32_t(n));
             EXPECT_THROW(win::ReadDib(cut), DibError) << n << " bytes, size patched";
+            EXPECT_THROW(win::ReadDibInPlace(cut), DibError) << n << " bytes, size patched, in place";
         }
     }
 }
@@ -113,6 +139,7 @@ TEST(Dib, CorruptHeadersAreErrors) {
         std::vector<win::BYTE> bad = file;
         c.apply(bad);
         EXPECT_THROW(win::ReadDib(bad), DibError) << c.what;
+        EXPECT_THROW(win::ReadDibInPlace(bad), DibError) << c.what << ", in place";
     }
 }
 

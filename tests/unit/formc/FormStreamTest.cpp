@@ -158,6 +158,21 @@ TEST(FormStream, TypedReadsCheckTheValueType) {
     EXPECT_TRUE(again.AtEnd());
 }
 
+// A reader may leave binary values in the stream: the same values, no copies.
+TEST(FormStream, BinaryValuesReadInPlaceAreThoseOfTheStream) {
+    FormWriter writer;
+    const std::vector<std::uint8_t> blob = {1, 2, 3, 250};
+    writer.WriteBinary(blob);
+    const std::vector<std::uint8_t> stream = writer.Bytes();
+    FormReader copying(stream), borrowing(stream, vcl::BinaryValues::Borrowed);
+    const FormValue copied = copying.ReadValue(), borrowed = borrowing.ReadValue();
+    EXPECT_EQ(copied, borrowed);
+    EXPECT_EQ(copied.bytes, blob);
+    EXPECT_TRUE(borrowed.bytes.empty());
+    EXPECT_EQ(borrowed.Data().data(), stream.data() + 5);  // after the type byte and the length
+    EXPECT_EQ(borrowed.Data().size(), blob.size());
+}
+
 TEST(FormStream, WriterRefusesWhatCannotReadBack) {
     const auto objectWith = [](std::string className, std::string property) {
         return FormObject{0, 0, className, "N", {{property, FormValue::Integer(0)}}, {}};

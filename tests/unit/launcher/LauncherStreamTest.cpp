@@ -66,6 +66,24 @@ TEST_F(LayoutStreamTest, WholeLauncherLayoutReadsIntoAFreshWindow) {
     EXPECT_EQ(f.Caption(), "Stratalon Setup Launcher");
 }
 
+// Pictures of the program's own layout resource are drawn from it in place; read from a copy of the
+// layout they get pixels of their own. Both must show the same.
+TEST_F(LayoutStreamTest, PicturesReadInPlaceShowWhatCopiesShow) {
+    const auto layout = LauncherLayout();
+    const std::vector<std::uint8_t> copy(layout.begin(), layout.end());
+    ASSERT_TRUE(win::IsResourceData(layout));
+    ASSERT_FALSE(win::IsResourceData(copy));
+    launcher::TForm1 inPlace(nullptr), copied(nullptr);
+    vcl::ReadRootComponent(inPlace, layout);
+    vcl::ReadRootComponent(copied, copy);
+    for (auto image : {&launcher::TForm1::Image1, &launcher::TForm1::Image2, &launcher::TForm1::Image3}) {
+        auto* a = dynamic_cast<vcl::TBitmap*>((inPlace.*image)->Picture().Graphic());
+        auto* b = dynamic_cast<vcl::TBitmap*>((copied.*image)->Picture().Graphic());
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->ToSurface() == b->ToSurface()) << (inPlace.*image)->Name();
+    }
+}
+
 TEST_F(LayoutStreamTest, TruncatedLauncherLayoutIsAReadErrorAndBuildsNothing) {
     const auto layout = LauncherLayout();
     ASSERT_EQ(layout.size(), 158088u);
