@@ -64,28 +64,25 @@ int BitmapStrike::Draw(Surface& surface, const TRect& clip, int x, int y, std::s
     return TextWidth(latin1);
 }
 
-FontFamily::FontFamily(std::vector<BitmapStrike> strikes) : strikes_(std::move(strikes)) {
-    if (strikes_.empty()) throw std::invalid_argument("a font family needs at least one strike");
-}
-
 const FontStrike& FontFamily::Match(const LOGFONT& font) const {
     const bool bold = font.lfWeight >= 600;
-    const bool haveWeight = std::ranges::any_of(strikes_, [&](const auto& s) { return s.Bold() == bold; });
+    const bool haveWeight = std::ranges::any_of(strikes_, [&](const StrikeEntry& s) { return s.bold == bold; });
     const bool byCell = font.lfHeight > 0;
     const std::int64_t wanted = font.lfHeight == 0 ? kDefaultEm : std::llabs(std::int64_t(font.lfHeight));
-    const BitmapStrike* best = nullptr;
+    std::size_t best = strikes_.size();
     std::int64_t bestSize = 0;
-    for (const BitmapStrike& s : strikes_) {
-        if (haveWeight && s.Bold() != bold) continue;
-        const std::int64_t size = byCell ? s.Metrics().tmHeight : s.EmHeight();
+    for (std::size_t i = 0; i < strikes_.size(); ++i) {
+        const StrikeEntry& s = strikes_[i];
+        if (haveWeight && s.bold != bold) continue;
+        const std::int64_t size = byCell ? s.cellHeight : s.em;
         const std::int64_t distance = std::llabs(size - wanted);
         const std::int64_t bestDistance = std::llabs(bestSize - wanted);
-        if (!best || distance < bestDistance || (distance == bestDistance && size < bestSize)) {
-            best = &s;
+        if (best == strikes_.size() || distance < bestDistance || (distance == bestDistance && size < bestSize)) {
+            best = i;
             bestSize = size;
         }
     }
-    return *best;  // there is at least one strike
+    return Strike(best);  // there is at least one strike
 }
 
 namespace {

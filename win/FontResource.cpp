@@ -129,6 +129,17 @@ TEXTMETRIC MetricsOf(const StrikeRecord& r, const std::array<BitmapGlyph, 256>& 
     return tm;
 }
 
+// Every glyph's rows lie in its strike's bit area. The table itself was checked with its record.
+void CheckGlyphBits(const ByteReader& in, const StrikeRecord& r) {
+    const std::uint8_t* g = in.At(r.glyphTable);
+    for (int ch = r.first; ch <= r.last; ++ch, g += fontres::kGlyphRecordSize) {
+        const std::uint64_t length = std::uint64_t((g[3] + 7) / 8) * g[4];
+        const std::uint32_t offset = g[6] | (g[7] << 8) | (g[8] << 16) | (std::uint32_t(g[9]) << 24);
+        if (offset > r.bitsLength || length > r.bitsLength - offset)
+            Damaged("a glyph's bits lie outside its strike's bit area");
+    }
+}
+
 BitmapStrike ReadStrike(const ByteReader& in, std::uint64_t at) {
     const StrikeRecord r = ReadStrikeRecord(in, at);
     std::array<BitmapGlyph, 256> glyphs;
@@ -146,11 +157,26 @@ FontFamily ParseFontResource(std::span<const std::uint8_t> data) {
     CheckHeader(in);
     const std::size_t count = in.U16(6);
     if (count == 0 || count > fontres::kMaxStrikes) Damaged(std::to_string(count) + " strikes");
-    std::vector<BitmapStrike> strikes;
+    std::vector<FontFamily::StrikeEntry> strikes;
     strikes.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        strikes.push_back(ReadStrike(in, fontres::kHeaderSize + i * fontres::kStrikeRecordSize));
-    return FontFamily(std::move(strikes));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t at = fontres::kHeaderSize + i * fontres::kStrikeRecordSize;
+        const StrikeRecord r = ReadStrikeRecord(in, at);
+        CheckGlyphBits(in, r);
+        strikes.push_back({at, r.em, r.ascent + r.descent, r.weight >= 600});
+    }
+    return FontFamily(data, std::move(strikes));
+}
+
+FontFamily::FontFamily(std::span<const std::uint8_t> resource, std::vector<StrikeEntry> strikes)
+    : resource_(resource), strikes_(std::move(strikes)), decoded_(strikes_.size()) {
+    if (strikes_.empty()) throw std::invalid_argument("a font family needs at least one strike");
+}
+
+const BitmapStrike& FontFamily::Strike(std::size_t i) const {
+    if (!decoded_.at(i))
+        decoded_[i] = std::make_unique<BitmapStrike>(ReadStrike(ByteReader(resource_), strikes_[i].record));
+    return *decoded_[i];
 }
 
 }  // namespace win

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -58,18 +59,28 @@ private:
     int minLeft_ = 0;  // the smallest glyph left edge, for stopping a draw past the clip
 };
 
-// Every strike of the resource. It points into the resource bytes, which must outlive it (the embedded
+// Every strike of a checked resource. Strikes are decoded when first used (a program draws in two or
+// three of them) and point into the resource bytes, which must outlive the family (the embedded
 // resources live as long as the program).
 class FontFamily {
 public:
-    explicit FontFamily(std::vector<BitmapStrike> strikes);  // at least one strike
+    struct StrikeEntry {
+        std::uint64_t record;  // offset of the strike record
+        int em;
+        int cellHeight;
+        bool bold;
+    };
+    FontFamily(std::span<const std::uint8_t> resource, std::vector<StrikeEntry> strikes);  // one or more
 
-    std::span<const BitmapStrike> Strikes() const { return strikes_; }
+    std::size_t StrikeCount() const { return strikes_.size(); }
+    const BitmapStrike& Strike(std::size_t i) const;
     // The matching rule of MapFont (see win/Font.h).
     const FontStrike& Match(const LOGFONT& font) const;
 
 private:
-    std::vector<BitmapStrike> strikes_;
+    std::span<const std::uint8_t> resource_;
+    std::vector<StrikeEntry> strikes_;
+    mutable std::vector<std::unique_ptr<BitmapStrike>> decoded_;
 };
 
 // Decodes and checks a font resource; a damaged one throws std::runtime_error saying what is wrong.

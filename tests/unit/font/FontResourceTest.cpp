@@ -45,9 +45,9 @@ void ExpectRejected(const Bytes& b, const std::string& what) {
 TEST(FontResource, TheCompiledResourceParses) {
     const Bytes font = EmbeddedFont();
     const FontFamily family = ParseFontResource(font);
-    ASSERT_EQ(family.Strikes().size(), 16u);
+    ASSERT_EQ(family.StrikeCount(), 16u);
     int bold = 0;
-    for (const BitmapStrike& s : family.Strikes()) bold += s.Bold();
+    for (std::size_t i = 0; i < family.StrikeCount(); ++i) bold += family.Strike(i).Bold();
     EXPECT_EQ(bold, 8);
 }
 
@@ -103,8 +103,8 @@ TEST(FontResource, AnyDamagedTableByteIsSafe) {
         try {
             const FontFamily family = ParseFontResource(damaged);
             Surface s(40, 30, test::kPaper);
-            for (const BitmapStrike& strike : family.Strikes())
-                strike.Draw(s, s.Bounds(), 2, 2, "Exit\xE9?", test::kInk);
+            for (std::size_t i = 0; i < family.StrikeCount(); ++i)
+                family.Strike(i).Draw(s, s.Bounds(), 2, 2, "Exit\xE9?", test::kInk);
         } catch (const std::runtime_error&) {
         }
     }
