@@ -83,6 +83,9 @@ private:
     bool OnExpose(XEvent& xevent, Event& event);
     bool OnConfigure(XEvent& xevent, Event& event);
     bool OnMapping(XEvent& xevent, Event& event);
+    bool OnProperty(XEvent& xevent, Event& event);
+    bool OnReparent(XEvent& xevent, Event& event);
+    X11Window* WindowOf(::Window xid);
 
     EndSessionSignals signals_;
     X11Context cx_;
@@ -101,6 +104,8 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[kExposeEventType] = &X11Backend::OnExpose;
     handlers[ConfigureNotify] = &X11Backend::OnConfigure;
     handlers[MappingNotify] = &X11Backend::OnMapping;
+    handlers[PropertyNotify] = &X11Backend::OnProperty;
+    handlers[ReparentNotify] = &X11Backend::OnReparent;
     return handlers;
 }();
 
@@ -249,17 +254,39 @@ bool X11Backend::OnExpose(XEvent& xevent, Event& event) {
     return true;
 }
 
+X11Window* X11Backend::WindowOf(::Window xid) {
+    auto found = cx_.windows.find(xid);
+    return found == cx_.windows.end() ? nullptr : found->second;
+}
+
 // Under a window manager the window's parent is its frame, so the place on the screen is asked for.
 bool X11Backend::OnConfigure(XEvent& xevent, Event& event) {
     const XConfigureEvent& c = xevent.xconfigure;
-    int x = 0, y = 0;
+    X11Window* window = WindowOf(c.window);
+    if (!window) return false;
+    int x = c.x, y = c.y;
     ::Window child = None;
-    if (!XTranslateCoordinates(cx_.display, c.window, cx_.root, 0, 0, &x, &y, &child)) return false;
+    if (!window->ConfigureIsOnRoot(c) &&
+        !XTranslateCoordinates(cx_.display, c.window, cx_.root, 0, 0, &x, &y, &child))
+        return false;
     if (!Begin(event, EventKind::Configure, c.window)) return false;
     event.screenX = x;
     event.screenY = y;
     event.rect = Bounds(x, y, c.width, c.height);
     return true;
+}
+
+bool X11Backend::OnProperty(XEvent& xevent, Event&) {
+    const XPropertyEvent& p = xevent.xproperty;
+    if (p.atom != cx_[AtomId::NetFrameExtents]) return false;
+    if (X11Window* window = WindowOf(p.window)) window->FrameExtentsChanged();
+    return false;
+}
+
+bool X11Backend::OnReparent(XEvent& xevent, Event&) {
+    const XReparentEvent& r = xevent.xreparent;
+    if (X11Window* window = WindowOf(r.window)) window->Reparented(r.parent);
+    return false;
 }
 
 bool X11Backend::OnMapping(XEvent& xevent, Event&) {

@@ -84,7 +84,8 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
     SetKind(params);
     WriteSizeHints();
     WriteWmHints(NormalState);
-    AwaitFrameExtents();
+    // Until a window manager takes the window on, only one that answers the request sets its frame.
+    frameStale_ = AwaitFrameExtents();
     MoveTo(params.x, params.y);
 }
 
@@ -105,6 +106,7 @@ void X11Window::Create(const WindowParams& params) {
                          static_cast<unsigned>(height_), 0, cx_.depth, InputOutput, cx_.visual,
                          CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
     gc_ = XCreateGC(cx_.display, xid_, 0, nullptr);
+    parent_ = cx_.root;
     cx_.windows[xid_] = this;
 }
 
@@ -193,17 +195,23 @@ void X11Window::WriteUserTime(bool noActivation) {
 }
 
 // Asks the window manager what frame it will give the window, so that the first placement is right.
-void X11Window::AwaitFrameExtents() {
-    if (!WindowManagerAnswersFrameRequests(cx_)) return;
+// True when it answered.
+bool X11Window::AwaitFrameExtents() {
+    if (!WindowManagerAnswersFrameRequests(cx_)) return false;
     SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
-    WaitForPropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, kFrameExtentsWait);
+    return WaitForPropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, kFrameExtentsWait);
 }
 
+// Read again only after the server said it changed: placing a window asks for it often.
 std::optional<FrameExtents> X11Window::KnownFrame() {
+    if (!frameStale_) return frame_;
+    frameStale_ = false;
     auto values = GetLongProperty(cx_, xid_, cx_[AtomId::NetFrameExtents], XA_CARDINAL);
-    if (values.size() < 4) return std::nullopt;
+    frame_.reset();
+    if (values.size() < 4) return frame_;
     auto side = [&](std::size_t i) { return static_cast<int>(values[i]); };
-    return FrameExtents{side(0), side(1), side(2), side(3)};  // left, right, top, bottom
+    frame_ = FrameExtents{side(0), side(1), side(2), side(3)};  // left, right, top, bottom
+    return frame_;
 }
 
 FrameExtents X11Window::Frame() { return KnownFrame().value_or(FrameExtents{}); }
@@ -272,9 +280,12 @@ void X11Window::Hide() {
 }
 
 void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
+    const bool empty = surface.Width() == 0 || surface.Height() == 0;
+    const bool whole = !empty && CoversWhole(dirty, surface.Bounds());
+    if (mapPending_ && whole) return PresentFirstFrame(surface);
     MapIfPending();
-    if (surface.Width() == 0 || surface.Height() == 0) return;
-    if (CoversWhole(dirty, surface.Bounds())) wholeFrameSerial_ = NextRequest(cx_.display);
+    if (empty) return;
+    if (whole) wholeFrameSerial_ = NextRequest(cx_.display);
     XImage image = SurfaceImage(cx_, surface);
     for (const TRect& rect : dirty) {
         TRect part;
@@ -282,6 +293,20 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
         XPutImage(cx_.display, xid_, gc_, &image, part.Left, part.Top, part.Left, part.Top,
                   static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
     }
+}
+
+// The first frame reaches the server before the map, as the window's background: the window appears
+// with all of it at once, never half drawn. Later exposures are ours to answer again.
+void X11Window::PresentFirstFrame(const Surface& surface) {
+    const auto width = static_cast<unsigned>(surface.Width()), height = static_cast<unsigned>(surface.Height());
+    XImage image = SurfaceImage(cx_, surface);
+    const Pixmap frame = XCreatePixmap(cx_.display, xid_, width, height, static_cast<unsigned>(cx_.depth));
+    XPutImage(cx_.display, frame, gc_, &image, 0, 0, 0, 0, width, height);
+    XSetWindowBackgroundPixmap(cx_.display, xid_, frame);
+    MapIfPending();
+    wholeFrameSerial_ = NextRequest(cx_.display);
+    XSetWindowBackgroundPixmap(cx_.display, xid_, None);
+    XFreePixmap(cx_.display, frame);
 }
 
 void X11Window::SetCursor(const CursorImage* cursor) {

@@ -20,6 +20,12 @@ public:
     bool Repainted(unsigned long exposeSerial) const { return exposeSerial < wholeFrameSerial_; }
     // A shown window is mapped with its first frame; at the latest when the program waits for input.
     void MapIfPending();
+    // What the server told about the window: its frame extents changed, it has a new parent.
+    void FrameExtentsChanged() { frameStale_ = true; }
+    void Reparented(::Window parent) { parent_ = parent; }
+    // A configure event's corner is on the root when the window is the root's child or when the
+    // window manager sent the event; otherwise it must be asked for.
+    bool ConfigureIsOnRoot(const XConfigureEvent& e) const { return e.send_event || parent_ == cx_.root; }
 
     void SetTitle(std::string_view latin1) override;
     void SetClientSize(int width, int height) override;
@@ -42,7 +48,8 @@ private:
     void WriteNetWmState(bool maximized);
     void WriteUserTime(bool noActivation);
     void ChangeShownState(ShowMode mode);
-    void AwaitFrameExtents();
+    void PresentFirstFrame(const Surface& surface);
+    bool AwaitFrameExtents();
     std::optional<FrameExtents> KnownFrame();
 
     X11Context& cx_;
@@ -56,6 +63,9 @@ private:
     bool mapPending_ = false;    // shown, but mapped only together with the first frame
     unsigned long wholeFrameSerial_ = 0;  // the first request of the last presentation of every pixel
     bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
+    std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read
+    bool frameStale_ = false;            // it changed since, or was never read though it may be set
+    ::Window parent_ = 0;
 };
 
 }  // namespace win::backend::x11
