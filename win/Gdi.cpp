@@ -292,7 +292,7 @@ int ReleaseDC(HWND, HDC dc) {
     if (!dc) return 0;
     if (dc->window && IsWindow(dc->window)) {
         Window* root = RootWindow(dc->window);
-        if (root->native) root->dirty.Add(dc->drawn);
+        if (root->native) AddDirty(root, dc->drawn);
     }
     if (dc->window)
         GiveBackDC(dc);
@@ -313,7 +313,7 @@ HDC BeginPaint(HWND w, PAINTSTRUCT& ps) {
     w->erasePending = false;
     HDC dc = MakeWindowDC(w, true, clip);
     Window* root = RootWindow(w);
-    if (root->native) root->dirty.Add(dc->s.clip);
+    if (root->native) AddDirty(root, dc->s.clip);
     ps.hdc = dc;
     if (erase) ps.fErase = SendMessage(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
     return dc;
@@ -511,8 +511,14 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
     ForEachClipped(dc, d, [&](const TRect& part) {
         for (LONG row = part.Top; row < part.Bottom; ++row) {
             const std::uint8_t* in = indices + std::ptrdiff_t(row - d.Top) * stride + (part.Left - d.Left);
-            Pixel* out = dc->surface->Row(row);
-            for (LONG c = part.Left; c < part.Right; ++c) out[c] = palette[*in++];
+            Pixel* out = dc->surface->Row(row) + part.Left;
+            Pixel* const end = out + part.Width();
+            // Four lookups before four stores: the stores cannot then hold up the loads.
+            for (; end - out >= 4; out += 4, in += 4) {
+                const Pixel p0 = palette[in[0]], p1 = palette[in[1]], p2 = palette[in[2]], p3 = palette[in[3]];
+                out[0] = p0, out[1] = p1, out[2] = p2, out[3] = p3;
+            }
+            while (out < end) *out++ = palette[*in++];
         }
     });
     return true;

@@ -93,14 +93,10 @@ Window* FindWindowToPaint() {
     return nullptr;
 }
 
-// Above this many rectangles one upload of their bounds costs less than many small ones.
-constexpr std::size_t kMaxPresentedRects = 4;
-
 void PresentDirty() {
     bool presented = false;
     for (Window* root : Sys().roots) {
         if (!root->native || root->dirty.Empty()) continue;
-        if (root->dirty.Rects().size() > kMaxPresentedRects) root->dirty = Region(root->dirty.Bounds());
         if (root->visible) root->native->Present(root->surface, root->dirty.Rects());
         root->dirty.Clear();
         presented = true;
@@ -209,7 +205,7 @@ void OnClose(const backend::Event& e) {
 // window exposed before its first paint never shows its blank surface.
 void OnExpose(const backend::Event& e) {
     Window* root = RootOf(e.window);
-    if (root && root->native) root->dirty.Add(e.rect);
+    if (root && root->native) AddDirty(root, e.rect);
 }
 
 void OnConfigure(const backend::Event& e) {
@@ -285,6 +281,20 @@ void DestroyTree(Window* w) {
 }  // namespace
 
 // ----- the tree -----
+
+namespace {
+constexpr std::size_t kMaxPresentedRects = 4;
+}  // namespace
+
+void AddDirty(Window* root, const TRect& changed) {
+    root->dirty.Add(changed);
+    if (root->dirty.Rects().size() > kMaxPresentedRects) root->dirty = Region(root->dirty.Bounds());
+}
+
+void AddDirty(Window* root, const Region& changed) {
+    if (changed.Rects().size() > kMaxPresentedRects) return AddDirty(root, changed.Bounds());
+    for (const TRect& r : changed.Rects()) AddDirty(root, r);
+}
 
 Window* RootWindow(Window* w) {
     while (w->parent) w = w->parent;

@@ -37,6 +37,12 @@ struct Window {
     bool IsChild() const { return parent != nullptr; }
 };
 
+// Adds changed surface pixels to a top-level window's dirty area. Above a few rectangles one upload
+// of their bounds costs less than many small ones, so the area never holds more than it will be
+// presented as.
+void AddDirty(Window* root, const TRect& changed);
+void AddDirty(Window* root, const Region& changed);
+
 // The top-level window whose surface a window draws on.
 Window* RootWindow(Window* w);
 // The window's client origin in its root's surface.
