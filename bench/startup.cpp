@@ -344,6 +344,10 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(CountError);
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    // The pointer waits in a corner, away from where the windows appear: no program starts with
+    // the pointer over one of its controls.
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 0, 0);
+    XSync(d, False);
 
     const size_t n = o.programs.size();
     Options warmup = o;
