@@ -176,12 +176,12 @@ public:
     win::Surface& Pixels();
 
 private:
-    int width_ = 0;
-    int height_ = 0;
     void Borrow(const win::DibView& view);
     void SetPalette(std::span<const win::RGBQUAD> colours);
     const std::uint8_t* IndexRow(int y) const { return top_ + std::ptrdiff_t(y) * rowStep_; }
 
+    int width_ = 0;
+    int height_ = 0;
     bool indexed_ = false;
     std::vector<std::uint8_t> indices_;  // palette indices read from a file, row by row
     const std::uint8_t* top_ = nullptr;  // the top row: in indices_, or in the program's resources
