@@ -71,6 +71,12 @@ protected:
         Click(X(), origin.x + x, origin.y + y, button);
     }
 
+    // Whether the pressed picture shows: its columns 61 to 65, client x 75 to 79, y 100 to 270.
+    bool PressedPictureShown(const Point& origin) const {
+        auto pixels = ScreenPixels(X(), origin.x + 75, origin.y + 100, 5, 171);
+        return std::count(pixels.begin(), pixels.end(), kPressedBeige) > 0;
+    }
+
     std::string LogLine(const std::string& folder) const { return folder + "||" + medium_.Path(); }
 
     // Waits until the log holds at least count lines, then a little longer so that stray extra
@@ -127,7 +133,6 @@ TEST_F(LauncherTest, DeleteWindowMessageEndsItWithExitCodeZero) {
     auto program = Start();
     Window window = AwaitLauncher();
     ASSERT_NE(window, 0u);
-    const Atom protocols = AtomNamed(X(), "WM_PROTOCOLS");
     const Atom deleteWindow = AtomNamed(X(), "WM_DELETE_WINDOW");
     Atom* list = nullptr;
     int count = 0;
@@ -135,15 +140,7 @@ TEST_F(LauncherTest, DeleteWindowMessageEndsItWithExitCodeZero) {
     EXPECT_NE(std::find(list, list + count, deleteWindow), list + count) << "WM_DELETE_WINDOW not offered";
     if (list) XFree(list);
 
-    XEvent message = {};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = protocols;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(X(), window, False, NoEventMask, &message);
-    XSync(X(), False);
+    e2e::SendProtocol(X(), window, "WM_DELETE_WINDOW");
     EXPECT_EQ(program->WaitExit(), std::optional<int>(0));
     EXPECT_TRUE(WaitUntil([&] { return WindowsNamed(X(), kLauncherTitle).empty() ||
                                        !Viewable(X(), WindowsNamed(X(), kLauncherTitle)[0]); }));
@@ -348,10 +345,7 @@ TEST_F(LauncherTest, LeftPressOnThePictureReleasedOutsideTheWindowHidesThePresse
     Window window = AwaitLauncher();
     ASSERT_NE(window, 0u);
     const Point origin = ClientOrigin(X(), window);
-    auto beigeShown = [&] {
-        auto pixels = ScreenPixels(X(), origin.x + 75, origin.y + 100, 5, 171);
-        return std::count(pixels.begin(), pixels.end(), kPressedBeige) > 0;
-    };
+    auto beigeShown = [&] { return PressedPictureShown(origin); };
     MovePointer(X(), origin.x + 60, origin.y + 150);
     std::this_thread::sleep_for(50ms);
     Button(X(), 1, true);
@@ -372,11 +366,7 @@ TEST_P(PressedPictureTest, PressShowsThePressedPictureAndReleaseHidesIt) {
     Window window = AwaitLauncher();
     ASSERT_NE(window, 0u);
     const Point origin = ClientOrigin(X(), window);
-    // Columns 61 to 65 of the pressed picture: client x 75 to 79, y 100 to 270.
-    auto beigeShown = [&] {
-        auto pixels = ScreenPixels(X(), origin.x + 75, origin.y + 100, 5, 171);
-        return std::count(pixels.begin(), pixels.end(), kPressedBeige) > 0;
-    };
+    auto beigeShown = [&] { return PressedPictureShown(origin); };
     EXPECT_FALSE(beigeShown()) << "pressed picture visible before any press";
     MovePointer(X(), origin.x + 60, origin.y + 150);
     std::this_thread::sleep_for(50ms);

@@ -123,6 +123,18 @@ std::uint32_t ScreenPixel(Display* display, int x, int y) {
     return pixels.empty() ? 0xFFFFFFFFu : pixels[0];
 }
 
+void SendProtocol(Display* display, Window window, const char* protocol, std::vector<long> data) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = AtomNamed(display, "WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(AtomNamed(display, protocol));
+    for (std::size_t i = 0; i < data.size() && i < 4; ++i) event.xclient.data.l[i + 1] = data[i];
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 void SendToRoot(Display* display, Window window, const char* type, std::vector<long> data) {
     XEvent event = {};
     event.xclient.type = ClientMessage;

@@ -46,5 +46,8 @@ std::uint32_t ScreenPixel(Display* display, int x, int y);  // 0xFFFFFFFF when i
 
 // Sends a client message to the root as pagers, taskbars and window manager probes do.
 void SendToRoot(Display* display, Window window, const char* type, std::vector<long> data);
+// Sends the window a WM_PROTOCOLS message as a window manager does: the protocol's atom, then data
+// (the time, for WM_DELETE_WINDOW; a stamp and the window, for _NET_WM_PING). Waits until it is sent.
+void SendProtocol(Display* display, Window window, const char* protocol, std::vector<long> data = {CurrentTime});
 
 }  // namespace e2e

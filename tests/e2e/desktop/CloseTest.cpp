@@ -55,18 +55,9 @@ TEST_P(LauncherCloses, WithExitCodeZero) {
             Click(d, frame.x + frame.width - 11, frame.y + 10);
             break;
         }
-        case CloseWay::DeleteWindowWithoutManager: {  // the message a window manager sends
-            XEvent event = {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = AtomNamed(d, "WM_PROTOCOLS");
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(AtomNamed(d, "WM_DELETE_WINDOW"));
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, window, False, NoEventMask, &event);
-            XFlush(d);
+        case CloseWay::DeleteWindowWithoutManager:  // the message a window manager sends
+            SendProtocol(d, window, "WM_DELETE_WINDOW");
             break;
-        }
     }
     ExpectCleanExit(launcher);
     // Its window is gone with it.

@@ -130,16 +130,7 @@ bool Settle(Display* display, Window launcher, int rounds) {
     const Atom ping = AtomNamed(display, "_NET_WM_PING");
     for (int i = 0; i < rounds; ++i) {
         AwaitedPing awaited{protocols, ping, ++stamp};
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = launcher;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(ping);
-        event.xclient.data.l[1] = awaited.stamp;
-        event.xclient.data.l[2] = static_cast<long>(launcher);
-        XSendEvent(display, launcher, False, NoEventMask, &event);
-        XFlush(display);
+        SendProtocol(display, launcher, "_NET_WM_PING", {awaited.stamp, static_cast<long>(launcher)});
         XEvent answer;
         bool answered = WaitUntil(
             [&] {

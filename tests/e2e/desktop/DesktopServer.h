@@ -77,6 +77,7 @@ using e2e::WaitUntil;  // polls until the condition holds; 10s unless told
 
 using e2e::AtomListProperty;
 using e2e::AtomNamed;
+using e2e::SendProtocol;
 using e2e::AtomNames;
 using e2e::Box;
 using e2e::BytesProperty;

@@ -123,14 +123,7 @@ TracedRun RunTraced() {
         });
         MovePointer(d, client.x + 100, client.y + 180);
         Settle(d, window);
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = AtomNamed(d, "WM_PROTOCOLS");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(AtomNamed(d, "WM_DELETE_WINDOW"));
-        XSendEvent(d, window, False, NoEventMask, &event);
-        XFlush(d);
+        SendProtocol(d, window, "WM_DELETE_WINDOW");
     }
     run.status = launcher.WaitExit(60s);
     std::ifstream in(tracePath);

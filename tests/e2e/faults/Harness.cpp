@@ -102,16 +102,6 @@ Window FindViewable(Display* display, const std::string& name, std::chrono::mill
     return found;
 }
 
-void ClickAt(Display* display, Window window, int x, int y) {
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
-
 void PressAt(Display* display, Window window, int x, int y) {
     int rx = 0, ry = 0;
     Window child = 0;
@@ -121,17 +111,12 @@ void PressAt(Display* display, Window window, int x, int y) {
     XSync(display, False);
 }
 
-void SendDeleteWindow(Display* display, Window window) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+void ClickAt(Display* display, Window window, int x, int y) {
+    PressAt(display, window, x, y);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
 }
+
 
 // ----- /proc
 

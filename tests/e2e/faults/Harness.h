@@ -68,8 +68,6 @@ Window FindViewable(Display* display, const std::string& name, std::chrono::mill
 void ClickAt(Display* display, Window window, int x, int y);
 // Moves there and presses the left button without releasing it.
 void PressAt(Display* display, Window window, int x, int y);
-// The close request a window manager sends.
-void SendDeleteWindow(Display* display, Window window);
 
 // What /proc says about a process.
 int OpenDescriptors(pid_t pid);

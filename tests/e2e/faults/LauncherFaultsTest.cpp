@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+#include "common/XQuery.h"
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -179,7 +180,7 @@ TEST(ManyStarts, AThousandClicksLeaveNoZombiesNoDescriptorsAndFlatMemory) {
     EXPECT_LE(residentAfter, residentBefore + kResidentGrowthKiB) << "VmRSS " << residentBefore << " kB before, "
                                                          << residentAfter << " kB after";
 
-    SendDeleteWindow(x, window);
+    e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0);
@@ -214,7 +215,7 @@ TEST_P(NotAProgram, AClickDoesNotHangAndTheWindowKeepsAnswering) {
     ClickAt(x, window, kSecondEntryX, kSecondEntryY);
     EXPECT_TRUE(WaitUntil([&] { return LinesIn(marker) == 1; }, 15s))
         << "the launcher stopped handling input after the click on " << installer;
-    SendDeleteWindow(x, window);
+    e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
     ASSERT_TRUE(exit.exited) << "the window stopped answering; signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);

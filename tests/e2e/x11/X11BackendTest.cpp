@@ -24,15 +24,6 @@
 
 using namespace x11test;
 using win::Pixel;
-using win::Surface;
-using win::TRect;
-using win::backend::Backend;
-using win::backend::CreateX11Backend;
-using win::backend::Event;
-using win::backend::EventKind;
-using win::backend::NativeWindow;
-using win::backend::ShowMode;
-using win::backend::WindowParams;
 
 namespace {
 
@@ -371,14 +362,7 @@ TEST_F(X11BackendTest, PointerLeavingIsReported) {
 
 TEST_F(X11BackendTest, DeleteWindowRequestArrivesAsClose) {
     auto window = Shown(Params("Closable"));
-    XEvent request = {};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = FindWindowByName(Client(), "Closable");
-    request.xclient.message_type = AtomNamed(Client(), "WM_PROTOCOLS");
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = static_cast<long>(AtomNamed(Client(), "WM_DELETE_WINDOW"));
-    XSendEvent(Client(), request.xclient.window, False, NoEventMask, &request);
-    XSync(Client(), False);
+    e2e::SendProtocol(Client(), FindWindowByName(Client(), "Closable"), "WM_DELETE_WINDOW");
     auto close = Await(EventKind::Close);
     ASSERT_TRUE(close);
     EXPECT_EQ(close->window, window.get());
@@ -388,22 +372,14 @@ TEST_F(X11BackendTest, PingIsAnsweredToTheRoot) {
     auto window = Shown(Params("Pinged"));
     const Window root = DefaultRootWindow(Client()), xid = FindWindowByName(Client(), "Pinged");
     XSelectInput(Client(), root, SubstructureNotifyMask);
-    XEvent ping = {};
-    ping.xclient.type = ClientMessage;
-    ping.xclient.window = xid;
-    ping.xclient.message_type = AtomNamed(Client(), "WM_PROTOCOLS");
-    ping.xclient.format = 32;
-    ping.xclient.data.l[0] = static_cast<long>(AtomNamed(Client(), "_NET_WM_PING"));
-    ping.xclient.data.l[1] = 4242;
-    ping.xclient.data.l[2] = static_cast<long>(xid);
-    XSendEvent(Client(), xid, False, NoEventMask, &ping);
-    XSync(Client(), False);
+    e2e::SendProtocol(Client(), xid, "_NET_WM_PING", {4242, static_cast<long>(xid)});
 
     bool answered = WaitUntil([&] {
         DrainEvents(*backend_);
         XEvent reply;
         while (XCheckTypedWindowEvent(Client(), root, ClientMessage, &reply))
-            if (reply.xclient.data.l[0] == ping.xclient.data.l[0] && reply.xclient.data.l[1] == 4242 &&
+            if (reply.xclient.data.l[0] == static_cast<long>(AtomNamed(Client(), "_NET_WM_PING")) &&
+                reply.xclient.data.l[1] == 4242 &&
                 reply.xclient.data.l[2] == static_cast<long>(xid))
                 return true;
         return false;

@@ -11,16 +11,7 @@
 #include "win/backend/x11/X11Backend.h"
 
 using namespace x11test;
-using win::Surface;
-using win::TRect;
-using win::backend::Backend;
-using win::backend::CreateX11Backend;
-using win::backend::Event;
-using win::backend::EventKind;
 using win::backend::FrameExtents;
-using win::backend::NativeWindow;
-using win::backend::ShowMode;
-using win::backend::WindowParams;
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "win/Surface.h"
 #include "win/backend/Backend.h"
+#include "win/backend/x11/X11Backend.h"
 
 // After the backend's interface: Xlib's macros (None, Bool, Expose) would break it.
 #include "common/XQuery.h"
@@ -22,6 +23,17 @@ using namespace std::chrono_literals;
 
 using ServerOptions = e2e::XTestServerOptions;
 using XServer = e2e::XTestServer;
+
+// What the backend's tests name.
+using win::Surface;
+using win::TRect;
+using win::backend::Backend;
+using win::backend::CreateX11Backend;
+using win::backend::Event;
+using win::backend::EventKind;
+using win::backend::NativeWindow;
+using win::backend::ShowMode;
+using win::backend::WindowParams;
 
 using e2e::AtomNamed;
 using e2e::AtomNames;
