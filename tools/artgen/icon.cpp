@@ -45,15 +45,21 @@ private:
     IconImage image_;
 };
 
+// A silver box lit from the upper left: white edges there, grey ones inside the black outline of the
+// lower right.
+void RaisedBox(IconCanvas& c, int left, int top, int right, int bottom) {
+    c.Fill(left, top, right, bottom, kSilver);
+    c.Row(top, left, right - 1, kWhite);
+    c.Column(left, top, bottom - 1, kWhite);
+    c.Row(bottom - 1, left + 1, right - 1, kGrey);
+    c.Column(right - 1, top + 1, bottom - 1, kGrey);
+    c.Row(bottom, left, right, kBlack);
+    c.Column(right, top, bottom, kBlack);
+}
+
 // Columns 7-29, rows 0-16: lit from the upper left, a blue screen in a black and navy frame.
 void PaintMonitor(IconCanvas& c) {
-    c.Fill(7, 0, 29, 14, kSilver);
-    c.Row(0, 7, 28, kWhite);
-    c.Column(7, 0, 13, kWhite);
-    c.Row(13, 8, 28, kGrey);
-    c.Column(28, 1, 13, kGrey);
-    c.Row(14, 7, 29, kBlack);
-    c.Column(29, 0, 14, kBlack);
+    RaisedBox(c, 7, 0, 29, 14);
     c.Row(2, 10, 26, kBlack);  // the screen sits in the casing: shadow above and left ...
     c.Column(10, 2, 11, kBlack);
     c.Row(11, 11, 26, kNavy);  // ... and a navy lip below and right
@@ -67,13 +73,7 @@ void PaintMonitor(IconCanvas& c) {
 
 // Columns 11-31, rows 15-27: a flat desktop case under the monitor.
 void PaintSystemUnit(IconCanvas& c) {
-    c.Fill(11, 15, 31, 27, kSilver);
-    c.Row(15, 11, 30, kWhite);
-    c.Column(11, 15, 26, kWhite);
-    c.Row(26, 12, 30, kGrey);
-    c.Column(30, 16, 26, kGrey);
-    c.Row(27, 11, 31, kBlack);
-    c.Column(31, 15, 27, kBlack);
+    RaisedBox(c, 11, 15, 31, 27);
     c.Row(20, 17, 28, kBlack);  // drive slot
     c.Row(21, 17, 28, kWhite);
 }
