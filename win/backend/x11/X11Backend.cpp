@@ -119,8 +119,9 @@ bool X11Backend::WaitEvent(Event& event) {
 
 // Shown windows wait for their first frame to be mapped, but never while the program sleeps.
 void X11Backend::MapPendingWindows() {
-    for (auto& [xid, window] : cx_.windows) window->MapIfPending();
-    XFlush(cx_.display);
+    bool mapped = false;
+    for (auto& [xid, window] : cx_.windows) mapped |= window->MapIfPending();
+    if (mapped) XFlush(cx_.display);
 }
 
 bool X11Backend::PollEvent(Event& event) {

@@ -247,10 +247,11 @@ void X11Window::Show(ShowMode mode) {
 
 // The window is mapped just before its first frame goes out, in the same batch of requests: it
 // appears painted, and the server never shows it empty.
-void X11Window::MapIfPending() {
-    if (!mapPending_) return;
+bool X11Window::MapIfPending() {
+    if (!mapPending_) return false;
     mapPending_ = false;
     XMapWindow(cx_.display, xid_);
+    return true;
 }
 
 // A window already shown changes state through the window manager.

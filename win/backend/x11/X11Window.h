@@ -19,7 +19,8 @@ public:
     // this serial asks for.
     bool Repainted(unsigned long exposeSerial) const { return exposeSerial < wholeFrameSerial_; }
     // A shown window is mapped with its first frame; at the latest when the program waits for input.
-    void MapIfPending();
+    // True when it was mapped now.
+    bool MapIfPending();
     // What the server told about the window: its frame extents changed, it has a new parent.
     void FrameExtentsChanged() { frameStale_ = true; }
     void Reparented(::Window parent) { parent_ = parent; }
