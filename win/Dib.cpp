@@ -101,9 +101,11 @@ BYTE IndexAt(std::span<const BYTE> row, LONG x, WORD bitCount) {
          " of a " + std::to_string(entries) + "-entry table");
 }
 
-// Every index of an 8-bit row names an entry of the colour table: checked in one pass.
+// Every index of an 8-bit row names an entry of the colour table: checked in one pass, and not at
+// all for a full table, which every byte names (the rows of a picture drawn in place are then not
+// read before they are drawn).
 void CheckIndices(const BYTE* row, LONG width, std::size_t entries, std::size_t y) {
-    if (*std::max_element(row, row + width) < entries) return;
+    if (entries > 0xFF || *std::max_element(row, row + width) < entries) return;
     for (LONG x = 0; x < width; ++x)
         if (row[x] >= entries) FailIndex(x, y, row[x], entries);
 }
