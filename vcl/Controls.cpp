@@ -42,12 +42,6 @@ win::HCURSOR CursorHandle(TCursor cursor) {
 
 }  // namespace
 
-const std::vector<TIdentValue>& CursorIdents() {
-    static const std::vector<TIdentValue> idents = {{"crDefault", crDefault}, {"crArrow", crArrow},
-                                                    {"crHandPoint", crHandPoint}};
-    return idents;
-}
-
 void SetExceptionHandler(TExceptionHandler handler) { g_exceptionHandler = handler; }
 void SetControlDestroyedHook(TControlDestroyedHook hook) { g_controlDestroyed = hook; }
 
@@ -93,8 +87,9 @@ TControl::~TControl() {
     if (parent_) parent_->RemoveControl(this);
 }
 
-const TClassInfo& TControl::ClassInfo() const {
-    static const TClassInfo info{"TControl", &TComponent::ClassInfo(), {}, nullptr, {}, {}};
+// Controls publish nothing of their own: each class publishes what it shows of TControl.
+const TClassInfo& TControl::Class() {
+    static const TClassInfo info{.name = "TControl", .parent = &TComponent::Class()};
     return info;
 }
 
@@ -337,6 +332,11 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 
 TGraphicControl::~TGraphicControl() = default;
 
+const TClassInfo& TGraphicControl::Class() {
+    static const TClassInfo info{.name = "TGraphicControl", .parent = &TControl::Class()};
+    return info;
+}
+
 TCanvas& TGraphicControl::Canvas() { return *canvas_; }
 
 void TGraphicControl::PaintOn(win::HDC dc) {
@@ -381,8 +381,8 @@ TWinControl::~TWinControl() {
     controls_.clear();
 }
 
-const TClassInfo& TWinControl::ClassInfo() const {
-    static const TClassInfo info{"TWinControl", &TControl::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TWinControl::Class() {
+    static const TClassInfo info{.name = "TWinControl", .parent = &TControl::Class()};
     return info;
 }
 
@@ -639,7 +639,7 @@ TCustomControl::TCustomControl(TComponent* owner)
 TCustomControl::~TCustomControl() = default;
 
 const TClassInfo& TCustomControl::Class() {
-    static const TClassInfo info{"TCustomControl", nullptr, {}, nullptr, {}, {}};
+    static const TClassInfo info{.name = "TCustomControl", .parent = &TWinControl::Class()};
     return info;
 }
 
@@ -650,88 +650,13 @@ void TCustomControl::PaintWindow(win::HDC dc) {
     canvas_->SetHandle(nullptr);
 }
 
-// ----- shared property descriptors -----
+// ----- stored coordinates -----
 
+// A stored position or size outside the window system's coordinate range is refused, so that no
+// edge sum or scaled edge can overflow.
 void CheckCoordinate(const char* property, int v) {
     if (v < -kMaxCoordinate || v > kMaxCoordinate)
         throw EReadError("Invalid property value " + std::to_string(v) + " for " + property);
 }
-
-namespace props {
-
-#define VCL_INT_PROP(Fn, Name, Setter, ...)                                                      \
-    const TPropInfo& Fn() {                                                                    \
-        static const TPropInfo p = Integer(Name, [](TPersistent& o, int v) { As<TControl>(o).Setter(v); }, \
-                                           ##__VA_ARGS__);                                    \
-        return p;                                                                              \
-    }
-// A stored position or size outside the window system's coordinate range is refused, so that no
-// edge sum or scaled edge can overflow.
-#define VCL_COORD_PROP(Fn, Name, Setter)                                                         \
-    const TPropInfo& Fn() {                                                                    \
-        static const TPropInfo p = Integer(Name, [](TPersistent& o, int v) {                   \
-            CheckCoordinate(Name, v);                                                          \
-            As<TControl>(o).Setter(v);                                                         \
-        });                                                                                    \
-        return p;                                                                              \
-    }
-#define VCL_BOOL_PROP(Fn, Name, Setter)                                                          \
-    const TPropInfo& Fn() {                                                                    \
-        static const TPropInfo p = Boolean(Name, [](TPersistent& o, bool v) { As<TControl>(o).Setter(v); }); \
-        return p;                                                                              \
-    }
-
-VCL_COORD_PROP(Left, "Left", SetLeft)
-VCL_COORD_PROP(Top, "Top", SetTop)
-VCL_COORD_PROP(Width, "Width", SetWidth)
-VCL_COORD_PROP(Height, "Height", SetHeight)
-VCL_INT_PROP(Cursor, "Cursor", SetCursor, CursorIdents())
-VCL_INT_PROP(HelpContext, "HelpContext", SetHelpContext)
-VCL_INT_PROP(Color, "Color", SetColor, ColorIdents())
-VCL_BOOL_PROP(ParentColor, "ParentColor", SetParentColor)
-VCL_BOOL_PROP(ShowHint, "ShowHint", SetShowHint)
-VCL_BOOL_PROP(ParentShowHint, "ParentShowHint", SetParentShowHint)
-VCL_BOOL_PROP(ParentFont, "ParentFont", SetParentFont)
-VCL_BOOL_PROP(Visible, "Visible", SetVisible)
-VCL_BOOL_PROP(Enabled, "Enabled", SetEnabled)
-
-const TPropInfo& Hint() {
-    static const TPropInfo p = String("Hint", [](TPersistent& o, const std::string& v) { As<TControl>(o).SetHint(v); });
-    return p;
-}
-
-const TPropInfo& Caption() {
-    static const TPropInfo p =
-        String("Caption", [](TPersistent& o, const std::string& v) { As<TControl>(o).SetCaption(v); });
-    return p;
-}
-
-const TPropInfo& Font() {
-    static const TPropInfo p = Object("Font", [](TPersistent& o) -> TPersistent* { return &As<TControl>(o).Font(); });
-    return p;
-}
-
-namespace {
-TPropInfo Event(const char* name, const char* type) {
-    TPropInfo p{name, TPropKind::Method};
-    p.methodType = type;
-    return p;
-}
-}  // namespace
-
-const TPropInfo& OnClick() {
-    static const TPropInfo p = Event("OnClick", "TNotifyEvent");
-    return p;
-}
-const TPropInfo& OnMouseDown() {
-    static const TPropInfo p = Event("OnMouseDown", "TMouseEvent");
-    return p;
-}
-const TPropInfo& OnMouseUp() {
-    static const TPropInfo p = Event("OnMouseUp", "TMouseEvent");
-    return p;
-}
-
-}  // namespace props
 
 }  // namespace vcl

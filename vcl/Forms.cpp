@@ -25,8 +25,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 
 TCustomForm::~TCustomForm() = default;
 
-const TClassInfo& TCustomForm::ClassInfo() const {
-    static const TClassInfo info{"TCustomForm", &TWinControl::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TCustomForm::Class() {
+    static const TClassInfo info{.name = "TCustomForm", .parent = &TWinControl::Class()};
     return info;
 }
 
@@ -117,42 +117,6 @@ void TCustomForm::ReadingFinished() {
     SetBounds(Left(), Top(), width, height);
 }
 
-std::vector<TPropInfo> FormProperties() {
-    auto form = [](TPersistent& o) -> TCustomForm& { return As<TCustomForm>(o); };
-    TPropInfo onCreate{"OnCreate", TPropKind::Method};
-    onCreate.methodType = "TNotifyEvent";
-    return {
-        props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(),
-        props::Enum("BorderStyle",
-                    {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
-                     {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}},
-                    [form](TPersistent& o, int v) { form(o).SetBorderStyle(TFormBorderStyle(v)); }),
-        props::Set("BorderIcons", {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}},
-                   [form](TPersistent& o, unsigned v) { form(o).SetBorderIcons(v); }),
-        props::Caption(),
-        props::Integer("ClientHeight", [form](TPersistent& o, int v) {
-            CheckCoordinate("ClientHeight", v);
-            form(o).StoreClientHeight(v);
-        }),
-        props::Integer("ClientWidth", [form](TPersistent& o, int v) {
-            CheckCoordinate("ClientWidth", v);
-            form(o).StoreClientWidth(v);
-        }),
-        props::Color(), props::Font(), props::ParentFont(),
-        props::Enum("Position",
-                    {{"poDesigned", poDesigned}, {"poDefault", poDefault}, {"poDefaultPosOnly", poDefaultPosOnly},
-                     {"poDefaultSizeOnly", poDefaultSizeOnly}, {"poScreenCenter", poScreenCenter}},
-                    [form](TPersistent& o, int v) { form(o).SetPosition(TPosition(v)); }),
-        onCreate,
-        props::Integer("PixelsPerInch", [form](TPersistent& o, int v) { form(o).SetPixelsPerInch(v); }),
-        props::Integer("TextHeight", [form](TPersistent& o, int v) { form(o).SetTextHeight(v); }),
-        props::Boolean("Scaled", [form](TPersistent& o, bool v) { form(o).SetScaled(v); }),
-        props::Boolean("AutoScroll", [form](TPersistent& o, bool v) { form(o).SetAutoScroll(v); }),
-        props::Enum("WindowState", {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}},
-                    [form](TPersistent& o, int v) { form(o).SetWindowState(TWindowState(v)); }),
-        props::ShowHint(), props::Visible()};
-}
-
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     borderStyle_ = v;
     if (v == bsDialog) autoScroll_ = false;
@@ -234,8 +198,35 @@ void TCustomForm::Close() {
     if (action == caHide || action == caFree) Hide();
 }
 
+namespace {
+constexpr TIdentValue kBorderStyles[] = {{"bsNone", bsNone},     {"bsSingle", bsSingle},
+                                         {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
+                                         {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+constexpr TIdentValue kBorderIcons[] = {
+    {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}};
+constexpr TIdentValue kPositions[] = {{"poDesigned", poDesigned},
+                                      {"poDefault", poDefault},
+                                      {"poDefaultPosOnly", poDefaultPosOnly},
+                                      {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                      {"poScreenCenter", poScreenCenter}};
+constexpr TIdentValue kWindowStates[] = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
+}  // namespace
+
+// The client size is held back while loading, until the layout has been scaled.
 const TClassInfo& TForm::Class() {
-    static const TClassInfo info{"TForm", nullptr, FormProperties(), nullptr, {}, {}};
+    static const TClassInfo info{
+        .name = "TForm",
+        .parent = &TCustomForm::Class(),
+        .properties = {props::Left, props::Top, props::Width, props::Height,
+                       Prop<&TForm::SetBorderStyle>("BorderStyle", kBorderStyles),
+                       Prop<&TForm::SetBorderIcons>("BorderIcons", kBorderIcons), props::Caption,
+                       Prop<&TForm::StoreClientHeight, CheckCoordinate>("ClientHeight"),
+                       Prop<&TForm::StoreClientWidth, CheckCoordinate>("ClientWidth"), props::Color, props::Font,
+                       props::ParentFont, Prop<&TForm::SetPosition>("Position", kPositions),
+                       Event<&TForm::OnCreate>("OnCreate"), Prop<&TForm::SetPixelsPerInch>("PixelsPerInch"),
+                       Prop<&TForm::SetTextHeight>("TextHeight"), Prop<&TForm::SetScaled>("Scaled"),
+                       Prop<&TForm::SetAutoScroll>("AutoScroll"), Prop<&TForm::SetWindowState>("WindowState", kWindowStates),
+                       props::ShowHint, props::Visible}};
     return info;
 }
 
