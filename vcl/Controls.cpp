@@ -1,5 +1,5 @@
 // Controls: message dispatch, the mouse rules, parent colour and font, graphic and windowed
-// controls, painting of graphic children, canvases over control windows.
+// controls, painting of graphic children. The canvases they lend are in ControlCanvas.cpp.
 #include "vcl/Controls.h"
 
 #include <algorithm>
@@ -18,11 +18,6 @@ TControl* g_captureControl = nullptr;
 std::unordered_map<win::HWND, TWinControl*>& HandleMap() {
     static std::unordered_map<win::HWND, TWinControl*> map;
     return map;
-}
-
-std::vector<TControlCanvas*>& CanvasesWithDC() {
-    static std::vector<TControlCanvas*> list;
-    return list;
 }
 
 TShiftState KeysToShift(win::WPARAM keys) {
@@ -53,7 +48,7 @@ void HandleDispatchException(TObject* sender) {
     throw;
 }
 
-TControl* FindControl(win::HWND hwnd) {
+TWinControl* FindControl(win::HWND hwnd) {
     auto it = HandleMap().find(hwnd);
     return it == HandleMap().end() ? nullptr : it->second;
 }
@@ -65,15 +60,12 @@ TControl* GetCaptureControl() {
 }
 
 TControl* FindDragTarget(win::TPoint screen, bool allowDisabled) {
-    auto* window = static_cast<TWinControl*>(FindControl(win::WindowFromPoint(screen)));
+    TWinControl* window = FindControl(win::WindowFromPoint(screen));
     if (!window) return nullptr;
     if (TControl* c = window->ControlAtPos(window->ScreenToClient(screen), allowDisabled)) return c;
     return window;
 }
 
-void FreeDeviceContexts() {
-    while (!CanvasesWithDC().empty()) CanvasesWithDC().back()->FreeHandle();
-}
 
 // ----- TControl -----
 
@@ -204,7 +196,7 @@ void TControl::SetMouseCapture(bool capture) {
         win::ReleaseCapture();
         return;
     }
-    auto* self = dynamic_cast<TWinControl*>(this);
+    TWinControl* self = AsWinControl();
     win::HWND window = self ? self->Handle() : (parent_ ? parent_->Handle() : nullptr);
     if (!window) return;
     win::SetCapture(window);
@@ -315,7 +307,7 @@ void TControl::InvalidateControl(bool isVisible, bool isOpaque) {
 void TControl::Invalidate() { InvalidateControl(visible_, controlStyle_ & csOpaque); }
 
 win::TPoint TControl::ClientToScreen(win::TPoint p) {
-    if (auto* self = dynamic_cast<TWinControl*>(this)) return win::ClientToScreen(self->Handle(), p);
+    if (TWinControl* self = AsWinControl()) return win::ClientToScreen(self->Handle(), p);
     if (!parent_) return p;
     return parent_->ClientToScreen({p.X + left_, p.Y + top_});
 }
@@ -344,31 +336,6 @@ void TGraphicControl::PaintOn(win::HDC dc) {
     canvas_->SetHandle(dc);
     Paint();
     canvas_->SetHandle(nullptr);
-}
-
-// ----- TControlCanvas -----
-
-void TControlCanvas::CreateHandle() {
-    auto* windowed = dynamic_cast<TWinControl*>(control_);
-    TWinControl* owner = windowed ? windowed : control_->Parent();
-    if (!owner) return;
-    window_ = owner->Handle();
-    dc_ = win::GetDC(window_);
-    if (!dc_) return;
-    if (!windowed) {
-        win::OffsetViewportOrgEx(dc_, control_->Left(), control_->Top(), nullptr);
-        win::IntersectClipRect(dc_, 0, 0, control_->Width(), control_->Height());
-    }
-    SetHandle(dc_);
-    CanvasesWithDC().push_back(this);
-}
-
-void TControlCanvas::FreeHandle() {
-    if (!dc_) return;
-    SetHandle(nullptr);
-    win::ReleaseDC(window_, dc_);
-    dc_ = nullptr;
-    std::erase(CanvasesWithDC(), this);
 }
 
 // ----- TWinControl -----
@@ -409,7 +376,7 @@ void TWinControl::CreateWnd() {
     handle_ = h;
     HandleMap()[h] = this;
     for (TControl* c : controls_)
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+        if (TWinControl* w = c->AsWinControl()) w->HandleNeeded();
 }
 
 win::HWND TWinControl::Handle() {
@@ -478,7 +445,7 @@ bool TWinControl::RouteToGraphicControl(TMessage& m) {
 TControl* TWinControl::ControlAtPos(win::TPoint p, bool allowDisabled) {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* c = *it;
-        if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !(c->Enabled() || allowDisabled)) continue;
+        if (c->AsWinControl() || !c->Visible() || !(c->Enabled() || allowDisabled)) continue;
         if (win::PtInRect(c->BoundsRect(), p)) return c;
     }
     return nullptr;
@@ -524,7 +491,7 @@ void TWinControl::InsertControl(TControl* c) {
     controls_.push_back(c);
     if (c->parentColor_) {
         c->color_ = Color();
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->brush_.SetColor(Color());
+        if (TWinControl* w = c->AsWinControl()) w->brush_.SetColor(Color());
     }
     if (c->parentFont_) {
         TNotifyEvent onChange = c->font_->OnChange;
@@ -533,7 +500,7 @@ void TWinControl::InsertControl(TControl* c) {
         c->font_->OnChange = onChange;
     }
     if (c->parentShowHint_) c->showHint_ = ShowHint();
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_ && w->Visible()) w->HandleNeeded();
+    if (TWinControl* w = c->AsWinControl(); w && handle_ && w->Visible()) w->HandleNeeded();
     c->Invalidate();
 }
 
@@ -541,7 +508,7 @@ void TWinControl::RemoveControl(TControl* c) {
     c->Invalidate();
     std::erase(controls_, c);
     c->parent_ = nullptr;
-    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+    if (TWinControl* w = c->AsWinControl()) w->DestroyHandle();
 }
 
 void TWinControl::NotifyControls(win::UINT msg) {
@@ -575,7 +542,7 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     auto dc = reinterpret_cast<win::HDC>(m.WParam);
     int saved = win::SaveDC(dc);
     for (TControl* c : controls_)
-        if (c->Visible() && (c->ControlStyle() & csOpaque) && !dynamic_cast<TWinControl*>(c)) {
+        if (c->Visible() && (c->ControlStyle() & csOpaque) && !c->AsWinControl()) {
             win::TRect r = c->BoundsRect();
             win::ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
         }

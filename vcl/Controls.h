@@ -76,6 +76,9 @@ public:
     static const TClassInfo& Class();
     const TClassInfo& ClassInfo() const override { return Class(); }
 
+    // The control as a windowed control; nullptr for one painted by its parent.
+    virtual TWinControl* AsWinControl() { return nullptr; }
+
     // Message dispatch: every message reaches its method from here.
     virtual void Dispatch(TMessage& m);
     win::LRESULT Perform(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
@@ -225,6 +228,7 @@ public:
     ~TWinControl() override;
     static const TClassInfo& Class();
     const TClassInfo& ClassInfo() const override { return Class(); }
+    TWinControl* AsWinControl() override { return this; }
 
     win::HWND Handle();  // created when first asked for
     bool HandleAllocated() const { return handle_ != nullptr; }
@@ -314,7 +318,7 @@ private:
 
 // The control under a screen point: the window there, or its graphic control at the point.
 TControl* FindDragTarget(win::TPoint screen, bool allowDisabled);
-TControl* FindControl(win::HWND hwnd);
+TWinControl* FindControl(win::HWND hwnd);
 // The control that holds the mouse capture.
 TControl* GetCaptureControl();
 

@@ -73,14 +73,7 @@ void TCustomForm::StoreClientHeight(int v) {
 
 namespace {
 
-int TextHeightOfZero(TFont& font) {
-    win::Surface scratch(1, 1);
-    auto dc = win::CreateSurfaceDC(scratch);
-    win::SelectObject(dc.get(), font.Handle());
-    win::TSize size;
-    win::GetTextExtentPoint32(dc.get(), "0", size);
-    return size.cy;
-}
+int TextHeightOfZero(TFont& font) { return TTextMeasurer(font).Extent("0").cy; }
 
 int ScaleEdge(int v, int num, int den) { return win::MulDiv(v, num, den); }
 

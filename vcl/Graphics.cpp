@@ -108,6 +108,18 @@ win::HFONT TFont::Handle() {
     return handle_;
 }
 
+// ----- TTextMeasurer -----
+
+TTextMeasurer::TTextMeasurer(TFont& font) : dc_(win::CreateSurfaceDC(scratch_)) {
+    win::SelectObject(dc_.get(), font.Handle());
+}
+
+win::TSize TTextMeasurer::Extent(std::string_view text) const {
+    win::TSize size;
+    win::GetTextExtentPoint32(dc_.get(), text, size);
+    return size;
+}
+
 // ----- TBrush -----
 
 TBrush::~TBrush() { win::DeleteObject(handle_); }

@@ -94,6 +94,19 @@ private:
     win::HFONT handle_ = nullptr;
 };
 
+// Measures text in a font without any window: the font is selected into a context over a scratch
+// surface of one pixel.
+class TTextMeasurer {
+public:
+    explicit TTextMeasurer(TFont& font);
+    win::HDC Handle() const { return dc_.get(); }
+    win::TSize Extent(std::string_view text) const;
+
+private:
+    win::Surface scratch_{1, 1};
+    win::DCHandle dc_;
+};
+
 enum TBrushStyle { bsSolid, bsClear };
 
 class TBrush : public TPersistent {

@@ -56,7 +56,8 @@ private:
         c->SetName(object.name);
         auto* control = dynamic_cast<TControl*>(c);
         if (control) {
-            auto* parent = dynamic_cast<TWinControl*>(&root_);
+            auto* rootControl = dynamic_cast<TControl*>(&root_);
+            TWinControl* parent = rootControl ? rootControl->AsWinControl() : nullptr;
             if (!parent) throw EReadError(object.name + " needs a windowed parent");
             control->SetParent(parent);
         }

@@ -40,11 +40,9 @@ win::UINT TLabel::TextFlags() const {
 // Measures on a memory context, so that sizing needs no window.
 void TLabel::AdjustBounds() {
     if (Loading() || !autoSize_) return;
-    win::Surface scratch(1, 1);
-    auto dc = win::CreateSurfaceDC(scratch);
-    win::SelectObject(dc.get(), Font().Handle());
+    TTextMeasurer measurer(Font());
     win::TRect r{0, 0, wordWrap_ ? Width() : 0, 0};
-    win::DrawText(dc.get(), Caption(), r, TextFlags() | win::DT_CALCRECT);
+    win::DrawText(measurer.Handle(), Caption(), r, TextFlags() | win::DT_CALCRECT);
     SetBounds(Left(), Top(), r.Right, r.Bottom);
 }
 
