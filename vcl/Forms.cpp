@@ -142,9 +142,8 @@ win::TSize TCustomForm::OuterSize() {
 void TCustomForm::PlaceOnFirstShow() {
     if (position_ != poScreenCenter) return;
     win::TSize outer = OuterSize();
-    win::TSize screen = win::backend::Installed() ? win::backend::Current().ScreenSize() : win::TSize{};
-    int left = std::max(0, int(screen.cx - outer.cx) / 2);
-    int top = std::max(0, int(screen.cy - outer.cy) / 2);
+    int left = std::max(0, int(win::GetSystemMetrics(win::SM_CXSCREEN) - outer.cx) / 2);
+    int top = std::max(0, int(win::GetSystemMetrics(win::SM_CYSCREEN) - outer.cy) / 2);
     SetBounds(left, top, Width(), Height());
     position_ = poDesigned;
 }
@@ -160,8 +159,7 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
         return;
     }
     Handle();
-    if (auto* native = win::GetNativeWindow(Handle()); native && win::ApplicationIcon())
-        native->SetIcon(*win::ApplicationIcon());
+    win::SetWindowIcon(Handle(), win::ApplicationIcon());
     PlaceOnFirstShow();
     int cmd = windowState_ == wsMaximized   ? win::SW_SHOWMAXIMIZED
               : windowState_ == wsMinimized ? win::SW_SHOWMINNOACTIVE
@@ -353,12 +351,9 @@ win::LRESULT TApplication::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM
 
 // ----- TScreen -----
 
-int TScreen::PixelsPerInch() const {
-    return win::backend::Installed() ? win::backend::Current().ScreenDpi() : 96;
-}
-
-int TScreen::Width() const { return win::backend::Installed() ? win::backend::Current().ScreenSize().cx : 0; }
-int TScreen::Height() const { return win::backend::Installed() ? win::backend::Current().ScreenSize().cy : 0; }
+int TScreen::PixelsPerInch() const { return int(win::GetDpiForSystem()); }
+int TScreen::Width() const { return win::GetSystemMetrics(win::SM_CXSCREEN); }
+int TScreen::Height() const { return win::GetSystemMetrics(win::SM_CYSCREEN); }
 
 // ----- the platform's start-up -----
 
