@@ -1,5 +1,5 @@
-// Drawing text: what "Exit" looks like, clipping at every edge of the clip and of the surface, only
-// ink pixels written, and the default character for bytes the face does not cover.
+// Drawing text: what "Exit" looks like, clipping at every edge of the clip (at every column) and of
+// the surface, only ink pixels written, and the default character for bytes the face does not cover.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -56,6 +56,21 @@ TEST(FontDraw, ClipRectangleCutsAtEveryEdge) {
                     << "clip " << clip.Left << "," << clip.Top << "," << clip.Right << "," << clip.Bottom
                     << " at " << x << "," << y;
     }
+}
+
+// Glyph rows are drawn eight columns at a time: a clip edge at any column, inside a byte of a glyph
+// row or on its border, cuts exactly there.
+TEST(FontDraw, ClipEdgeAtEveryColumn) {
+    const Surface whole = Drawn("Exit");
+    for (int edge = 0; edge <= 60; ++edge)
+        for (const TRect& clip : {Rect(edge, 0, 60, 30), Rect(0, 0, edge, 30)}) {
+            Surface s(60, 30, kPaper);
+            WindowFont().Draw(s, clip, 10, 2, "Exit", kInk);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 60; ++x)
+                    ASSERT_EQ(s.At(x, y), Inside(clip, x, y) ? whole.At(x, y) : kPaper)
+                        << "clip from " << clip.Left << " to " << clip.Right << " at " << x << "," << y;
+        }
 }
 
 // A small surface sees a window onto the same text drawn on a large one, whichever edges it crosses.
