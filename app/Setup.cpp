@@ -22,13 +22,12 @@ void ShowApplicationError(const vcl::Exception& e) {
     win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
 }
 
-bool OpenDisplay() {
+std::unique_ptr<win::backend::Backend> OpenDisplay() {
     try {
-        win::backend::Install(win::backend::CreateX11Backend(""));
-        return true;
+        return win::backend::CreateX11Backend("");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "setup: %s\n", e.what());
-        return false;
+        return nullptr;
     }
 }
 
@@ -49,12 +48,9 @@ int RunLauncher() {
 }  // namespace
 
 int main() {
-    if (!OpenDisplay()) return EXIT_FAILURE;
-    vcl::InitPlatform();
+    auto display = OpenDisplay();
+    if (!display) return EXIT_FAILURE;
+    vcl::Platform platform(std::move(display));
     launcher::RegisterLauncherClasses();
-    int code = RunLauncher();
-    vcl::DonePlatform();
-    win::ResetWindowSystem();
-    win::backend::Uninstall();
-    return code;
+    return RunLauncher();
 }

@@ -366,19 +366,29 @@ void ForgetDestroyedControl(TControl* c) {
 }
 }  // namespace
 
-void InitPlatform() {
+Platform::Platform(std::unique_ptr<win::backend::Backend> display) {
+    win::backend::Install(std::move(display));
     SetExceptionHandler(&ReportToApplication);
     SetControlDestroyedHook(&ForgetDestroyedControl);
-    Application = new TApplication(nullptr);
-    Screen = new TScreen(nullptr);
+    try {
+        Application = new TApplication(nullptr);
+        Screen = new TScreen(nullptr);
+    } catch (...) {
+        Shutdown();
+        throw;
+    }
 }
 
-void DonePlatform() {
+Platform::~Platform() { Shutdown(); }
+
+void Platform::Shutdown() {
     delete Application;
     Application = nullptr;
     delete Screen;
     Screen = nullptr;
     SetExceptionHandler(nullptr);
+    win::ResetWindowSystem();
+    win::backend::Uninstall();
 }
 
 }  // namespace vcl

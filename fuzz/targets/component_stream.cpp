@@ -15,9 +15,9 @@
 
 namespace {
 
+// The platform lives as long as the process: the fuzzer never ends it.
 bool Init() {
-    win::backend::Install(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
-    vcl::InitPlatform();
+    new vcl::Platform(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
     launcher::RegisterLauncherClasses();
     return true;
 }

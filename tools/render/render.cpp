@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     auto backend = std::make_unique<HeadlessBackend>();
     HeadlessBackend* headless = backend.get();
-    win::backend::Install(std::move(backend));
-    vcl::InitPlatform();
+    vcl::Platform platform(std::move(backend));
     launcher::RegisterLauncherClasses();
     int code = 0;
     try {
@@ -67,8 +66,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render: %s\n", e.Message().c_str());
         code = 1;
     }
-    vcl::DonePlatform();
-    win::ResetWindowSystem();
-    win::backend::Uninstall();
     return code;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,15 +99,12 @@ const std::vector<Reader>& AllReaders() {
 class Readers : public ::testing::Test {
 protected:
     void SetUp() override {
-        win::backend::Install(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
-        vcl::InitPlatform();
+        platform.emplace(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
         launcher::RegisterLauncherClasses();
     }
-    void TearDown() override {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
-    }
+    void TearDown() override { platform.reset(); }
+
+    std::optional<vcl::Platform> platform;
 };
 
 // Every prefix of a complete file, at most about 300 of them, the empty one included.

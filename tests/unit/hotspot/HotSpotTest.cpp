@@ -2,6 +2,7 @@
 // goes through the real backend, window system and idle processing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,7 @@ public:
     void SetUp() override {
         auto backend = std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96);
         headless = backend.get();
-        win::backend::Install(std::move(backend));
-        vcl::InitPlatform();
+        platform.emplace(std::move(backend));
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(0, 0, 400, 120);
         form->SetColor(kBack);
@@ -70,11 +70,7 @@ public:
         ASSERT_GE(window->screen.Width(), 310);
         ASSERT_GE(window->screen.Height(), 80);
     }
-    void TearDown() override {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
-    }
+    void TearDown() override { platform.reset(); }
 
     void AddGlyph(vcl::TColor colour) {
         win::Surface image(20, 20, Px(colour));
@@ -181,6 +177,7 @@ public:
         win::SendMessage(s->Handle(), msg, keys, win::MAKELPARAM(x, y));
     }
 
+    std::optional<vcl::Platform> platform;
     win::backend::HeadlessBackend* headless = nullptr;
     win::backend::HeadlessWindow* window = nullptr;
     vcl::TForm* form = nullptr;
