@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "win/Dib.h"
+#include "formats/Dib.h"
 #include "win/Resources.h"
 
 namespace vcl {

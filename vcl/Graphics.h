@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vcl/Classes.h"
-#include "win/Dib.h"
+#include "formats/Dib.h"
 #include "win/Gdi.h"
 
 namespace vcl {

@@ -1,7 +1,7 @@
 // Image lists.
 #include "vcl/ImgList.h"
 
-#include "win/ImageListStream.h"
+#include "formats/ImageListStream.h"
 
 namespace vcl {
 

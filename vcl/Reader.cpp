@@ -3,7 +3,7 @@
 #include "vcl/Reader.h"
 
 #include "vcl/Controls.h"
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
 #include "win/Text.h"
 
 namespace vcl {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/formc/TextForm.h"
-#include "vcl/FormStream.h"
+#include "formats/TextForm.h"
+#include "formats/FormStream.h"
 
 namespace {
 

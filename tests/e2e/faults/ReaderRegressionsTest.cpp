@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "launcher/Main.h"
-#include "tools/formc/TextForm.h"
-#include "vcl/FormStream.h"
+#include "formats/TextForm.h"
+#include "formats/FormStream.h"
 #include "vcl/Forms.h"
 #include "vcl/Reader.h"
-#include "win/Dib.h"
+#include "formats/Dib.h"
 #include "win/Icons.h"
-#include "win/ImageListStream.h"
+#include "formats/ImageListStream.h"
 #include "win/backend/headless/Headless.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "tests/unit/formc/StandIns.h"
-#include "tools/formc/TextForm.h"
-#include "win/ImageListStream.h"
+#include "formats/TextForm.h"
+#include "formats/ImageListStream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/formc/StandIns.h"
-#include "tools/formc/TextForm.h"
+#include "formats/TextForm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LauncherFixture.h"
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
 #include "vcl/Reader.h"
 #include "win/Resources.h"
 
