@@ -66,7 +66,6 @@ TControl* FindDragTarget(win::TPoint screen, bool allowDisabled) {
     return window;
 }
 
-
 // ----- TControl -----
 
 TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {

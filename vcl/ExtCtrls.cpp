@@ -15,8 +15,8 @@ const TClassInfo& TImage::Class() {
         .name = "TImage",
         .parent = &TGraphicControl::Class(),
         .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
-                       props::Enabled, props::ParentShowHint, Object<&TImage::Picture>("Picture"), props::ShowHint,
-                       props::Visible, props::OnClick, props::OnMouseDown, props::OnMouseUp},
+                       props::Enabled, props::ParentShowHint, Object<&TImage::Picture>("Picture"),
+                       props::ShowHint, props::Visible, props::OnClick, props::OnMouseDown, props::OnMouseUp},
         .create = &Creator<TImage>};
     return info;
 }

@@ -190,17 +190,20 @@ void TCustomForm::Close() {
 }
 
 namespace {
-constexpr TIdentValue kBorderStyles[] = {{"bsNone", bsNone},     {"bsSingle", bsSingle},
-                                         {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
-                                         {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
-constexpr TIdentValue kBorderIcons[] = {
-    {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}};
+constexpr TIdentValue kBorderStyles[] = {
+    {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
+    {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+constexpr TIdentValue kBorderIcons[] = {{"biSystemMenu", biSystemMenu},
+                                        {"biMinimize", biMinimize},
+                                        {"biMaximize", biMaximize},
+                                        {"biHelp", biHelp}};
 constexpr TIdentValue kPositions[] = {{"poDesigned", poDesigned},
                                       {"poDefault", poDefault},
                                       {"poDefaultPosOnly", poDefaultPosOnly},
                                       {"poDefaultSizeOnly", poDefaultSizeOnly},
                                       {"poScreenCenter", poScreenCenter}};
-constexpr TIdentValue kWindowStates[] = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
+constexpr TIdentValue kWindowStates[] = {
+    {"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
 }  // namespace
 
 // The client size is held back while loading, until the layout has been scaled.
@@ -208,16 +211,27 @@ const TClassInfo& TForm::Class() {
     static const TClassInfo info{
         .name = "TForm",
         .parent = &TCustomForm::Class(),
-        .properties = {props::Left, props::Top, props::Width, props::Height,
+        .properties = {props::Left,
+                       props::Top,
+                       props::Width,
+                       props::Height,
                        Prop<&TForm::SetBorderStyle>("BorderStyle", kBorderStyles),
-                       Prop<&TForm::SetBorderIcons>("BorderIcons", kBorderIcons), props::Caption,
+                       Prop<&TForm::SetBorderIcons>("BorderIcons", kBorderIcons),
+                       props::Caption,
                        Prop<&TForm::StoreClientHeight, CheckCoordinate>("ClientHeight"),
-                       Prop<&TForm::StoreClientWidth, CheckCoordinate>("ClientWidth"), props::Color, props::Font,
-                       props::ParentFont, Prop<&TForm::SetPosition>("Position", kPositions),
-                       Event<&TForm::OnCreate>("OnCreate"), Prop<&TForm::SetPixelsPerInch>("PixelsPerInch"),
-                       Prop<&TForm::SetTextHeight>("TextHeight"), Prop<&TForm::SetScaled>("Scaled"),
-                       Prop<&TForm::SetAutoScroll>("AutoScroll"), Prop<&TForm::SetWindowState>("WindowState", kWindowStates),
-                       props::ShowHint, props::Visible}};
+                       Prop<&TForm::StoreClientWidth, CheckCoordinate>("ClientWidth"),
+                       props::Color,
+                       props::Font,
+                       props::ParentFont,
+                       Prop<&TForm::SetPosition>("Position", kPositions),
+                       Event<&TForm::OnCreate>("OnCreate"),
+                       Prop<&TForm::SetPixelsPerInch>("PixelsPerInch"),
+                       Prop<&TForm::SetTextHeight>("TextHeight"),
+                       Prop<&TForm::SetScaled>("Scaled"),
+                       Prop<&TForm::SetAutoScroll>("AutoScroll"),
+                       Prop<&TForm::SetWindowState>("WindowState", kWindowStates),
+                       props::ShowHint,
+                       props::Visible}};
     return info;
 }
 

@@ -83,7 +83,8 @@ const TClassInfo& TImageList::Class() {
     static const TClassInfo info{
         .name = "TImageList",
         .parent = &TCustomImageList::Class(),
-        .properties = {Prop<&TCustomImageList::SetAllocBy>("AllocBy"), Prop<&TCustomImageList::SetHeight>("Height"),
+        .properties = {Prop<&TCustomImageList::SetAllocBy>("AllocBy"),
+                       Prop<&TCustomImageList::SetHeight>("Height"),
                        Prop<&TCustomImageList::SetWidth>("Width"), Ignored<int>("Left"), Ignored<int>("Top"),
                        Prop<&TCustomImageList::ReadData>("Bitmap")},
         .create = &Creator<TImageList>};

@@ -7,8 +7,8 @@
 #include <span>
 
 #include "Check.h"
-#include "launcher/Main.h"
 #include "formats/FormStream.h"
+#include "launcher/Main.h"
 #include "vcl/Forms.h"
 #include "vcl/Reader.h"
 #include "win/backend/headless/Headless.h"
@@ -20,7 +20,8 @@ namespace {
 vcl::Platform* g_platform = nullptr;
 
 bool Init() {
-    g_platform = new vcl::Platform(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
+    g_platform =
+        new vcl::Platform(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
     launcher::RegisterLauncherClasses();
     return true;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/TextForm.h"
 #include "formats/FormStream.h"
+#include "formats/TextForm.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Main.h"
-#include "formats/TextForm.h"
+#include "formats/Dib.h"
 #include "formats/FormStream.h"
+#include "formats/ImageListStream.h"
+#include "formats/TextForm.h"
+#include "launcher/Main.h"
 #include "vcl/Forms.h"
 #include "vcl/Reader.h"
-#include "formats/Dib.h"
 #include "win/Icons.h"
-#include "formats/ImageListStream.h"
 #include "win/backend/headless/Headless.h"
 
 namespace fs = std::filesystem;

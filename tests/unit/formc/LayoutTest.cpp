@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-#include "tests/unit/formc/StandIns.h"
-#include "formats/TextForm.h"
 #include "formats/ImageListStream.h"
+#include "formats/TextForm.h"
+#include "tests/unit/formc/StandIns.h"
 
 namespace {
 

@@ -101,7 +101,9 @@ public:
     Pixel SpotAt(const THotSpot* s, int x, int y) const { return window->screen.At(s->Left() + x, s->Top() + y); }
 
     // The caption's extent in the control's font, measured on a scratch surface.
-    win::TSize Extent(THotSpot* s, const std::string& text) { return vcl::TTextMeasurer(s->Font()).Extent(text); }
+    win::TSize Extent(THotSpot* s, const std::string& text) {
+        return vcl::TTextMeasurer(s->Font()).Extent(text);
+    }
 
     // The expected look of the control: background, glyph through its mask, the text rectangle
     // grown by 2 filled again, halo copies, then the caption.
