@@ -119,8 +119,8 @@ struct TFieldInfo {
     void (*set)(TComponent& root, TComponent& value);  // EReadError when the component has another class
 };
 
-// What a class publishes. The tables continue in the parent's: its properties, methods and fields
-// are the class's too, and a stream lists a class's properties in that order, the parent's first.
+// What a class publishes. The tables continue in the parent's: the parent's properties, methods and
+// fields are the class's too, and in type-information order the parent's properties come first.
 struct TClassInfo {
     const char* name;
     const TClassInfo* parent = nullptr;
