@@ -8,13 +8,17 @@ namespace {
 
 
 struct Step {
-    enum Kind { Move, Press, Release, Wait } kind;
-    int x = 0, y = 0;  // Move: a client point of the form; Press/Release: the button; Wait: ms
+    // Unmap, Map: another client takes the form's window off the screen and puts it back. Grab, Ungrab:
+    // another client holds the pointer. Unseen: the button comes up where no window of ours sees it.
+    enum Kind { Move, Press, Release, Wait, Unmap, Map, Grab, Ungrab, Unseen } kind;
+    int x = 0, y = 0;  // Move: a client point of the form; Press/Release/Unseen: the button; Wait: ms
 };
 Step MoveStep(int x, int y) { return {Step::Move, x, y}; }
 Step PressStep(int button) { return {Step::Press, button}; }
 Step ReleaseStep(int button) { return {Step::Release, button}; }
 Step WaitStep(int ms) { return {Step::Wait, ms}; }
+Step UnseenReleaseStep(int button) { return {Step::Unseen, button}; }
+constexpr Step kUnmap{Step::Unmap}, kMap{Step::Map}, kGrab{Step::Grab}, kUngrab{Step::Ungrab};
 
 class MouseRulesTest : public FormTest {
 protected:
@@ -26,6 +30,11 @@ protected:
                 case Step::Press: headless->Press(s.x); break;
                 case Step::Release: headless->Release(s.x); break;
                 case Step::Wait: headless->Advance(s.x); break;
+                case Step::Unmap: headless->UnmapByOther(window); break;
+                case Step::Map: headless->MapByOther(window); break;
+                case Step::Grab: headless->GrabByOther(); break;
+                case Step::Ungrab: headless->UngrabByOther(); break;
+                case Step::Unseen: headless->ReleaseUnseen(s.x); break;
             }
             Pump();
         }
@@ -116,24 +125,46 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"MiddlePressAndRelease",
                      {MoveStep(20, 20), PressStep(2), ReleaseStep(2)},
                      {"A.down M (10,10)", "A.up M (10,10)"}},
-        SequenceCase{"RightReleaseElsewhereGoesWhereThePointerIs",
+        SequenceCase{"RightReleaseElsewhereGoesToThePressedOne",
                      {MoveStep(20, 20), PressStep(3), MoveStep(130, 20), ReleaseStep(3)},
-                     {"A.down R (10,10)", "B.up R (30,10)"}},
-        SequenceCase{"MiddleReleaseOnTheFormReachesNoControl",
+                     {"A.down R (10,10)", "A.up R (120,10)"}},
+        SequenceCase{"MiddleReleaseOnTheFormGoesToThePressedOne",
                      {MoveStep(20, 20), PressStep(2), MoveStep(200, 200), ReleaseStep(2)},
-                     {"A.down M (10,10)"}}),
+                     {"A.down M (10,10)", "A.up M (190,190)"}},
+        SequenceCase{"TheCaptureLastsUntilTheLastButtonIsUp",
+                     {MoveStep(20, 20), PressStep(1), PressStep(3), MoveStep(130, 20), ReleaseStep(1),
+                      ReleaseStep(3)},
+                     {"A.down L (10,10)", "A.down R (10,10)", "A.up L (120,10)", "A.up R (120,10)"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(MouseRulesTest, LeftPressCapturesAndOtherButtonsDoNot) {
-    struct Case {
-        int button;
-        bool captures;
-    };
-    for (Case c : {Case{1, true}, Case{3, false}, Case{2, false}}) {
-        SCOPED_TRACE(c.button);
-        Play({MoveStep(20, 20), PressStep(c.button)});
-        EXPECT_EQ(win::GetCapture(), c.captures ? a->Handle() : nullptr);
-        Play({ReleaseStep(c.button)});
+// A press the window system cuts off ends as cancel mode ends it: released at (-1,-1), no click; the
+// next single click is a click again, not the second half of a double click.
+INSTANTIATE_TEST_SUITE_P(
+    CutOff, ClickSequences,
+    ::testing::Values(
+        SequenceCase{"UnmappedDuringALeftPress",
+                     {MoveStep(20, 20), PressStep(1), kUnmap, ReleaseStep(1), kMap, PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{"UnmappedDuringARightPress",
+                     {MoveStep(20, 20), PressStep(3), kUnmap, ReleaseStep(3), kMap},
+                     {"A.down R (10,10)", "A.up R (-1,-1)"}},
+        SequenceCase{"PointerGrabbedByAnotherClientDuringALeftPress",
+                     {MoveStep(20, 20), PressStep(1), kGrab, ReleaseStep(1), kUngrab, PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{"ReleaseNeverSeenThenAPress",
+                     {MoveStep(20, 20), PressStep(1), UnseenReleaseStep(1), PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{"ReleaseNeverSeenThenAMove",
+                     {MoveStep(20, 20), PressStep(2), UnseenReleaseStep(2), MoveStep(130, 20)},
+                     {"A.down M (10,10)", "A.up M (-1,-1)"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MouseRulesTest, EveryButtonCapturesUntilItIsUp) {
+    for (int button : {1, 3, 2}) {
+        SCOPED_TRACE(button);
+        Play({MoveStep(20, 20), PressStep(button)});
+        EXPECT_EQ(win::GetCapture(), a->Handle());
+        Play({ReleaseStep(button)});
         EXPECT_EQ(win::GetCapture(), nullptr);
     }
 }
@@ -165,10 +196,11 @@ TEST_F(MouseRulesTest, DisablingTheWindowDuringALeftPressCancelsIt) {
     EXPECT_EQ(Buttons()[Buttons().size() - 2], "A.click");
 }
 
-TEST_F(MouseRulesTest, DisablingTheWindowDuringARightPressSendsNoRelease) {
+TEST_F(MouseRulesTest, DisablingTheWindowDuringARightPressCancelsItToo) {
     Play({MoveStep(20, 20), PressStep(3)});
     win::EnableWindow(form->Handle(), false);
-    EXPECT_EQ(Buttons(), (Log{"A.down R (10,10)"}));
+    EXPECT_EQ(Buttons(), (Log{"A.down R (10,10)", "A.up R (-1,-1)"}));
+    EXPECT_EQ(win::GetCapture(), nullptr);
     win::EnableWindow(form->Handle(), true);
 }
 
@@ -181,6 +213,7 @@ TEST_F(MouseRulesTest, AnExceptionInClickIsReportedAndTheProgramGoesOn) {
     a->throwOnClick = true;
     Play({MoveStep(20, 20), PressStep(1), ReleaseStep(1)});
     EXPECT_EQ(boxes, (Log{"Setup: Cannot click here."}));
+    EXPECT_EQ(Buttons(), (Log{"A.down L (10,10)", "A.click", "A.up L (10,10)"})) << "the press still ends";
     EXPECT_EQ(win::GetCapture(), nullptr);
     a->throwOnClick = false;
     Play({WaitStep(1000), PressStep(1), ReleaseStep(1)});
