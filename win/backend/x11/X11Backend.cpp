@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "win/Messages.h"
@@ -87,6 +88,7 @@ private:
     bool OnEnter(XEvent& xevent, Event& event);
     bool OnLeave(XEvent& xevent, Event& event);
     bool OnUnmap(XEvent& xevent, Event& event);
+    bool OnDestroy(XEvent& xevent, Event& event);
     bool OnButton(XEvent& xevent, Event& event);
     bool OnKeyPress(XEvent& xevent, Event& event);
     bool OnClientMessage(XEvent& xevent, Event& event);
@@ -108,6 +110,7 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[EnterNotify] = &X11Backend::OnEnter;
     handlers[LeaveNotify] = &X11Backend::OnLeave;
     handlers[UnmapNotify] = &X11Backend::OnUnmap;
+    handlers[DestroyNotify] = &X11Backend::OnDestroy;
     handlers[ButtonPress] = &X11Backend::OnButton;
     handlers[ButtonRelease] = &X11Backend::OnButton;
     handlers[KeyPress] = &X11Backend::OnKeyPress;
@@ -227,6 +230,15 @@ bool X11Backend::OnLeave(XEvent& xevent, Event& event) {
 // loses the pointer and the server ends a button grab on it.
 bool X11Backend::OnUnmap(XEvent& xevent, Event& event) {
     return Begin(event, EventKind::PointerLost, xevent.xunmap.window);
+}
+
+// Our own windows leave the table before we destroy them, so a window still in it was destroyed by
+// another client. Nothing can be shown or closed any more: the program ends as when the server goes.
+bool X11Backend::OnDestroy(XEvent& xevent, Event&) {
+    if (!WindowOf(xevent.xdestroywindow.window)) return false;
+    std::fprintf(stderr, "setup: the window was destroyed by another client (display %s)\n",
+                 DisplayString(cx_.display));
+    std::_Exit(1);  // no destructors: they would work on windows that are gone
 }
 
 // Buttons 4 and 5 are the wheel, which the launcher does not use.
