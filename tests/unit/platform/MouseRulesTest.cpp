@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "PlatformFixture.h"
+#include "vcl/ExtCtrls.h"
 
 namespace platform_test {
 namespace {
@@ -158,6 +159,32 @@ INSTANTIATE_TEST_SUITE_P(
                      {MoveStep(20, 20), PressStep(2), UnseenReleaseStep(2), MoveStep(130, 20)},
                      {"A.down M (10,10)", "A.up M (-1,-1)"}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A graphic control holds the capture through its parent's window; a press on it cut off by an unmap
+// still reaches its MouseUp (the product picture hides its pressed picture there).
+TEST_F(MouseRulesTest, APressOnAGraphicControlCutOffByAnUnmapEndsToo) {
+    struct Recorder {
+        Log* log;
+        void Down(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
+            log->push_back("G.down (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        }
+        void Up(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
+            log->push_back("G.up (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        }
+    } recorder{&log};
+    auto* image = new vcl::TImage(form);
+    image->SetParent(form);
+    image->SetBounds(10, 100, 50, 50);
+    image->OnMouseDown = vcl::TMouseEvent::Bind<&Recorder::Down>(&recorder);
+    image->OnMouseUp = vcl::TMouseEvent::Bind<&Recorder::Up>(&recorder);
+    for (int button : {1, 3}) {
+        SCOPED_TRACE(button);
+        log.clear();
+        Play({MoveStep(20, 110), PressStep(button), kUnmap, ReleaseStep(button), kMap});
+        EXPECT_EQ(log, (Log{"G.down (10,10)", "G.up (-1,-1)"}));
+        EXPECT_EQ(win::GetCapture(), nullptr);
+    }
+}
 
 TEST_F(MouseRulesTest, EveryButtonCapturesUntilItIsUp) {
     for (int button : {1, 3, 2}) {
