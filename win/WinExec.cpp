@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "win/Text.h"
+
 namespace win {
 namespace {
 
@@ -109,14 +111,6 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The entry of dir that matches name ignoring case; several match only on case-sensitive media
 // written with clashing names, and then the smallest name is taken so the choice never depends on
 // the order of the directory.
@@ -127,7 +121,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_
     std::optional<std::string> best;
     while (const dirent* entry = readdir(entries.get())) {
         const std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == ".." || !EqualsIgnoringAsciiCase(candidate, name)) continue;
+        if (candidate == "." || candidate == ".." || !SameText(candidate, name)) continue;
         if (needDirectory && !IsDirectory(Join(dir, candidate))) continue;
         if (!best || candidate < *best) best = std::string(candidate);
     }
