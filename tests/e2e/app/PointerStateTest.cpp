@@ -1,6 +1,7 @@
-// The launcher under a private X server without a window manager, driven by real XTest input and by
-// what other clients do to its window: the hover and press states it shows are the true ones when
-// the pointer leaves, when a press is cut off by an unmap, and Alt+F4 and a destroyed window end it.
+// The launcher under a private X server, mostly without a window manager, driven by real XTest input
+// and by what other clients do to its window: the hover and press states it shows are the true ones
+// when the pointer leaves and when a press is cut off by an unmap or by minimising (under openbox);
+// Alt+F4 and a window destroyed from outside end it.
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
@@ -28,6 +29,7 @@ constexpr Point kCentredOrigin{(1024 - kWidth) / 2, (768 - kHeight) / 2};
 
 class PointerStateTest : public ::testing::Test {
 protected:
+    explicit PointerStateTest(e2e::XTestServerOptions options = {.stopSignal = SIGKILL}) : server_(options) {}
     Display* X() const { return server_.Client(); }
 
     // Starts the launcher and waits until its window shows its colour; false if it never does.
@@ -58,19 +60,61 @@ protected:
         MovePointer(X(), origin_.x + p.x, origin_.y + p.y);
         std::this_thread::sleep_for(50ms);
     }
-    // What `xdotool windowunmap` and `windowmap` do, from the tests' own connection.
+    // What `xdotool windowunmap` and `windowmap` do, from the tests' own connection; under a window
+    // manager, `xdotool windowminimize` and the map request that restores the window.
     void Unmap() const {
         XUnmapWindow(X(), window_);
-        XSync(X(), False);
-        ASSERT_TRUE(WaitUntil([&] { return !Viewable(X(), window_); }));
+        AwaitViewable(false);
+    }
+    void Iconify() const {
+        XIconifyWindow(X(), window_, DefaultScreen(X()));
+        AwaitViewable(false);
     }
     void Map() const {
         XMapWindow(X(), window_);
+        AwaitViewable(true);
+    }
+    void AwaitViewable(bool viewable) const {
         XSync(X(), False);
-        ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), window_); }));
+        ASSERT_TRUE(WaitUntil([&] { return Viewable(X(), window_) == viewable; }));
     }
 
-    XServer server_;
+    // Entry 1 lit, a left press on entry 1 or on the product picture, the window taken away while
+    // it is held and the button released; back on screen, the window shows entry 1 lit but not
+    // pressed (and no pressed picture), and the next single click on entry 1 starts its installer.
+    void CutOffAPress(Point pressed, bool minimise) {
+        ASSERT_TRUE(Launch()) << "launcher window not shown";
+        PointAt(kEntry1);
+        ASSERT_TRUE(WaitUntil([&] { return YellowPixels() > 0; })) << "entry 1 did not light up";
+        const auto lit = Entry1Band();
+        PointAt(pressed);
+        Button(X(), 1, true);
+        if (pressed.x == kPicture.x) {
+            ASSERT_TRUE(WaitUntil([&] { return PressedPictureShown(); }));
+        }
+        if (minimise)
+            Iconify();
+        else
+            Unmap();
+        Button(X(), 1, false);
+        Map();
+        // A window manager may put the window back a little later than it maps it.
+        ASSERT_TRUE(WaitUntil([&] {
+            origin_ = ClientOrigin(X(), window_);
+            return At(630, 10) == kWindowColour && At(5, 295) == kWindowColour;
+        }));
+        PointAt(kEntry1);
+        EXPECT_TRUE(WaitUntil([&] { return Entry1Band() == lit; })) << "entry 1 not drawn lit and unpressed";
+        EXPECT_FALSE(PressedPictureShown());
+        EXPECT_TRUE(medium_.LogLines().empty()) << "the cut-off press started something";
+        Click(X(), origin_.x + kEntry1.x, origin_.y + kEntry1.y);
+        ASSERT_TRUE(WaitUntil([&] { return medium_.LogLines().size() == 1; })) << "the next click started nothing";
+        EXPECT_EQ(medium_.LogLines()[0].substr(0, 12), "Stratalon50|");
+        program_.reset();
+        std::remove((medium_.Path() + "/install.log").c_str());
+    }
+
+    e2e::XTestServer server_;
     Medium medium_;
     std::unique_ptr<Program> program_;
     Window window_ = 0;
@@ -94,33 +138,22 @@ TEST_F(PointerStateTest, LeavingTheWindowFromALitEntryLeavesNoYellow) {
     }
 }
 
-// The press is held while another client unmaps the window; the release goes elsewhere. Mapped again,
-// the window shows the entry lit but not pressed (or the product picture, not the pressed one), and
-// the next single click on entry 1 starts its installer.
 TEST_F(PointerStateTest, APressCutOffByAnUnmapIsCancelled) {
     for (Point pressed : {kEntry1, kPicture}) {
         SCOPED_TRACE(pressed.x == kEntry1.x ? "press on entry 1" : "press on the product picture");
-        ASSERT_TRUE(Launch()) << "launcher window not shown";
-        PointAt(kEntry1);
-        ASSERT_TRUE(WaitUntil([&] { return YellowPixels() > 0; })) << "entry 1 did not light up";
-        const auto lit = Entry1Band();
-        PointAt(pressed);
-        Button(X(), 1, true);
-        if (pressed.x == kPicture.x) {
-            ASSERT_TRUE(WaitUntil([&] { return PressedPictureShown(); }));
-        }
-        Unmap();
-        Button(X(), 1, false);
-        PointAt(kEntry1);
-        Map();
-        EXPECT_TRUE(WaitUntil([&] { return Entry1Band() == lit; })) << "entry 1 not drawn lit and unpressed";
-        EXPECT_FALSE(PressedPictureShown());
-        EXPECT_TRUE(medium_.LogLines().empty()) << "the cut-off press started something";
-        Click(X(), origin_.x + kEntry1.x, origin_.y + kEntry1.y);
-        EXPECT_TRUE(WaitUntil([&] { return medium_.LogLines().size() == 1; })) << "the next click started nothing";
-        EXPECT_EQ(medium_.LogLines().at(0).substr(0, 12), "Stratalon50|");
-        program_.reset();
-        std::remove((medium_.Path() + "/install.log").c_str());
+        CutOffAPress(pressed, false);
+    }
+}
+
+class PointerStateUnderOpenbox : public PointerStateTest {
+protected:
+    PointerStateUnderOpenbox() : PointerStateTest({.windowManager = true, .stopSignal = SIGKILL}) {}
+};
+
+TEST_F(PointerStateUnderOpenbox, APressCutOffByMinimisingIsCancelled) {
+    for (Point pressed : {kEntry1, kPicture}) {
+        SCOPED_TRACE(pressed.x == kEntry1.x ? "press on entry 1" : "press on the product picture");
+        CutOffAPress(pressed, true);
     }
 }
 
