@@ -215,19 +215,23 @@ Window* RootOf(backend::NativeWindow* native) {
     return Live(w) ? w : nullptr;
 }
 
-// The pointer leaving our windows is input like any other: the message it posts lets the idle
-// processing run and find that no control is under the pointer any more.
-void OnLeave(const backend::Event& e) {
+// The pointer is no longer over our windows. That is input like any other: the message it posts lets
+// the idle processing run and find that no control is under the pointer any more.
+void PointerGone(const backend::Event& e) {
     Sys().pointerOverUs = false;
-    Sys().cursorPos = {e.screenX, e.screenY};
     PostMessage(RootOf(e.window), WM_MOUSELEAVE, 0, 0);
+}
+
+void OnLeave(const backend::Event& e) {
+    Sys().cursorPos = {e.screenX, e.screenY};
+    PointerGone(e);
 }
 
 // A window taken off the screen, or one whose pointer another client grabbed, neither has the pointer
 // nor will see the release of a press; the pointer's next crossing into it says where it is again.
 void OnPointerLost(const backend::Event& e) {
     CancelPress();
-    OnLeave(e);
+    PointerGone(e);
 }
 
 void OnClose(const backend::Event& e) {

@@ -226,8 +226,8 @@ bool X11Backend::OnLeave(XEvent& xevent, Event& event) {
     return true;
 }
 
-// Unmapped (by the window manager when it iconifies the window, or by another client), the window
-// loses the pointer and the server ends a button grab on it.
+// Unmapped (by the window manager when it iconifies the window, by another client, or by us), the
+// window loses the pointer and the server ends a button grab on it.
 bool X11Backend::OnUnmap(XEvent& xevent, Event& event) {
     return Begin(event, EventKind::PointerLost, xevent.xunmap.window);
 }
