@@ -5,8 +5,6 @@ namespace vcl {
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);
-    // The release of whichever button was pressed on the image reaches the image, wherever it is.
-    controlStyle_ |= csCaptureAllButtons;
     picture_.OnChange = TNotifyEvent::Bind<&TImage::PictureChanged>(this);
 }
 

@@ -322,22 +322,30 @@ void TApplication::ProcessMessages() {
     }
 }
 
-// The control under the pointer gets CM_MOUSEENTER and the one before it CM_MOUSELEAVE; while a
-// control holds the capture only that control is told.
+// The control under the pointer gets CM_MOUSEENTER and the one before it CM_MOUSELEAVE. While a
+// control holds the capture no other is entered: one reached meanwhile is remembered and entered
+// once the capture has ended. A control that was entered is always left, so no control stays lit.
 void TApplication::DoMouseIdle() {
     win::TPoint p;
     win::GetCursorPos(p);
     TControl* now = FindDragTarget(p, true);
-    if (now == mouseControl_) return;
+    if (now != mouseControl_) {
+        TControl* old = mouseControl_;
+        bool leave = mouseControlEntered_;
+        mouseControl_ = now;
+        mouseControlEntered_ = false;
+        if (leave) old->Perform(CM_MOUSELEAVE, 0, 0);
+    }
     TControl* capture = GetCaptureControl();
-    auto told = [capture](TControl* c) { return c && (!capture || c == capture); };
-    if (told(mouseControl_)) mouseControl_->Perform(CM_MOUSELEAVE, 0, 0);
-    mouseControl_ = now;
-    if (told(mouseControl_)) mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
+    if (mouseControlEntered_ || !mouseControl_ || (capture && capture != mouseControl_)) return;
+    mouseControlEntered_ = true;
+    mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
 }
 
 void TApplication::ForgetControl(TControl* c) {
-    if (mouseControl_ == c) mouseControl_ = nullptr;
+    if (mouseControl_ != c) return;
+    mouseControl_ = nullptr;
+    mouseControlEntered_ = false;
 }
 
 void TApplication::HandleException(TObject*) {

@@ -163,6 +163,7 @@ private:
     win::HWND handle_ = nullptr;
     TCustomForm* mainForm_ = nullptr;
     TControl* mouseControl_ = nullptr;
+    bool mouseControlEntered_ = false;  // mouseControl_ was sent CM_MOUSEENTER
     bool terminated_ = false;
     int showCommand_ = win::SW_SHOWNORMAL;
 };

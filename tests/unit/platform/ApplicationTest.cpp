@@ -176,6 +176,10 @@ TEST_F(RunTest, WhatEndsTheApplication) {
     };
     const Case cases[] = {
         {"nothing", [](win::backend::HeadlessBackend&, win::backend::HeadlessWindow*) {}, false},
+        {"F4 without Alt", [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F4); },
+         false},
+        {"Alt with another key",
+         [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F1, true); }, false},
         {"close request on the main form",
          [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow* w) { h.RequestClose(w); }, true},
         {"end of the session", [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.EndSession(); },
@@ -190,6 +194,16 @@ TEST_F(RunTest, WhatEndsTheApplication) {
         EXPECT_EQ(vcl::Application->Terminated(), c.ends);
         if (c.ends) break;
     }
+}
+
+// Without a window manager to take it, Alt+F4 reaches the window, and the default handling of the
+// system key closes it.
+TEST_F(RunTest, AltF4ClosesTheMainForm) {
+    form->Show();
+    vcl::Application->ProcessMessages();
+    headless->Key(win::VK_F4, true);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::Application->Terminated());
 }
 
 TEST_F(RunTest, ClosingTheMainFormEndsRunAndLeavesTheWindowUntilShutdown) {
