@@ -1,8 +1,12 @@
 // Setup: the launcher's entry point. It prepares the application object, titles it "Setup", creates
 // the launcher window as the main window and runs the message loop until that window is closed.
 // The command line is ignored.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "launcher/Main.h"
 #include "vcl/Forms.h"
@@ -14,12 +18,28 @@ namespace {
 constexpr const char* kApplicationTitle = "Setup";
 constexpr const char* kApplicationErrorCaption = "Application Error";
 
-// The last resort for an exception that escapes start-up: reported on standard error and in a
-// task-modal box without owner.
-void ShowApplicationError(const vcl::Exception& e) {
-    std::string text = vcl::ApplicationErrorText(e);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
+// A parent may start us with standard input, output or error closed. The descriptors opened next
+// (the signal pipe, the X socket) would take those numbers, and what is meant for standard error would
+// go into the X connection; /dev/null holds the places instead.
+void OpenMissingStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        const int opened = open("/dev/null", O_RDWR);  // the lowest free number: fd itself
+        if (opened > STDERR_FILENO) close(opened);
+    }
+}
+
+// The last resort for an exception that escapes start-up, of whatever type: reported on standard
+// error and in a task-modal box without owner. Showing the box may fail in turn (out of memory); the
+// line on standard error is written first and is the report then.
+void ShowApplicationError(std::exception_ptr error) noexcept {
+    try {
+        std::string text = vcl::ApplicationErrorText(error);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
+    } catch (...) {
+        std::fputs("setup: the error box could not be shown\n", stderr);
+    }
 }
 
 bool OpenDisplay() {
@@ -35,13 +55,15 @@ bool OpenDisplay() {
 int RunLauncher() {
     using vcl::Application;
     try {
+        vcl::InitPlatform();
+        launcher::RegisterLauncherClasses();
         Application->Initialize();
         Application->SetTitle(kApplicationTitle);
         Application->CreateForm(launcher::Form1);
         Application->Run();
         return EXIT_SUCCESS;
-    } catch (const vcl::Exception& e) {
-        ShowApplicationError(e);
+    } catch (...) {
+        ShowApplicationError(std::current_exception());
         return EXIT_FAILURE;
     }
 }
@@ -49,9 +71,8 @@ int RunLauncher() {
 }  // namespace
 
 int main() {
+    OpenMissingStandardDescriptors();
     if (!OpenDisplay()) return EXIT_FAILURE;
-    vcl::InitPlatform();
-    launcher::RegisterLauncherClasses();
     int code = RunLauncher();
     vcl::DonePlatform();
     win::ResetWindowSystem();

@@ -1,10 +1,15 @@
 // Exceptions and the texts that report them.
 #include "vcl/SysUtils.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
+#include <cerrno>  // program_invocation_short_name
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 namespace vcl {
 
@@ -39,19 +44,47 @@ ModuleAddress Locate(const void* address) {
         return {slash == std::string::npos ? path : path.substr(slash + 1),
                 reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase)};
     }
-    return {"setup", reinterpret_cast<std::uintptr_t>(address)};
+    // Unknown: the running program's own file, at no particular place.
+    return {program_invocation_short_name, reinterpret_cast<std::uintptr_t>(address)};
+}
+
+// The readable C++ name of a type; the mangled one when it cannot be demangled.
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
+std::string FormatApplicationError(const std::string& className, const void* raisedAt, const std::string& m) {
+    ModuleAddress where = Locate(raisedAt);
+    char address[32];
+    std::snprintf(address, sizeof address, "%08lX", static_cast<unsigned long>(where.offset));
+    std::string stop = (!m.empty() && m.back() == '.') ? "" : ".";
+    return "Exception " + className + " in module " + where.module + " at " + address + ".\n" + m + stop;
 }
 
 }  // namespace
 
-std::string ApplicationErrorText(const Exception& e) {
-    ModuleAddress where = Locate(e.Address());
-    char address[32];
-    std::snprintf(address, sizeof address, "%08lX", static_cast<unsigned long>(where.offset));
-    const std::string& m = e.Message();
-    std::string stop = (!m.empty() && m.back() == '.') ? "" : ".";
-    return std::string("Exception ") + e.ClassName() + " in module " + where.module + " at " + address + ".\n" +
-           m + stop;
+std::string ExceptionClassName(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->ClassName();
+    return TypeName(typeid(e));
+}
+
+std::string ApplicationErrorText(const std::exception& e) {
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    return FormatApplicationError(ExceptionClassName(e), own ? own->Address() : nullptr, e.what());
+}
+
+std::string ApplicationErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return ApplicationErrorText(e);
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return FormatApplicationError(type ? TypeName(*type) : "(unknown)", nullptr, "Unknown exception");
+    }
 }
 
 }  // namespace vcl

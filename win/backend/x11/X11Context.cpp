@@ -3,6 +3,7 @@
 #include "win/backend/x11/X11Context.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -109,9 +110,15 @@ Display* OpenWithin(const char* requested, const std::string& shownName) {
     timeout.sa_handler = NoAnswer;
     sigemptyset(&timeout.sa_mask);
     sigaction(SIGALRM, &timeout, &previous);
+    // Blocked by the parent, the alarm would never end the wait.
+    sigset_t alarmOnly, previousMask;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, &previousMask);
     unsigned pending = alarm(kConnectTimeoutSeconds);
     Display* display = XOpenDisplay(requested);
     alarm(pending);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
     return display;
 }

@@ -77,22 +77,30 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
       height_(std::max(params.clientHeight, 1)),
       fixedSize_(params.fixedSize),
       modal_(params.modal) {
-    Create(params);
-    SetTitle(params.title);
-    SetAppName(params.appName.empty() ? params.title : params.appName);
-    SetIdentity();
-    SetKind(params);
-    WriteSizeHints();
-    WriteWmHints(NormalState);
-    // Until a window manager takes the window on, only one that answers the request sets its frame.
-    frameStale_ = AwaitFrameExtents();
-    MoveTo(params.x, params.y);
+    // No destructor runs for a constructor that throws: what exists by then is taken down here.
+    try {
+        Create(params);
+        SetTitle(params.title);
+        SetAppName(params.appName.empty() ? params.title : params.appName);
+        SetIdentity();
+        SetKind(params);
+        WriteSizeHints();
+        WriteWmHints(NormalState);
+        // Until a window manager takes the window on, only one that answers the request sets its frame.
+        frameStale_ = AwaitFrameExtents();
+        MoveTo(params.x, params.y);
+    } catch (...) {
+        Destroy();
+        throw;
+    }
 }
 
-X11Window::~X11Window() {
+X11Window::~X11Window() { Destroy(); }
+
+void X11Window::Destroy() {
     cx_.windows.erase(xid_);
-    XFreeGC(cx_.display, gc_);
-    XDestroyWindow(cx_.display, xid_);
+    if (gc_) XFreeGC(cx_.display, gc_);
+    if (xid_) XDestroyWindow(cx_.display, xid_);
 }
 
 void X11Window::Create(const WindowParams& params) {

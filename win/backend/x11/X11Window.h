@@ -40,6 +40,7 @@ public:
 
 private:
     void Create(const WindowParams& params);
+    void Destroy();
     void SetAppName(std::string_view latin1);
     void SetIdentity();
     void SetKind(const WindowParams& params);
