@@ -295,12 +295,10 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
     MapIfPending();
     if (empty) return;
     if (whole) wholeFrameSerial_ = NextRequest(cx_.display);
-    XImage image = SurfaceImage(cx_, surface);
+    SurfaceUpload upload(cx_, surface, scratch_);
     for (const TRect& rect : dirty) {
         TRect part;
-        if (!IntersectRect(part, rect, surface.Bounds())) continue;
-        XPutImage(cx_.display, xid_, gc_, &image, part.Left, part.Top, part.Left, part.Top,
-                  static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
+        if (IntersectRect(part, rect, surface.Bounds())) upload.Put(xid_, gc_, part);
     }
 }
 
@@ -308,9 +306,8 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
 // with all of it at once, never half drawn. Later exposures are ours to answer again.
 void X11Window::PresentFirstFrame(const Surface& surface) {
     const auto width = static_cast<unsigned>(surface.Width()), height = static_cast<unsigned>(surface.Height());
-    XImage image = SurfaceImage(cx_, surface);
     const Pixmap frame = XCreatePixmap(cx_.display, xid_, width, height, static_cast<unsigned>(cx_.depth));
-    XPutImage(cx_.display, frame, gc_, &image, 0, 0, 0, 0, width, height);
+    SurfaceUpload(cx_, surface, scratch_).Put(frame, gc_, surface.Bounds());
     XSetWindowBackgroundPixmap(cx_.display, xid_, frame);
     MapIfPending();
     wholeFrameSerial_ = NextRequest(cx_.display);
