@@ -6,7 +6,6 @@
 
 #include "XServer.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -37,41 +36,6 @@ Surface Painted(Pixel (*pattern)(int, int)) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) surface.Set(x, y, pattern(x, y));
     return surface;
-}
-
-// The screen's pixels in the box as 0x00RRGGBB, decoded through the root window's visual and colormap.
-std::vector<Pixel> Decoded(Display* display, const Box& box) {
-    XWindowAttributes root;
-    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), box.x, box.y, static_cast<unsigned>(box.width),
-                              static_cast<unsigned>(box.height), AllPlanes, ZPixmap);
-    std::vector<Pixel> pixels;
-    if (!image) return pixels;
-    const Visual* visual = root.visual;
-    std::vector<XColor> cells;
-    if (visual->c_class == PseudoColor) {
-        cells.resize(static_cast<std::size_t>(visual->map_entries));
-        for (std::size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
-        XQueryColors(display, root.colormap, cells.data(), static_cast<int>(cells.size()));
-    }
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        const int shift = std::countr_zero(mask);
-        const unsigned long top = mask >> shift;
-        return static_cast<Pixel>((((pixel & mask) >> shift) * 255 + top / 2) / top);
-    };
-    for (int y = 0; y < box.height; ++y)
-        for (int x = 0; x < box.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            if (!cells.empty()) {
-                const XColor& c = cells.at(p);
-                pixels.push_back(Pixel(c.red >> 8) << 16 | Pixel(c.green >> 8) << 8 | Pixel(c.blue >> 8));
-            } else {
-                pixels.push_back(channel(p, visual->red_mask) << 16 | channel(p, visual->green_mask) << 8 |
-                                 channel(p, visual->blue_mask));
-            }
-        }
-    XDestroyImage(image);
-    return pixels;
 }
 
 int ChannelError(Pixel a, Pixel b, int shift) {
@@ -122,8 +86,8 @@ TEST_P(X11Depth, TheScreenShowsThePresentedSurface) {
     ShowWithFrame(*backend, *window, frame);
     const Box box{kLeft, kTop, kWidth, kHeight};
     const int tolerance = GetParam().tolerance;
-    EXPECT_TRUE(WaitUntil([&] { return Within(Decoded(server.Client(), box), frame, tolerance); }))
-        << Within(Decoded(server.Client(), box), frame, tolerance).message();
+    EXPECT_TRUE(WaitUntil([&] { return Within(ScreenPixels(server.Client(), box), frame, tolerance); }))
+        << Within(ScreenPixels(server.Client(), box), frame, tolerance).message();
 
     // Only a dirty part goes out again; the rest stays as it was.
     Surface changed = frame;
@@ -132,8 +96,8 @@ TEST_P(X11Depth, TheScreenShowsThePresentedSurface) {
         for (int x = dirty.Left; x < dirty.Right; ++x) changed.Set(x, y, 0xFFFFFF - frame.At(x, y));
     window->Present(changed, {&dirty, 1});
     backend->Flush();
-    EXPECT_TRUE(WaitUntil([&] { return Within(Decoded(server.Client(), box), changed, tolerance); }))
-        << Within(Decoded(server.Client(), box), changed, tolerance).message();
+    EXPECT_TRUE(WaitUntil([&] { return Within(ScreenPixels(server.Client(), box), changed, tolerance); }))
+        << Within(ScreenPixels(server.Client(), box), changed, tolerance).message();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, X11Depth,
@@ -189,7 +153,7 @@ TEST(X11DepthFullColormap, EachColourIsTheNearestTheColormapHolds) {
     const Box box{kLeft, kTop, kWidth, kHeight};
     ASSERT_TRUE(WaitUntil([&] { return e2e::Viewable(hog, FindWindowByName(hog, "Full colormap")); }));
     std::vector<Pixel> shown;
-    ASSERT_TRUE(WaitUntil([&] { return (shown = Decoded(hog, box)).size() == frame.Pixels().size(); }));
+    ASSERT_TRUE(WaitUntil([&] { return (shown = ScreenPixels(hog, box)).size() == frame.Pixels().size(); }));
     int wrong = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Pixel want = frame.Pixels()[i];
