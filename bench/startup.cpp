@@ -1,15 +1,21 @@
 // Start-up of X11 programs, compared: runs each given program many times, alternating, and times
 // from fork to its first mapped top-level window and to the first painted content of that window
-// (XGetImage until the pixels are not uniform). For each run it also reads the peak resident memory
-// (VmHWM) just before closing the program, the CPU ticks used in the idle seconds after the window
-// is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
+// (the first look at the window's middle row that finds a pixel unlike the root's: a look of one row
+// costs the server little, so it hardly delays what it measures). For each run it also reads the peak
+// resident memory (VmHWM) just before closing the program, the CPU ticks used in the idle seconds
+// after the window is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
 //
-//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] NAME=PROGRAM ...
+//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] [--cold]
+//           [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM ...
 //
 // With --server-pid (the X server's process) it also reports the processor time the server spent
 // from each start to the first painted frame; the program's own time up to then is always reported.
+// With --cold the page cache is dropped before every start, as when a medium has just been inserted
+// (needs root; without it nothing is measured and it says so). --budget and --memory-budget hold the
+// first program's first paint and peak memory against another program's: at most RATIO times its
+// first paint, at most KIB more resident memory.
 //
-// The first program is the one measured, the last the floor it is compared with. Needs a display
+// The first program is the one measured, the others the floors it is compared with. Needs a display
 // whose root window is uniform (Xvfb -br) and no window manager, so that a program's window is a
 // direct child of the root.
 #include <X11/Xlib.h>
@@ -51,6 +57,13 @@ struct Run {
     long idleTicks = -1;
     double cpuToPaintMs = -1;     // the program's own processor time up to its first painted frame
     double serverToPaintMs = -1;  // the X server's, over the same span (with the looks at the window)
+    long majorFaults = -1;        // the program's, up to its first painted frame
+};
+
+// A limit for the first program against another one.
+struct Budget {
+    std::string against;
+    double limit = 0;
 };
 
 struct Options {
@@ -58,6 +71,9 @@ struct Options {
     int warmup = 2;
     int idleSeconds = 2;
     pid_t serverPid = 0;
+    bool cold = false;
+    std::vector<Budget> paintBudgets;   // ratios of first paint
+    std::vector<Budget> memoryBudgets;  // KiB of VmHWM more
     std::vector<Program> programs;
 };
 
@@ -79,24 +95,29 @@ long StatusKiB(pid_t pid, const char* field) {
     return -1;
 }
 
-// utime + stime of /proc/PID/stat, in clock ticks. The command name may hold blanks, so fields are
-// counted from its closing parenthesis.
-long CpuTicks(pid_t pid) {
+// The numbered fields of /proc/PID/stat (1 the pid). The command name may hold blanks, so fields are
+// counted from its closing parenthesis; the name and the state read as -1.
+std::vector<long> StatFields(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto close = all.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(all.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {  // field 3 is the state
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) {
-            stime = std::stol(field);
-            return utime + stime;
-        }
-    }
-    return -1;
+    if (close == std::string::npos) return {};
+    std::vector<long> fields{-1, long(pid), -1, -1};  // 0 unused, 1 pid, 2 name, 3 state
+    std::istringstream rest(all.substr(close + 4));
+    for (long f; rest >> f;) fields.push_back(f);
+    return fields;
+}
+
+// utime + stime, in clock ticks.
+long CpuTicks(pid_t pid) {
+    const auto f = StatFields(pid);
+    return f.size() > 15 ? f[14] + f[15] : -1;
+}
+
+// Page faults that had to read from the medium (majflt).
+long MajorFaults(pid_t pid) {
+    const auto f = StatFields(pid);
+    return f.size() > 12 ? f[12] : -1;
 }
 
 // Processor time a process has run so far, from /proc/PID/schedstat (nanoseconds, unlike the ticks of
@@ -119,6 +140,14 @@ std::set<std::string> SharedLibraries(pid_t pid) {
         if (path.find(".so") != std::string::npos) libs.insert(path);
     }
     return libs;
+}
+
+// Drops the page cache (and clean dentries and inodes), so that the next start reads its files
+// from the medium again.
+bool DropPageCache() {
+    sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    return bool(control << "3\n" << std::flush);
 }
 
 pid_t Start(const std::string& path) {
@@ -149,34 +178,31 @@ Window WaitMapped(Display* d, pid_t pid, Clock::time_point t0) {
     return None;
 }
 
-bool Uniform(XImage* image) {
-    const unsigned long first = XGetPixel(image, 0, 0);
-    if (image->bits_per_pixel == 32) {
-        const auto mask = std::uint32_t(image->red_mask | image->green_mask | image->blue_mask);
-        for (int y = 0; y < image->height; ++y) {
-            auto* row = reinterpret_cast<const std::uint32_t*>(image->data + std::ptrdiff_t(y) * image->bytes_per_line);
-            for (int x = 0; x < image->width; ++x)
-                if ((row[x] & mask) != (std::uint32_t(first) & mask)) return false;
-        }
-        return true;
-    }
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
-            if (XGetPixel(image, x, y) != first) return false;
-    return true;
+// The colour of the (uniform) root window, which an unpainted window without background shows.
+unsigned long RootPixel(Display* d) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+    if (image) XDestroyImage(image);
+    return pixel;
 }
 
-// Polls the window's pixels until they are not uniform: its first painted frame.
-bool WaitPainted(Display* d, Window w, Clock::time_point t0) {
+bool Differs(XImage* image, unsigned long rootPixel) {
+    for (int x = 0; x < image->width; ++x)
+        if (XGetPixel(image, x, 0) != rootPixel) return true;
+    return false;
+}
+
+// Polls the window's middle row until it shows something other than the root: its first painted
+// frame. All the programs measured send their first frame whole.
+bool WaitPainted(Display* d, Window w, unsigned long rootPixel, Clock::time_point t0) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return false;
     while (Clock::now() - t0 < kTimeout) {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
-            XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-            if (image) {
-                bool painted = !Uniform(image);
-                XDestroyImage(image);
-                if (painted) return true;
-            }
+        XImage* image = XGetImage(d, w, 0, a.height / 2, unsigned(a.width), 1, AllPlanes, ZPixmap);
+        if (image) {
+            bool painted = Differs(image, rootPixel);
+            XDestroyImage(image);
+            if (painted) return true;
         }
         std::this_thread::sleep_for(pollPause);
     }
@@ -212,8 +238,10 @@ void Drain(Display* d) {
     }
 }
 
-Run MeasureOnce(Display* d, const Program& p, const Options& o, std::set<std::string>* libs) {
+Run MeasureOnce(Display* d, const Program& p, const Options& o, unsigned long rootPixel,
+                std::set<std::string>* libs) {
     Run r;
+    if (o.cold) DropPageCache();
     Drain(d);
     const double server0 = o.serverPid ? RunMs(o.serverPid) : -1;
     const auto t0 = Clock::now();
@@ -226,9 +254,10 @@ Run MeasureOnce(Display* d, const Program& p, const Options& o, std::set<std::st
         return r;
     }
     r.mappedMs = MsSince(t0);
-    if (WaitPainted(d, w, t0)) {
+    if (WaitPainted(d, w, rootPixel, t0)) {
         r.paintedMs = MsSince(t0);
         r.cpuToPaintMs = RunMs(pid);
+        r.majorFaults = MajorFaults(pid);
         if (o.serverPid) r.serverToPaintMs = RunMs(o.serverPid) - server0;
     }
     if (const int idleSeconds = o.idleSeconds; idleSeconds > 0) {
@@ -264,6 +293,15 @@ long FileSize(const std::string& path) {
     return stat(path.c_str(), &s) == 0 ? long(s.st_size) : -1;
 }
 
+// NAME=VALUE of --budget and --memory-budget.
+bool ParseBudget(const char* text, std::vector<Budget>& out) {
+    const std::string a = text;
+    const auto eq = a.find('=');
+    if (eq == std::string::npos) return false;
+    out.push_back({a.substr(0, eq), std::atof(a.c_str() + eq + 1)});
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -282,6 +320,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             int us = 0;
             if (!number(us)) return false;
             pollPause = std::chrono::microseconds(us);
+        } else if (a == "--cold") {
+            o.cold = true;
+        } else if (a == "--budget" || a == "--memory-budget") {
+            if (i + 1 >= argc || !ParseBudget(argv[++i], a == "--budget" ? o.paintBudgets : o.memoryBudgets))
+                return false;
         } else if (auto eq = a.find('='); eq != std::string::npos) {
             o.programs.push_back({a.substr(0, eq), a.substr(eq + 1)});
         } else {
@@ -291,36 +334,62 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return o.programs.size() >= 2 && o.runs > 0;
 }
 
-void PrintTables(const Options& o, const std::vector<std::vector<Run>>& results,
-                 const std::vector<std::set<std::string>>& libs) {
-    std::printf("| program | runs | first map, median ms | first paint, median ms | first paint, min-max ms | "
-                "peak RSS (VmHWM), median KiB | idle CPU ticks in %d s, max | binary bytes |\n",
+double Quantile(std::vector<double> v, double q) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::size_t(q * double(v.size() - 1) + 0.5)];
+}
+
+// The medians of one program's runs.
+struct Summary {
+    double map, paint, hwm;
+};
+
+Summary Summarize(const std::vector<Run>& runs) {
+    return {Median(Column(runs, [](const Run& r) { return r.mappedMs; })),
+            Median(Column(runs, [](const Run& r) { return r.paintedMs; })),
+            Median(Column(runs, [](const Run& r) { return double(r.hwmKiB); }))};
+}
+
+void PrintRunTable(const Options& o, const std::vector<std::vector<Run>>& results) {
+    std::printf("| program | runs | first map, median ms | first paint, median ms | first paint, quartiles ms | "
+                "first paint, min-max ms | peak RSS (VmHWM), median KiB | idle CPU ticks in %d s, max | "
+                "binary bytes |\n|---|---|---|---|---|---|---|---|---|\n",
                 o.idleSeconds);
-    std::printf("|---|---|---|---|---|---|---|---|\n");
-    std::vector<double> paint, map, hwm;
     for (size_t i = 0; i < o.programs.size(); ++i) {
         const auto& runs = results[i];
-        auto painted = Column(runs, [](const Run& r) { return r.paintedMs; });
-        paint.push_back(Median(painted));
-        map.push_back(Median(Column(runs, [](const Run& r) { return r.mappedMs; })));
-        hwm.push_back(Median(Column(runs, [](const Run& r) { return double(r.hwmKiB); })));
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f-%.2f | %.0f | %.0f | %ld |\n", o.programs[i].name.c_str(),
-                    runs.size(), map.back(), paint.back(), *std::min_element(painted.begin(), painted.end()),
-                    Max(painted), hwm.back(), Max(Column(runs, [](const Run& r) { return double(r.idleTicks); })),
-                    FileSize(o.programs[i].path));
+        const auto painted = Column(runs, [](const Run& r) { return r.paintedMs; });
+        const Summary m = Summarize(runs);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f-%.2f | %.2f-%.2f | %.0f | %.0f | %ld |\n",
+                    o.programs[i].name.c_str(), runs.size(), m.map, m.paint, Quantile(painted, 0.25),
+                    Quantile(painted, 0.75), Quantile(painted, 0), Max(painted), m.hwm,
+                    Max(Column(runs, [](const Run& r) { return double(r.idleTicks); })), FileSize(o.programs[i].path));
     }
-    const size_t f = o.programs.size() - 1;
-    std::printf("\n| ratio to %s | first map | first paint | peak RSS difference KiB |\n|---|---|---|---|\n",
-                o.programs[f].name.c_str());
-    for (size_t i = 0; i < f; ++i)
-        std::printf("| %s | %.2f | %.2f | %+.0f |\n", o.programs[i].name.c_str(), map[i] / map[f], paint[i] / paint[f],
-                    hwm[i] - hwm[f]);
-    std::printf("\n| program | own CPU to first paint, median ms | X server CPU over the same span, median ms |\n"
-                "|---|---|---|\n");
+}
+
+void PrintRatios(const Options& o, const std::vector<std::vector<Run>>& results) {
+    const Summary first = Summarize(results[0]);
+    std::printf("\n| %s against | first map, ratio | first paint, ratio | peak RSS difference KiB |\n|---|---|---|---|\n",
+                o.programs[0].name.c_str());
+    for (size_t i = 1; i < o.programs.size(); ++i) {
+        const Summary other = Summarize(results[i]);
+        std::printf("| %s | %.2fx | %.2fx | %+.0f |\n", o.programs[i].name.c_str(), first.map / other.map,
+                    first.paint / other.paint, first.hwm - other.hwm);
+    }
+}
+
+void PrintCpu(const Options& o, const std::vector<std::vector<Run>>& results) {
+    std::printf("\n| program | own CPU to first paint, median ms | X server CPU over the same span, median ms | "
+                "major page faults to first paint, median |\n|---|---|---|---|\n");
     for (size_t i = 0; i < o.programs.size(); ++i)
-        std::printf("| %s | %.2f | %.2f |\n", o.programs[i].name.c_str(),
+        std::printf("| %s | %.2f | %.2f | %.0f |\n", o.programs[i].name.c_str(),
                     Median(Column(results[i], [](const Run& r) { return r.cpuToPaintMs; })),
-                    Median(Column(results[i], [](const Run& r) { return r.serverToPaintMs; })));
+                    Median(Column(results[i], [](const Run& r) { return r.serverToPaintMs; })),
+                    Median(Column(results[i], [](const Run& r) { return double(r.majorFaults); })));
+}
+
+void PrintLibraries(const Options& o, const std::vector<std::set<std::string>>& libs) {
     std::printf("\n| program | shared libraries mapped |\n|---|---|\n");
     for (size_t i = 0; i < o.programs.size(); ++i) {
         std::string list;
@@ -329,13 +398,46 @@ void PrintTables(const Options& o, const std::vector<std::vector<Run>>& results,
     }
 }
 
+size_t ProgramIndex(const Options& o, const std::string& name) {
+    for (size_t i = 0; i < o.programs.size(); ++i)
+        if (o.programs[i].name == name) return i;
+    return o.programs.size();
+}
+
+void PrintBudgets(const Options& o, const std::vector<std::vector<Run>>& results) {
+    if (o.paintBudgets.empty() && o.memoryBudgets.empty()) return;
+    const Summary first = Summarize(results[0]);
+    std::printf("\n| budget of %s%s | measured | result |\n|---|---|---|\n", o.programs[0].name.c_str(),
+                o.cold ? ", cold" : "");
+    for (const Budget& b : o.paintBudgets) {
+        const size_t i = ProgramIndex(o, b.against);
+        if (i == o.programs.size()) continue;
+        const double ratio = first.paint / Summarize(results[i]).paint;
+        std::printf("| first paint at most %.2fx %s's | %.2f ms against %.2f ms: %.2fx | %s |\n", b.limit,
+                    b.against.c_str(), first.paint, Summarize(results[i]).paint, ratio,
+                    ratio <= b.limit ? "met" : "**missed**");
+    }
+    for (const Budget& b : o.memoryBudgets) {
+        const size_t i = ProgramIndex(o, b.against);
+        if (i == o.programs.size()) continue;
+        const double more = first.hwm - Summarize(results[i]).hwm;
+        std::printf("| peak RSS at most %s's + %.0f KiB | %+.0f KiB | %s |\n", b.against.c_str(), b.limit, more,
+                    more <= b.limit ? "met" : "**missed**");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] NAME=PROGRAM NAME=PROGRAM...\n");
+        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
+                             "[--cold] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM NAME=PROGRAM...\n");
         return 2;
+    }
+    if (o.cold && (geteuid() != 0 || !DropPageCache())) {
+        std::printf("Cold start-up not measured: dropping the page cache (/proc/sys/vm/drop_caches) needs root.\n");
+        return 0;
     }
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
@@ -348,18 +450,23 @@ int main(int argc, char** argv) {
     // the pointer over one of its controls.
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 0, 0);
     XSync(d, False);
+    const unsigned long rootPixel = RootPixel(d);
 
     const size_t n = o.programs.size();
     Options warmup = o;
     warmup.idleSeconds = 0;
     for (int i = 0; i < o.warmup; ++i)
-        for (const auto& p : o.programs) MeasureOnce(d, p, warmup, nullptr);
+        for (const auto& p : o.programs) MeasureOnce(d, p, warmup, rootPixel, nullptr);
     std::vector<std::vector<Run>> results(n);
     std::vector<std::set<std::string>> libs(n);
     for (int i = 0; i < o.runs; ++i)
         for (size_t k = 0; k < n; ++k)  // alternating, so that drift hits every program alike
-            results[k].push_back(MeasureOnce(d, o.programs[k], o, i == 0 ? &libs[k] : nullptr));
-    PrintTables(o, results, libs);
+            results[k].push_back(MeasureOnce(d, o.programs[k], o, rootPixel, i == 0 ? &libs[k] : nullptr));
+    PrintRunTable(o, results);
+    PrintRatios(o, results);
+    PrintBudgets(o, results);
+    PrintCpu(o, results);
+    PrintLibraries(o, libs);
     XCloseDisplay(d);
     return 0;
 }

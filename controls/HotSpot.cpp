@@ -26,35 +26,16 @@ THotSpot::THotSpot(TComponent* owner) : TCustomControl(owner) {
 
 const TClassInfo& THotSpot::Class() {
     static const TClassInfo info{
-        "THotSpot",
-        &TCustomControl::Class(),
-        {props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(),
-         props::Cursor(), props::Hint(), props::HelpContext(), props::Caption(), props::Color(),
-         props::ParentColor(), props::Font(), props::ShowHint(), props::ParentShowHint(), props::ParentFont(),
-         [] {
-             TPropInfo p{"ImageList", TPropKind::Class};
-             p.write = [](TPersistent& o, const TPropValue& v) {
-                 auto& self = As<THotSpot>(o);
-                 TComponent* list = v.kind == TPropValue::Kind::Ident && self.Owner()
-                                        ? self.Owner()->FindComponent(v.s)
-                                        : nullptr;
-                 if (!dynamic_cast<TImageList*>(list)) throw EReadError("Invalid property value for ImageList");
-                 self.SetImageList(static_cast<TImageList*>(list));
-             };
-             return p;
-         }(),
-         props::Integer("ImageIndex", [](TPersistent& o, int v) { As<THotSpot>(o).SetImageIndex(v); }),
-         props::WithDefault(props::Integer("HighlightColor",
-                                           [](TPersistent& o, int v) { As<THotSpot>(o).SetHighlightColor(v); },
-                                           ColorIdents()),
-                            clYellow),
-         props::WithDefault(
-             props::Integer("TextMargin", [](TPersistent& o, int v) { As<THotSpot>(o).SetTextMargin(v); }),
-             kDeclaredDefaultTextMargin),
-         props::OnClick()},
-        [](TComponent* owner) -> TComponent* { return new THotSpot(owner); },
-        {},
-        {}};
+        .name = "THotSpot",
+        .parent = &TCustomControl::Class(),
+        .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
+                       props::HelpContext, props::Caption, props::Color, props::ParentColor, props::Font,
+                       props::ShowHint, props::ParentShowHint, props::ParentFont,
+                       Prop<&THotSpot::SetImageList>("ImageList"), Prop<&THotSpot::SetImageIndex>("ImageIndex"),
+                       Prop<&THotSpot::SetHighlightColor>("HighlightColor", ColorIdents()).Default(clYellow),
+                       Prop<&THotSpot::SetTextMargin>("TextMargin").Default(kDeclaredDefaultTextMargin),
+                       props::OnClick},
+        .create = &Creator<THotSpot>};
     return info;
 }
 

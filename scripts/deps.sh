@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are missing. Usage: scripts/deps.sh run|test
 set -euo pipefail
-build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev fonts-paratype)
-tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace valgrind clang libclang-rt-14-dev)
+# Building the launcher and its tools; zlib is for the screenshot's PNG (it comes with FreeType's).
+build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev zlib1g-dev fonts-paratype)
+# Tests, benchmarks, fuzzing and the medium image.
+tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace valgrind clang libclang-rt-14-dev xorriso)
 case "${1:-run}" in
-  run) wanted=("${build[@]}" xvfb libpng-dev) ;;
+  run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   test) wanted=("${build[@]}" "${tools[@]}") ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

@@ -3,57 +3,49 @@
 #include "vcl/Classes.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "win/Text.h"
 
 namespace vcl {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::vector<const TClassInfo*>& Registry() {
     static std::vector<const TClassInfo*> classes;
     return classes;
 }
 
-[[noreturn]] void WrongValue(const char* property) {
-    throw EReadError(std::string("Invalid property value for ") + property);
+const TIdentValue* FindIdent(const TPropInfo& p, std::string_view name) {
+    for (const TIdentValue& id : p.idents)
+        if (win::SameText(id.name, name)) return &id;
+    return nullptr;
 }
 
-int IdentToInt(const TPropInfo& p, const TPropValue& v) {
-    if (v.kind == TPropValue::Kind::Int) return int(v.i);
-    if (v.kind == TPropValue::Kind::Ident)
-        for (const TIdentValue& id : p.idents)
-            if (SameText(id.name, v.s)) return int(id.value);
-    if (v.kind == TPropValue::Kind::Ident)
-        throw EReadError("Invalid property value " + v.s + " for " + p.name);
-    WrongValue(p.name);
+std::int64_t IdentValue(const TPropInfo& p, const std::string& name) {
+    if (const TIdentValue* id = FindIdent(p, name)) return id->value;
+    throw EReadError("Invalid property value " + name + " for " + p.name);
+}
+
+template <typename T>
+const T* FindByName(const TClassInfo* cls, std::vector<T> TClassInfo::*table, std::string_view wanted) {
+    for (const TClassInfo* c = cls; c; c = c->parent)
+        for (const T& entry : c->*table)
+            if (win::SameText(entry.name, wanted)) return &entry;
+    return nullptr;
 }
 
 }  // namespace
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view wanted) const {
-    for (const TClassInfo* c = this; c; c = c->parent)
-        for (const TPropInfo& p : c->properties)
-            if (SameText(p.name, wanted)) return &p;
-    return nullptr;
+    return FindByName(this, &TClassInfo::properties, wanted);
 }
 
 const TMethodInfo* TClassInfo::FindMethod(std::string_view wanted) const {
-    for (const TClassInfo* c = this; c; c = c->parent)
-        for (const TMethodInfo& m : c->methods)
-            if (SameText(m.name, wanted)) return &m;
-    return nullptr;
+    return FindByName(this, &TClassInfo::methods, wanted);
 }
 
-bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
-    for (const TClassInfo* c = this; c; c = c->parent)
-        if (c == &other) return true;
-    return false;
+const TFieldInfo* TClassInfo::FindField(std::string_view wanted) const {
+    return FindByName(this, &TClassInfo::fields, wanted);
 }
 
 void RegisterClass(const TClassInfo& info) {
@@ -62,23 +54,25 @@ void RegisterClass(const TClassInfo& info) {
 
 const TClassInfo* FindClass(std::string_view name) {
     for (const TClassInfo* c : Registry())
-        if (SameText(c->name, name)) return c;
+        if (win::SameText(c->name, name)) return c;
     return nullptr;
 }
 
-const TClassInfo& TObject::ClassInfo() const {
-    static const TClassInfo info{"TObject", nullptr, {}, nullptr, {}, {}};
+const TClassInfo& TObject::Class() {
+    static const TClassInfo info{.name = "TObject"};
     return info;
 }
 
-const TClassInfo& TPersistent::ClassInfo() const {
-    static const TClassInfo info{"TPersistent", &TObject::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TPersistent::Class() {
+    static const TClassInfo info{.name = "TPersistent", .parent = &TObject::Class()};
     return info;
 }
 
-const TClassInfo& TComponent::ClassInfo() const {
-    static const TClassInfo info{"TComponent", &TPersistent::ClassInfo(), {props::Name(), props::Tag()},
-                                 nullptr, {}, {}};
+const TClassInfo& TComponent::Class() {
+    static const TClassInfo info{
+        .name = "TComponent",
+        .parent = &TPersistent::Class(),
+        .properties = {Prop<&TComponent::SetName>("Name"), Prop<&TComponent::SetTag>("Tag")}};
     return info;
 }
 
@@ -101,7 +95,7 @@ TComponent::~TComponent() {
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty()) return nullptr;
     for (TComponent* c : components_)
-        if (SameText(c->name_, name)) return c;
+        if (win::SameText(c->name_, name)) return c;
     return nullptr;
 }
 
@@ -135,93 +129,50 @@ void TComponent::RemoveComponent(TComponent* c) {
     c->owner_ = nullptr;
 }
 
-namespace props {
+namespace published {
 
-TPropInfo Integer(const char* name, std::function<void(TPersistent&, int)> set, std::vector<TIdentValue> idents) {
-    TPropInfo p{name, TPropKind::Integer, nullptr, nullptr, std::move(idents)};
-    p.write = [set, name, ids = p.idents](TPersistent& o, const TPropValue& v) {
-        TPropInfo probe{name, TPropKind::Integer, nullptr, nullptr, ids};
-        set(o, IdentToInt(probe, v));
-    };
-    return p;
+void WrongValue(const TPropInfo& p) { throw EReadError(std::string("Invalid property value for ") + p.name); }
+
+std::int64_t ReadInteger(const TPropInfo& p, const TPropValue& v) {
+    if (v.kind == TPropValue::Kind::Int) return int(v.i);
+    if (v.kind == TPropValue::Kind::Ident) return IdentValue(p, v.s);
+    WrongValue(p);
 }
 
-TPropInfo Boolean(const char* name, std::function<void(TPersistent&, bool)> set) {
-    TPropInfo p{name, TPropKind::Boolean};
-    p.write = [set, name](TPersistent& o, const TPropValue& v) {
-        if (v.kind != TPropValue::Kind::Bool) WrongValue(name);
-        set(o, v.b);
-    };
-    return p;
+std::int64_t ReadEnum(const TPropInfo& p, const TPropValue& v) {
+    if (v.kind != TPropValue::Kind::Ident) WrongValue(p);
+    return IdentValue(p, v.s);
 }
 
-TPropInfo String(const char* name, std::function<void(TPersistent&, const std::string&)> set) {
-    TPropInfo p{name, TPropKind::String};
-    p.write = [set, name](TPersistent& o, const TPropValue& v) {
-        if (v.kind != TPropValue::Kind::String) WrongValue(name);
-        set(o, v.s);
-    };
-    return p;
+unsigned ReadSet(const TPropInfo& p, const TPropValue& v) {
+    if (v.kind != TPropValue::Kind::Set) WrongValue(p);
+    unsigned bits = 0;
+    for (const std::string& element : v.set) bits |= 1u << IdentValue(p, element);
+    return bits;
 }
 
-TPropInfo Enum(const char* name, std::vector<TIdentValue> idents, std::function<void(TPersistent&, int)> set) {
-    TPropInfo p{name, TPropKind::Enum, nullptr, nullptr, std::move(idents)};
-    p.write = [set, name, ids = p.idents](TPersistent& o, const TPropValue& v) {
-        if (v.kind != TPropValue::Kind::Ident) WrongValue(name);
-        TPropInfo probe{name, TPropKind::Enum, nullptr, nullptr, ids};
-        set(o, IdentToInt(probe, v));
-    };
-    return p;
+bool ReadBoolean(const TPropInfo& p, const TPropValue& v) {
+    if (v.kind != TPropValue::Kind::Bool) WrongValue(p);
+    return v.b;
 }
 
-TPropInfo Set(const char* name, std::vector<TIdentValue> idents, std::function<void(TPersistent&, unsigned)> set) {
-    TPropInfo p{name, TPropKind::Set, nullptr, nullptr, std::move(idents)};
-    p.write = [set, name, ids = p.idents](TPersistent& o, const TPropValue& v) {
-        if (v.kind != TPropValue::Kind::Set) WrongValue(name);
-        unsigned bits = 0;
-        TPropInfo probe{name, TPropKind::Set, nullptr, nullptr, ids};
-        for (const std::string& element : v.set) {
-            TPropValue id;
-            id.kind = TPropValue::Kind::Ident;
-            id.s = element;
-            bits |= 1u << IdentToInt(probe, id);
-        }
-        set(o, bits);
-    };
-    return p;
+const std::string& ReadString(const TPropInfo& p, const TPropValue& v) {
+    if (v.kind != TPropValue::Kind::String) WrongValue(p);
+    return v.s;
 }
 
-TPropInfo Object(const char* name, std::function<TPersistent*(TPersistent&)> get) {
-    TPropInfo p{name, TPropKind::Class};
-    p.object = std::move(get);
-    return p;
+std::span<const std::uint8_t> ReadBinary(const TPropInfo& p, const TPropValue& v) {
+    if (v.kind != TPropValue::Kind::Binary) WrongValue(p);
+    return v.bytes;
 }
 
-TPropInfo Binary(const char* name, std::function<void(TPersistent&, std::span<const std::uint8_t>)> set) {
-    TPropInfo p{name, TPropKind::Binary};
-    p.write = [set, name](TPersistent& o, const TPropValue& v) {
-        if (v.kind != TPropValue::Kind::Binary) WrongValue(name);
-        set(o, v.bytes);
-    };
-    return p;
+TComponent* FindReference(const TComponent& self, const TPropValue& v) {
+    if (v.kind != TPropValue::Kind::Ident || !self.Owner()) return nullptr;
+    return self.Owner()->FindComponent(v.s);
 }
 
-TPropInfo WithDefault(TPropInfo p, std::int64_t value) {
-    p.hasDefault = true;
-    p.defaultValue = value;
-    return p;
-}
+void WrongFieldClass(const TComponent& value) { throw EReadError("Invalid class for field " + value.Name()); }
 
-const TPropInfo& Name() {
-    static const TPropInfo p = String("Name", [](TPersistent& o, const std::string& v) { As<TComponent>(o).SetName(v); });
-    return p;
-}
-
-const TPropInfo& Tag() {
-    static const TPropInfo p = Integer("Tag", [](TPersistent& o, int v) { As<TComponent>(o).SetTag(v); });
-    return p;
-}
-
-}  // namespace props
+}  // namespace published
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
 // Controls: message dispatch, the mouse rules, parent colour and font, graphic and windowed
-// controls, painting of graphic children, canvases over control windows.
+// controls, painting of graphic children. The canvases they lend are in ControlCanvas.cpp.
 #include "vcl/Controls.h"
 
 #include <algorithm>
@@ -20,11 +20,6 @@ std::unordered_map<win::HWND, TWinControl*>& HandleMap() {
     return map;
 }
 
-std::vector<TControlCanvas*>& CanvasesWithDC() {
-    static std::vector<TControlCanvas*> list;
-    return list;
-}
-
 TShiftState KeysToShift(win::WPARAM keys) {
     TShiftState s = 0;
     if (keys & win::MK_SHIFT) s |= ssShift;
@@ -42,12 +37,6 @@ win::HCURSOR CursorHandle(TCursor cursor) {
 
 }  // namespace
 
-const std::vector<TIdentValue>& CursorIdents() {
-    static const std::vector<TIdentValue> idents = {{"crDefault", crDefault}, {"crArrow", crArrow},
-                                                    {"crHandPoint", crHandPoint}};
-    return idents;
-}
-
 void SetExceptionHandler(TExceptionHandler handler) { g_exceptionHandler = handler; }
 void SetControlDestroyedHook(TControlDestroyedHook hook) { g_controlDestroyed = hook; }
 
@@ -59,7 +48,7 @@ void HandleDispatchException(TObject* sender) {
     throw;
 }
 
-TControl* FindControl(win::HWND hwnd) {
+TWinControl* FindControl(win::HWND hwnd) {
     auto it = HandleMap().find(hwnd);
     return it == HandleMap().end() ? nullptr : it->second;
 }
@@ -71,15 +60,12 @@ TControl* GetCaptureControl() {
 }
 
 TControl* FindDragTarget(win::TPoint screen, bool allowDisabled) {
-    auto* window = static_cast<TWinControl*>(FindControl(win::WindowFromPoint(screen)));
+    TWinControl* window = FindControl(win::WindowFromPoint(screen));
     if (!window) return nullptr;
     if (TControl* c = window->ControlAtPos(window->ScreenToClient(screen), allowDisabled)) return c;
     return window;
 }
 
-void FreeDeviceContexts() {
-    while (!CanvasesWithDC().empty()) CanvasesWithDC().back()->FreeHandle();
-}
 
 // ----- TControl -----
 
@@ -93,8 +79,9 @@ TControl::~TControl() {
     if (parent_) parent_->RemoveControl(this);
 }
 
-const TClassInfo& TControl::ClassInfo() const {
-    static const TClassInfo info{"TControl", &TComponent::ClassInfo(), {}, nullptr, {}, {}};
+// Controls publish nothing of their own: each class publishes what it shows of TControl.
+const TClassInfo& TControl::Class() {
+    static const TClassInfo info{.name = "TControl", .parent = &TComponent::Class()};
     return info;
 }
 
@@ -209,7 +196,7 @@ void TControl::SetMouseCapture(bool capture) {
         win::ReleaseCapture();
         return;
     }
-    auto* self = dynamic_cast<TWinControl*>(this);
+    TWinControl* self = AsWinControl();
     win::HWND window = self ? self->Handle() : (parent_ ? parent_->Handle() : nullptr);
     if (!window) return;
     win::SetCapture(window);
@@ -320,7 +307,7 @@ void TControl::InvalidateControl(bool isVisible, bool isOpaque) {
 void TControl::Invalidate() { InvalidateControl(visible_, controlStyle_ & csOpaque); }
 
 win::TPoint TControl::ClientToScreen(win::TPoint p) {
-    if (auto* self = dynamic_cast<TWinControl*>(this)) return win::ClientToScreen(self->Handle(), p);
+    if (TWinControl* self = AsWinControl()) return win::ClientToScreen(self->Handle(), p);
     if (!parent_) return p;
     return parent_->ClientToScreen({p.X + left_, p.Y + top_});
 }
@@ -337,6 +324,11 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 
 TGraphicControl::~TGraphicControl() = default;
 
+const TClassInfo& TGraphicControl::Class() {
+    static const TClassInfo info{.name = "TGraphicControl", .parent = &TControl::Class()};
+    return info;
+}
+
 TCanvas& TGraphicControl::Canvas() { return *canvas_; }
 
 void TGraphicControl::PaintOn(win::HDC dc) {
@@ -344,31 +336,6 @@ void TGraphicControl::PaintOn(win::HDC dc) {
     canvas_->SetHandle(dc);
     Paint();
     canvas_->SetHandle(nullptr);
-}
-
-// ----- TControlCanvas -----
-
-void TControlCanvas::CreateHandle() {
-    auto* windowed = dynamic_cast<TWinControl*>(control_);
-    TWinControl* owner = windowed ? windowed : control_->Parent();
-    if (!owner) return;
-    window_ = owner->Handle();
-    dc_ = win::GetDC(window_);
-    if (!dc_) return;
-    if (!windowed) {
-        win::OffsetViewportOrgEx(dc_, control_->Left(), control_->Top(), nullptr);
-        win::IntersectClipRect(dc_, 0, 0, control_->Width(), control_->Height());
-    }
-    SetHandle(dc_);
-    CanvasesWithDC().push_back(this);
-}
-
-void TControlCanvas::FreeHandle() {
-    if (!dc_) return;
-    SetHandle(nullptr);
-    win::ReleaseDC(window_, dc_);
-    dc_ = nullptr;
-    std::erase(CanvasesWithDC(), this);
 }
 
 // ----- TWinControl -----
@@ -381,8 +348,8 @@ TWinControl::~TWinControl() {
     controls_.clear();
 }
 
-const TClassInfo& TWinControl::ClassInfo() const {
-    static const TClassInfo info{"TWinControl", &TControl::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TWinControl::Class() {
+    static const TClassInfo info{.name = "TWinControl", .parent = &TControl::Class()};
     return info;
 }
 
@@ -409,7 +376,7 @@ void TWinControl::CreateWnd() {
     handle_ = h;
     HandleMap()[h] = this;
     for (TControl* c : controls_)
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+        if (TWinControl* w = c->AsWinControl()) w->HandleNeeded();
 }
 
 win::HWND TWinControl::Handle() {
@@ -478,7 +445,7 @@ bool TWinControl::RouteToGraphicControl(TMessage& m) {
 TControl* TWinControl::ControlAtPos(win::TPoint p, bool allowDisabled) {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* c = *it;
-        if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !(c->Enabled() || allowDisabled)) continue;
+        if (c->AsWinControl() || !c->Visible() || !(c->Enabled() || allowDisabled)) continue;
         if (win::PtInRect(c->BoundsRect(), p)) return c;
     }
     return nullptr;
@@ -524,7 +491,7 @@ void TWinControl::InsertControl(TControl* c) {
     controls_.push_back(c);
     if (c->parentColor_) {
         c->color_ = Color();
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->brush_.SetColor(Color());
+        if (TWinControl* w = c->AsWinControl()) w->brush_.SetColor(Color());
     }
     if (c->parentFont_) {
         TNotifyEvent onChange = c->font_->OnChange;
@@ -533,7 +500,7 @@ void TWinControl::InsertControl(TControl* c) {
         c->font_->OnChange = onChange;
     }
     if (c->parentShowHint_) c->showHint_ = ShowHint();
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_ && w->Visible()) w->HandleNeeded();
+    if (TWinControl* w = c->AsWinControl(); w && handle_ && w->Visible()) w->HandleNeeded();
     c->Invalidate();
 }
 
@@ -541,7 +508,7 @@ void TWinControl::RemoveControl(TControl* c) {
     c->Invalidate();
     std::erase(controls_, c);
     c->parent_ = nullptr;
-    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+    if (TWinControl* w = c->AsWinControl()) w->DestroyHandle();
 }
 
 void TWinControl::NotifyControls(win::UINT msg) {
@@ -575,7 +542,7 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     auto dc = reinterpret_cast<win::HDC>(m.WParam);
     int saved = win::SaveDC(dc);
     for (TControl* c : controls_)
-        if (c->Visible() && (c->ControlStyle() & csOpaque) && !dynamic_cast<TWinControl*>(c)) {
+        if (c->Visible() && (c->ControlStyle() & csOpaque) && !c->AsWinControl()) {
             win::TRect r = c->BoundsRect();
             win::ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
         }
@@ -639,7 +606,7 @@ TCustomControl::TCustomControl(TComponent* owner)
 TCustomControl::~TCustomControl() = default;
 
 const TClassInfo& TCustomControl::Class() {
-    static const TClassInfo info{"TCustomControl", nullptr, {}, nullptr, {}, {}};
+    static const TClassInfo info{.name = "TCustomControl", .parent = &TWinControl::Class()};
     return info;
 }
 
@@ -650,88 +617,13 @@ void TCustomControl::PaintWindow(win::HDC dc) {
     canvas_->SetHandle(nullptr);
 }
 
-// ----- shared property descriptors -----
+// ----- stored coordinates -----
 
+// A stored position or size outside the window system's coordinate range is refused, so that no
+// edge sum or scaled edge can overflow.
 void CheckCoordinate(const char* property, int v) {
     if (v < -kMaxCoordinate || v > kMaxCoordinate)
         throw EReadError("Invalid property value " + std::to_string(v) + " for " + property);
 }
-
-namespace props {
-
-#define VCL_INT_PROP(Fn, Name, Setter, ...)                                                      \
-    const TPropInfo& Fn() {                                                                    \
-        static const TPropInfo p = Integer(Name, [](TPersistent& o, int v) { As<TControl>(o).Setter(v); }, \
-                                           ##__VA_ARGS__);                                    \
-        return p;                                                                              \
-    }
-// A stored position or size outside the window system's coordinate range is refused, so that no
-// edge sum or scaled edge can overflow.
-#define VCL_COORD_PROP(Fn, Name, Setter)                                                         \
-    const TPropInfo& Fn() {                                                                    \
-        static const TPropInfo p = Integer(Name, [](TPersistent& o, int v) {                   \
-            CheckCoordinate(Name, v);                                                          \
-            As<TControl>(o).Setter(v);                                                         \
-        });                                                                                    \
-        return p;                                                                              \
-    }
-#define VCL_BOOL_PROP(Fn, Name, Setter)                                                          \
-    const TPropInfo& Fn() {                                                                    \
-        static const TPropInfo p = Boolean(Name, [](TPersistent& o, bool v) { As<TControl>(o).Setter(v); }); \
-        return p;                                                                              \
-    }
-
-VCL_COORD_PROP(Left, "Left", SetLeft)
-VCL_COORD_PROP(Top, "Top", SetTop)
-VCL_COORD_PROP(Width, "Width", SetWidth)
-VCL_COORD_PROP(Height, "Height", SetHeight)
-VCL_INT_PROP(Cursor, "Cursor", SetCursor, CursorIdents())
-VCL_INT_PROP(HelpContext, "HelpContext", SetHelpContext)
-VCL_INT_PROP(Color, "Color", SetColor, ColorIdents())
-VCL_BOOL_PROP(ParentColor, "ParentColor", SetParentColor)
-VCL_BOOL_PROP(ShowHint, "ShowHint", SetShowHint)
-VCL_BOOL_PROP(ParentShowHint, "ParentShowHint", SetParentShowHint)
-VCL_BOOL_PROP(ParentFont, "ParentFont", SetParentFont)
-VCL_BOOL_PROP(Visible, "Visible", SetVisible)
-VCL_BOOL_PROP(Enabled, "Enabled", SetEnabled)
-
-const TPropInfo& Hint() {
-    static const TPropInfo p = String("Hint", [](TPersistent& o, const std::string& v) { As<TControl>(o).SetHint(v); });
-    return p;
-}
-
-const TPropInfo& Caption() {
-    static const TPropInfo p =
-        String("Caption", [](TPersistent& o, const std::string& v) { As<TControl>(o).SetCaption(v); });
-    return p;
-}
-
-const TPropInfo& Font() {
-    static const TPropInfo p = Object("Font", [](TPersistent& o) -> TPersistent* { return &As<TControl>(o).Font(); });
-    return p;
-}
-
-namespace {
-TPropInfo Event(const char* name, const char* type) {
-    TPropInfo p{name, TPropKind::Method};
-    p.methodType = type;
-    return p;
-}
-}  // namespace
-
-const TPropInfo& OnClick() {
-    static const TPropInfo p = Event("OnClick", "TNotifyEvent");
-    return p;
-}
-const TPropInfo& OnMouseDown() {
-    static const TPropInfo p = Event("OnMouseDown", "TMouseEvent");
-    return p;
-}
-const TPropInfo& OnMouseUp() {
-    static const TPropInfo p = Event("OnMouseUp", "TMouseEvent");
-    return p;
-}
-
-}  // namespace props
 
 }  // namespace vcl

@@ -39,12 +39,18 @@ enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssR
 using TShiftState = unsigned;
 using TMouseEvent = TClosure<TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TClosure<TObject*, TShiftState, int, int>;
+template <>
+struct TClosureName<TMouseEvent> {
+    static constexpr const char* value = "TMouseEvent";
+};
 
 using TCursor = int;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crArrow = -2;
 constexpr TCursor crHandPoint = -21;
-const std::vector<TIdentValue>& CursorIdents();
+inline constexpr TIdentValue kCursorIdents[] = {
+    {"crDefault", crDefault}, {"crArrow", crArrow}, {"crHandPoint", crHandPoint}};
+constexpr TIdents CursorIdents() { return kCursorIdents; }
 
 // Control style.
 enum TControlStyleFlag : unsigned {
@@ -67,7 +73,11 @@ class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
+
+    // The control as a windowed control; nullptr for one painted by its parent.
+    virtual TWinControl* AsWinControl() { return nullptr; }
 
     // Message dispatch: every message reaches its method from here.
     virtual void Dispatch(TMessage& m);
@@ -198,6 +208,8 @@ class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner);
     ~TGraphicControl() override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
     TCanvas& Canvas();
 
     // Paints with the parent's device context, moved to the control and clipped to it.
@@ -214,7 +226,9 @@ class TWinControl : public TControl, public win::WindowProcTarget {
 public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
+    TWinControl* AsWinControl() override { return this; }
 
     win::HWND Handle();  // created when first asked for
     bool HandleAllocated() const { return handle_ != nullptr; }
@@ -304,7 +318,7 @@ private:
 
 // The control under a screen point: the window there, or its graphic control at the point.
 TControl* FindDragTarget(win::TPoint screen, bool allowDisabled);
-TControl* FindControl(win::HWND hwnd);
+TWinControl* FindControl(win::HWND hwnd);
 // The control that holds the mouse capture.
 TControl* GetCaptureControl();
 
@@ -322,27 +336,27 @@ constexpr int kMaxCoordinate = 32767;
 // EReadError for a stored coordinate outside that range.
 void CheckCoordinate(const char* property, int v);
 
-// The properties every control publishes, shared by the class tables.
+// The properties that controls publish, each class in its own order.
 namespace props {
-const TPropInfo& Left();
-const TPropInfo& Top();
-const TPropInfo& Width();
-const TPropInfo& Height();
-const TPropInfo& Cursor();
-const TPropInfo& Hint();
-const TPropInfo& HelpContext();
-const TPropInfo& Caption();
-const TPropInfo& Color();
-const TPropInfo& ParentColor();
-const TPropInfo& Font();
-const TPropInfo& ShowHint();
-const TPropInfo& ParentShowHint();
-const TPropInfo& ParentFont();
-const TPropInfo& Visible();
-const TPropInfo& Enabled();
-const TPropInfo& OnClick();
-const TPropInfo& OnMouseDown();
-const TPropInfo& OnMouseUp();
+inline constexpr TPropInfo Left = Prop<&TControl::SetLeft, CheckCoordinate>("Left");
+inline constexpr TPropInfo Top = Prop<&TControl::SetTop, CheckCoordinate>("Top");
+inline constexpr TPropInfo Width = Prop<&TControl::SetWidth, CheckCoordinate>("Width");
+inline constexpr TPropInfo Height = Prop<&TControl::SetHeight, CheckCoordinate>("Height");
+inline constexpr TPropInfo Cursor = Prop<&TControl::SetCursor>("Cursor", CursorIdents());
+inline constexpr TPropInfo Hint = Prop<&TControl::SetHint>("Hint");
+inline constexpr TPropInfo HelpContext = Prop<&TControl::SetHelpContext>("HelpContext");
+inline constexpr TPropInfo Caption = Prop<&TControl::SetCaption>("Caption");
+inline constexpr TPropInfo Color = Prop<&TControl::SetColor>("Color", ColorIdents());
+inline constexpr TPropInfo ParentColor = Prop<&TControl::SetParentColor>("ParentColor");
+inline constexpr TPropInfo Font = Object<&TControl::Font>("Font");
+inline constexpr TPropInfo ShowHint = Prop<&TControl::SetShowHint>("ShowHint");
+inline constexpr TPropInfo ParentShowHint = Prop<&TControl::SetParentShowHint>("ParentShowHint");
+inline constexpr TPropInfo ParentFont = Prop<&TControl::SetParentFont>("ParentFont");
+inline constexpr TPropInfo Visible = Prop<&TControl::SetVisible>("Visible");
+inline constexpr TPropInfo Enabled = Prop<&TControl::SetEnabled>("Enabled");
+inline constexpr TPropInfo OnClick = Event<&TControl::OnClick>("OnClick");
+inline constexpr TPropInfo OnMouseDown = Event<&TControl::OnMouseDown>("OnMouseDown");
+inline constexpr TPropInfo OnMouseUp = Event<&TControl::OnMouseUp>("OnMouseUp");
 }  // namespace props
 
 }  // namespace vcl

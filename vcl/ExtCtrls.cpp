@@ -3,23 +3,6 @@
 
 namespace vcl {
 
-namespace {
-
-const TClassInfo& PictureClass() {
-    static const TClassInfo info{
-        "TPicture",
-        nullptr,
-        {props::Binary("Data", [](TPersistent& o, std::span<const std::uint8_t> v) { As<TPicture>(o).ReadData(v); })},
-        nullptr,
-        {},
-        {}};
-    return info;
-}
-
-}  // namespace
-
-const TClassInfo& TPicture::ClassInfo() const { return PictureClass(); }
-
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);
     // The release of whichever button was pressed on the image reaches the image, wherever it is.
@@ -29,15 +12,12 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
 
 const TClassInfo& TImage::Class() {
     static const TClassInfo info{
-        "TImage",
-        nullptr,
-        {props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(), props::Cursor(),
-         props::Hint(), props::Enabled(), props::ParentShowHint(),
-         props::Object("Picture", [](TPersistent& o) -> TPersistent* { return &As<TImage>(o).Picture(); }),
-         props::ShowHint(), props::Visible(), props::OnClick(), props::OnMouseDown(), props::OnMouseUp()},
-        [](TComponent* owner) -> TComponent* { return new TImage(owner); },
-        {},
-        {}};
+        .name = "TImage",
+        .parent = &TGraphicControl::Class(),
+        .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
+                       props::Enabled, props::ParentShowHint, Object<&TImage::Picture>("Picture"), props::ShowHint,
+                       props::Visible, props::OnClick, props::OnMouseDown, props::OnMouseUp},
+        .create = &Creator<TImage>};
     return info;
 }
 

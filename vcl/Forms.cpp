@@ -26,8 +26,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 
 TCustomForm::~TCustomForm() = default;
 
-const TClassInfo& TCustomForm::ClassInfo() const {
-    static const TClassInfo info{"TCustomForm", &TWinControl::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TCustomForm::Class() {
+    static const TClassInfo info{.name = "TCustomForm", .parent = &TWinControl::Class()};
     return info;
 }
 
@@ -74,14 +74,7 @@ void TCustomForm::StoreClientHeight(int v) {
 
 namespace {
 
-int TextHeightOfZero(TFont& font) {
-    win::Surface scratch(1, 1);
-    auto dc = win::CreateSurfaceDC(scratch);
-    win::SelectObject(dc.get(), font.Handle());
-    win::TSize size;
-    win::GetTextExtentPoint32(dc.get(), "0", size);
-    return size.cy;
-}
+int TextHeightOfZero(TFont& font) { return TTextMeasurer(font).Extent("0").cy; }
 
 int ScaleEdge(int v, int num, int den) { return win::MulDiv(v, num, den); }
 
@@ -118,42 +111,6 @@ void TCustomForm::ReadingFinished() {
     SetBounds(Left(), Top(), width, height);
 }
 
-std::vector<TPropInfo> FormProperties() {
-    auto form = [](TPersistent& o) -> TCustomForm& { return As<TCustomForm>(o); };
-    TPropInfo onCreate{"OnCreate", TPropKind::Method};
-    onCreate.methodType = "TNotifyEvent";
-    return {
-        props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(),
-        props::Enum("BorderStyle",
-                    {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
-                     {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}},
-                    [form](TPersistent& o, int v) { form(o).SetBorderStyle(TFormBorderStyle(v)); }),
-        props::Set("BorderIcons", {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}},
-                   [form](TPersistent& o, unsigned v) { form(o).SetBorderIcons(v); }),
-        props::Caption(),
-        props::Integer("ClientHeight", [form](TPersistent& o, int v) {
-            CheckCoordinate("ClientHeight", v);
-            form(o).StoreClientHeight(v);
-        }),
-        props::Integer("ClientWidth", [form](TPersistent& o, int v) {
-            CheckCoordinate("ClientWidth", v);
-            form(o).StoreClientWidth(v);
-        }),
-        props::Color(), props::Font(), props::ParentFont(),
-        props::Enum("Position",
-                    {{"poDesigned", poDesigned}, {"poDefault", poDefault}, {"poDefaultPosOnly", poDefaultPosOnly},
-                     {"poDefaultSizeOnly", poDefaultSizeOnly}, {"poScreenCenter", poScreenCenter}},
-                    [form](TPersistent& o, int v) { form(o).SetPosition(TPosition(v)); }),
-        onCreate,
-        props::Integer("PixelsPerInch", [form](TPersistent& o, int v) { form(o).SetPixelsPerInch(v); }),
-        props::Integer("TextHeight", [form](TPersistent& o, int v) { form(o).SetTextHeight(v); }),
-        props::Boolean("Scaled", [form](TPersistent& o, bool v) { form(o).SetScaled(v); }),
-        props::Boolean("AutoScroll", [form](TPersistent& o, bool v) { form(o).SetAutoScroll(v); }),
-        props::Enum("WindowState", {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}},
-                    [form](TPersistent& o, int v) { form(o).SetWindowState(TWindowState(v)); }),
-        props::ShowHint(), props::Visible()};
-}
-
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     borderStyle_ = v;
     if (v == bsDialog) autoScroll_ = false;
@@ -186,9 +143,8 @@ win::TSize TCustomForm::OuterSize() {
 void TCustomForm::PlaceOnFirstShow() {
     if (position_ != poScreenCenter) return;
     win::TSize outer = OuterSize();
-    win::TSize screen = win::backend::Installed() ? win::backend::Current().ScreenSize() : win::TSize{};
-    int left = std::max(0, int(screen.cx - outer.cx) / 2);
-    int top = std::max(0, int(screen.cy - outer.cy) / 2);
+    int left = std::max(0, int(win::GetSystemMetrics(win::SM_CXSCREEN) - outer.cx) / 2);
+    int top = std::max(0, int(win::GetSystemMetrics(win::SM_CYSCREEN) - outer.cy) / 2);
     SetBounds(left, top, Width(), Height());
     position_ = poDesigned;
 }
@@ -204,8 +160,7 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
         return;
     }
     Handle();
-    if (auto* native = win::GetNativeWindow(Handle()); native && win::ApplicationIcon())
-        native->SetIcon(*win::ApplicationIcon());
+    win::SetWindowIcon(Handle(), win::ApplicationIcon());
     PlaceOnFirstShow();
     int cmd = windowState_ == wsMaximized   ? win::SW_SHOWMAXIMIZED
               : windowState_ == wsMinimized ? win::SW_SHOWMINNOACTIVE
@@ -235,8 +190,35 @@ void TCustomForm::Close() {
     if (action == caHide || action == caFree) Hide();
 }
 
+namespace {
+constexpr TIdentValue kBorderStyles[] = {{"bsNone", bsNone},     {"bsSingle", bsSingle},
+                                         {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
+                                         {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+constexpr TIdentValue kBorderIcons[] = {
+    {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}};
+constexpr TIdentValue kPositions[] = {{"poDesigned", poDesigned},
+                                      {"poDefault", poDefault},
+                                      {"poDefaultPosOnly", poDefaultPosOnly},
+                                      {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                      {"poScreenCenter", poScreenCenter}};
+constexpr TIdentValue kWindowStates[] = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
+}  // namespace
+
+// The client size is held back while loading, until the layout has been scaled.
 const TClassInfo& TForm::Class() {
-    static const TClassInfo info{"TForm", nullptr, FormProperties(), nullptr, {}, {}};
+    static const TClassInfo info{
+        .name = "TForm",
+        .parent = &TCustomForm::Class(),
+        .properties = {props::Left, props::Top, props::Width, props::Height,
+                       Prop<&TForm::SetBorderStyle>("BorderStyle", kBorderStyles),
+                       Prop<&TForm::SetBorderIcons>("BorderIcons", kBorderIcons), props::Caption,
+                       Prop<&TForm::StoreClientHeight, CheckCoordinate>("ClientHeight"),
+                       Prop<&TForm::StoreClientWidth, CheckCoordinate>("ClientWidth"), props::Color, props::Font,
+                       props::ParentFont, Prop<&TForm::SetPosition>("Position", kPositions),
+                       Event<&TForm::OnCreate>("OnCreate"), Prop<&TForm::SetPixelsPerInch>("PixelsPerInch"),
+                       Prop<&TForm::SetTextHeight>("TextHeight"), Prop<&TForm::SetScaled>("Scaled"),
+                       Prop<&TForm::SetAutoScroll>("AutoScroll"), Prop<&TForm::SetWindowState>("WindowState", kWindowStates),
+                       props::ShowHint, props::Visible}};
     return info;
 }
 
@@ -379,12 +361,9 @@ win::LRESULT TApplication::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM
 
 // ----- TScreen -----
 
-int TScreen::PixelsPerInch() const {
-    return win::backend::Installed() ? win::backend::Current().ScreenDpi() : 96;
-}
-
-int TScreen::Width() const { return win::backend::Installed() ? win::backend::Current().ScreenSize().cx : 0; }
-int TScreen::Height() const { return win::backend::Installed() ? win::backend::Current().ScreenSize().cy : 0; }
+int TScreen::PixelsPerInch() const { return int(win::GetDpiForSystem()); }
+int TScreen::Width() const { return win::GetSystemMetrics(win::SM_CXSCREEN); }
+int TScreen::Height() const { return win::GetSystemMetrics(win::SM_CYSCREEN); }
 
 // ----- the platform's start-up -----
 

@@ -24,7 +24,8 @@ class TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
 
     // Reads the form's layout resource (when its class has one), then runs OnCreate.
     void AfterConstruction() override;
@@ -89,9 +90,6 @@ private:
     std::optional<int> heldClientHeight_;
     void ScaleAtLoad();
 };
-
-// The published properties of forms.
-std::vector<TPropInfo> FormProperties();
 
 class TForm : public TCustomForm {
 public:

@@ -13,37 +13,25 @@ win::COLORREF ColorToRGB(TColor color) {
     return win::COLORREF(color);
 }
 
-const std::vector<TIdentValue>& ColorIdents() {
-    static const std::vector<TIdentValue> idents = {
-        {"clBlack", clBlack},   {"clMaroon", clMaroon},   {"clGreen", clGreen},   {"clOlive", clOlive},
-        {"clNavy", clNavy},     {"clPurple", clPurple},   {"clTeal", clTeal},     {"clGray", clGray},
-        {"clSilver", clSilver}, {"clRed", clRed},         {"clLime", clLime},     {"clYellow", clYellow},
-        {"clBlue", clBlue},     {"clFuchsia", clFuchsia}, {"clAqua", clAqua},     {"clWhite", clWhite},
-        {"clNone", clNone},     {"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText}};
-    return idents;
-}
-
 // ----- TFont -----
 
 TFont::TFont() = default;
 
 TFont::~TFont() { win::DeleteObject(handle_); }
 
-const TClassInfo& TFont::ClassInfo() const {
+namespace {
+constexpr TIdentValue kCharsets[] = {{"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}};
+constexpr TIdentValue kFontStyles[] = {
+    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+}  // namespace
+
+const TClassInfo& TFont::Class() {
     static const TClassInfo info{
-        "TFont",
-        &TPersistent::ClassInfo(),
-        {props::Integer("Charset", [](TPersistent& o, int v) { As<TFont>(o).SetCharset(v); },
-                        {{"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}}),
-         props::Integer("Color", [](TPersistent& o, int v) { As<TFont>(o).SetColor(v); }, ColorIdents()),
-         props::Integer("Height", [](TPersistent& o, int v) { As<TFont>(o).SetHeight(v); }),
-         props::String("Name", [](TPersistent& o, const std::string& v) { As<TFont>(o).SetName(v); }),
-         props::Set("Style", {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline},
-                              {"fsStrikeOut", fsStrikeOut}},
-                    [](TPersistent& o, unsigned v) { As<TFont>(o).SetStyle(v); })},
-        nullptr,
-        {},
-        {}};
+        .name = "TFont",
+        .parent = &TPersistent::Class(),
+        .properties = {Prop<&TFont::SetCharset>("Charset", kCharsets), Prop<&TFont::SetColor>("Color", ColorIdents()),
+                       Prop<&TFont::SetHeight>("Height"), Prop<&TFont::SetName>("Name"),
+                       Prop<&TFont::SetStyle>("Style", kFontStyles)}};
     return info;
 }
 
@@ -118,6 +106,18 @@ win::HFONT TFont::Handle() {
         handle_ = win::CreateFontIndirect(lf);
     }
     return handle_;
+}
+
+// ----- TTextMeasurer -----
+
+TTextMeasurer::TTextMeasurer(TFont& font) : dc_(win::CreateSurfaceDC(scratch_)) {
+    win::SelectObject(dc_.get(), font.Handle());
+}
+
+win::TSize TTextMeasurer::Extent(std::string_view text) const {
+    win::TSize size;
+    win::GetTextExtentPoint32(dc_.get(), text, size);
+    return size;
 }
 
 // ----- TBrush -----
@@ -209,8 +209,13 @@ void TCanvas::Draw(int x, int y, TGraphic& graphic) {
 
 // ----- TBitmap and TPicture -----
 
-const TClassInfo& TBitmap::ClassInfo() const {
-    static const TClassInfo info{"TBitmap", &TPersistent::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TGraphic::Class() {
+    static const TClassInfo info{.name = "TGraphic", .parent = &TPersistent::Class()};
+    return info;
+}
+
+const TClassInfo& TBitmap::Class() {
+    static const TClassInfo info{.name = "TBitmap", .parent = &TGraphic::Class()};
     return info;
 }
 
@@ -294,6 +299,12 @@ void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
         const win::BYTE* in = dib.pixels.data() + std::size_t(y) * dib.width * 3;
         for (int x = 0; x < dib.width; ++x, in += 3) out[x] = (win::Pixel(in[2]) << 16) | (win::Pixel(in[1]) << 8) | in[0];
     }
+}
+
+const TClassInfo& TPicture::Class() {
+    static const TClassInfo info{
+        .name = "TPicture", .parent = &TPersistent::Class(), .properties = {Prop<&TPicture::ReadData>("Data")}};
+    return info;
 }
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {

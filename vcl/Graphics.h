@@ -40,7 +40,13 @@ constexpr TColor clWindowText = SystemColor(win::COLOR_WINDOWTEXT);
 // device context unchanged.
 win::COLORREF ColorToRGB(TColor color);
 // The names a form stream may use for colours ("clYellow", "clWindow", ...).
-const std::vector<TIdentValue>& ColorIdents();
+inline constexpr TIdentValue kColorIdents[] = {
+    {"clBlack", clBlack},   {"clMaroon", clMaroon},   {"clGreen", clGreen},   {"clOlive", clOlive},
+    {"clNavy", clNavy},     {"clPurple", clPurple},   {"clTeal", clTeal},     {"clGray", clGray},
+    {"clSilver", clSilver}, {"clRed", clRed},         {"clLime", clLime},     {"clYellow", clYellow},
+    {"clBlue", clBlue},     {"clFuchsia", clFuchsia}, {"clAqua", clAqua},     {"clWhite", clWhite},
+    {"clNone", clNone},     {"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText}};
+constexpr TIdents ColorIdents() { return kColorIdents; }
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = unsigned;  // bits 1 << TFontStyle
@@ -52,7 +58,8 @@ public:
     ~TFont() override;
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
 
     void Assign(const TFont& other);
     bool SameAs(const TFont& other) const;
@@ -85,6 +92,19 @@ private:
     int charset_ = 1;
     int pixelsPerInch_ = 96;
     win::HFONT handle_ = nullptr;
+};
+
+// Measures text in a font without any window: the font is selected into a context over a scratch
+// surface of one pixel.
+class TTextMeasurer {
+public:
+    explicit TTextMeasurer(TFont& font);
+    win::HDC Handle() const { return dc_.get(); }
+    win::TSize Extent(std::string_view text) const;
+
+private:
+    win::Surface scratch_{1, 1};
+    win::DCHandle dc_;
 };
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -149,6 +169,8 @@ private:
 
 class TGraphic : public TPersistent {
 public:
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual bool Empty() const = 0;
@@ -162,7 +184,8 @@ public:
     TBitmap() = default;
     TBitmap(const TBitmap&) = delete;  // the rows may be its own: a copy would point into them
     TBitmap& operator=(const TBitmap&) = delete;
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
     int Width() const override { return indexed_ ? width_ : pixels_.Width(); }
     int Height() const override { return indexed_ ? height_ : pixels_.Height(); }
     bool Empty() const override { return Width() == 0 || Height() == 0; }
@@ -193,7 +216,8 @@ private:
 // The picture of an image: a graphic of a registered class, stored as its class name and its data.
 class TPicture : public TPersistent {
 public:
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
     TGraphic* Graphic() const { return graphic_.get(); }
     void SetGraphic(std::unique_ptr<TGraphic> g);
     int Width() const { return graphic_ ? graphic_->Width() : 0; }

@@ -5,8 +5,8 @@
 
 namespace vcl {
 
-const TClassInfo& TCustomImageList::ClassInfo() const {
-    static const TClassInfo info{"TCustomImageList", &TComponent::ClassInfo(), {}, nullptr, {}, {}};
+const TClassInfo& TCustomImageList::Class() {
+    static const TClassInfo info{.name = "TCustomImageList", .parent = &TComponent::Class()};
     return info;
 }
 
@@ -78,22 +78,15 @@ void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
     }
 }
 
+// Left and Top are the designer's position of a non-visual component: stored, without effect at run time.
 const TClassInfo& TImageList::Class() {
-    auto self = [](TPersistent& o) -> TCustomImageList& { return As<TCustomImageList>(o); };
-    // The designer's position of a non-visual component: stored, without effect at run time.
-    auto ignored = [](TPersistent&, int) {};
     static const TClassInfo info{
-        "TImageList",
-        nullptr,
-        {props::Name(), props::Tag(),
-         props::Integer("AllocBy", [self](TPersistent& o, int v) { self(o).SetAllocBy(v); }),
-         props::Integer("Height", [self](TPersistent& o, int v) { self(o).SetHeight(v); }),
-         props::Integer("Width", [self](TPersistent& o, int v) { self(o).SetWidth(v); }),
-         props::Integer("Left", ignored), props::Integer("Top", ignored),
-         props::Binary("Bitmap", [self](TPersistent& o, std::span<const std::uint8_t> v) { self(o).ReadData(v); })},
-        [](TComponent* owner) -> TComponent* { return new TImageList(owner); },
-        {},
-        {}};
+        .name = "TImageList",
+        .parent = &TCustomImageList::Class(),
+        .properties = {Prop<&TCustomImageList::SetAllocBy>("AllocBy"), Prop<&TCustomImageList::SetHeight>("Height"),
+                       Prop<&TCustomImageList::SetWidth>("Width"), Ignored<int>("Left"), Ignored<int>("Top"),
+                       Prop<&TCustomImageList::ReadData>("Bitmap")},
+        .create = &Creator<TImageList>};
     return info;
 }
 

@@ -14,7 +14,8 @@ enum TImageType { itImage, itMask };
 class TCustomImageList : public TComponent {
 public:
     explicit TCustomImageList(TComponent* owner) : TComponent(owner) {}
-    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& Class();
+    const TClassInfo& ClassInfo() const override { return Class(); }
 
     int Width() const { return width_; }
     void SetWidth(int v);

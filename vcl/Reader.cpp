@@ -2,22 +2,13 @@
 // stream names and the program does not know is an EReadError that names it; nothing is skipped.
 #include "vcl/Reader.h"
 
-#include <cctype>
-
 #include "vcl/Controls.h"
 #include "vcl/FormStream.h"
+#include "win/Text.h"
 
 namespace vcl {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 TPropValue ToPropValue(const FormValue& v) {
     TPropValue out;
@@ -42,7 +33,7 @@ public:
     explicit Reader(TComponent& root) : root_(root) {}
 
     void ReadRoot(const FormObject& object) {
-        if (!SameText(object.className, root_.ClassName()))
+        if (!win::SameText(object.className, root_.ClassName()))
             throw EReadError("Stream holds a " + object.className + ", not a " + root_.ClassName());
         root_.SetLoading(true);
         loaded_.push_back(&root_);
@@ -65,7 +56,8 @@ private:
         c->SetName(object.name);
         auto* control = dynamic_cast<TControl*>(c);
         if (control) {
-            auto* parent = dynamic_cast<TWinControl*>(&root_);
+            auto* rootControl = dynamic_cast<TControl*>(&root_);
+            TWinControl* parent = rootControl ? rootControl->AsWinControl() : nullptr;
             if (!parent) throw EReadError(object.name + " needs a windowed parent");
             control->SetParent(parent);
         }
@@ -75,9 +67,7 @@ private:
     }
 
     void SetField(TComponent& c) {
-        for (const TClassInfo* cls = &root_.ClassInfo(); cls; cls = cls->parent)
-            for (const auto& [name, set] : cls->fields)
-                if (SameText(name, c.Name())) return set(root_, &c);
+        if (const TFieldInfo* field = root_.ClassInfo().FindField(c.Name())) field->set(root_, c);
     }
 
     void ApplyProperties(TComponent& c, const FormObject& object) {
@@ -100,22 +90,22 @@ private:
         if (head.size() < path.size()) {
             if (prop->kind != TPropKind::Class || !prop->object)
                 throw EReadError(std::string(head) + " has no properties of its own");
-            TPersistent* inner = prop->object(target);
-            ApplyProperty(owner, *inner, inner->ClassInfo(), path.substr(head.size() + 1), value);
+            TPersistent& inner = prop->object(target);
+            ApplyProperty(owner, inner, inner.ClassInfo(), path.substr(head.size() + 1), value);
             return;
         }
         if (prop->kind == TPropKind::Method) return BindMethod(owner, *prop, value);
         if (!prop->write) throw EReadError("Property " + std::string(head) + " cannot be written");
-        prop->write(target, ToPropValue(value));
+        prop->write(target, *prop, ToPropValue(value));
     }
 
     void BindMethod(TComponent& c, const TPropInfo& event, const FormValue& value) {
         if (value.type != TValueType::vaIdent) throw EReadError("Invalid property value");
         const TMethodInfo* method = root_.ClassInfo().FindMethod(value.text);
         if (!method) throw EReadError("Method " + value.text + " not found in " + root_.ClassName());
-        if (std::string_view(method->type) != event.methodType)
-            throw EReadError("Method " + value.text + " is not a " + event.methodType);
-        method->bind(c, event, root_);
+        if (method->type != event.methodType)
+            throw EReadError("Method " + value.text + " is not a " + event.methodType->name);
+        event.assign(c, method->closure(root_));
     }
 
     TComponent& root_;

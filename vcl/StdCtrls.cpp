@@ -7,24 +7,24 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 65, 17);
 }
 
+namespace {
+constexpr TIdentValue kAlignments[] = {
+    {"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}};
+constexpr TIdentValue kLayouts[] = {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}};
+}  // namespace
+
 const TClassInfo& TLabel::Class() {
     static const TClassInfo info{
-        "TLabel",
-        nullptr,
-        {props::Name(), props::Tag(), props::Left(), props::Top(), props::Width(), props::Height(), props::Cursor(),
-         props::Hint(), props::Enum("Alignment", {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}},
-                                    [](TPersistent& o, int v) { As<TLabel>(o).SetAlignment(TAlignment(v)); }),
-         props::Boolean("AutoSize", [](TPersistent& o, bool v) { As<TLabel>(o).SetAutoSize(v); }), props::Caption(),
-         props::Color(), props::Enabled(), props::Font(), props::ParentColor(), props::ParentFont(),
-         props::ParentShowHint(), props::Boolean("ShowAccelChar", [](TPersistent& o, bool v) { As<TLabel>(o).SetShowAccelChar(v); }),
-         props::ShowHint(), props::Boolean("Transparent", [](TPersistent& o, bool v) { As<TLabel>(o).SetTransparent(v); }),
-         props::Enum("Layout", {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}},
-                     [](TPersistent& o, int v) { As<TLabel>(o).SetLayout(TTextLayout(v)); }),
-         props::Visible(), props::Boolean("WordWrap", [](TPersistent& o, bool v) { As<TLabel>(o).SetWordWrap(v); }),
-         props::OnClick(), props::OnMouseDown(), props::OnMouseUp()},
-        [](TComponent* owner) -> TComponent* { return new TLabel(owner); },
-        {},
-        {}};
+        .name = "TLabel",
+        .parent = &TGraphicControl::Class(),
+        .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
+                       Prop<&TLabel::SetAlignment>("Alignment", kAlignments), Prop<&TLabel::SetAutoSize>("AutoSize"),
+                       props::Caption, props::Color, props::Enabled, props::Font, props::ParentColor,
+                       props::ParentFont, props::ParentShowHint, Prop<&TLabel::SetShowAccelChar>("ShowAccelChar"),
+                       props::ShowHint, Prop<&TLabel::SetTransparent>("Transparent"),
+                       Prop<&TLabel::SetLayout>("Layout", kLayouts), props::Visible,
+                       Prop<&TLabel::SetWordWrap>("WordWrap"), props::OnClick, props::OnMouseDown, props::OnMouseUp},
+        .create = &Creator<TLabel>};
     return info;
 }
 
@@ -40,11 +40,9 @@ win::UINT TLabel::TextFlags() const {
 // Measures on a memory context, so that sizing needs no window.
 void TLabel::AdjustBounds() {
     if (Loading() || !autoSize_) return;
-    win::Surface scratch(1, 1);
-    auto dc = win::CreateSurfaceDC(scratch);
-    win::SelectObject(dc.get(), Font().Handle());
+    TTextMeasurer measurer(Font());
     win::TRect r{0, 0, wordWrap_ ? Width() : 0, 0};
-    win::DrawText(dc.get(), Caption(), r, TextFlags() | win::DT_CALCRECT);
+    win::DrawText(measurer.Handle(), Caption(), r, TextFlags() | win::DT_CALCRECT);
     SetBounds(Left(), Top(), r.Right, r.Bottom);
 }
 

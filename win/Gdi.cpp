@@ -281,6 +281,14 @@ COLORREF GetSysColor(int index) {
     return index >= 0 && index < int(table.size()) ? table[index] : 0;
 }
 
+int GetSystemMetrics(int index) {
+    if (!backend::Installed()) return 0;
+    TSize screen = backend::Current().ScreenSize();
+    return index == SM_CXSCREEN ? screen.cx : index == SM_CYSCREEN ? screen.cy : 0;
+}
+
+UINT GetDpiForSystem() { return backend::Installed() ? UINT(backend::Current().ScreenDpi()) : 96; }
+
 // ----- device contexts -----
 
 HDC GetDC(HWND w) {

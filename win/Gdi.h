@@ -52,6 +52,13 @@ constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr int COLOR_3DDKSHADOW = 21;
 COLORREF GetSysColor(int index);  // black for an index outside the table
 
+// System metrics: the screen's size in pixels, 0 without a display.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+int GetSystemMetrics(int index);
+// The screen's resolution in pixels per inch, 96 without a display.
+UINT GetDpiForSystem();
+
 // Device contexts.
 HDC GetDC(HWND hwnd);  // the whole client area, clipped like the window's painting
 int ReleaseDC(HWND hwnd, HDC dc);

@@ -113,7 +113,14 @@ bool LoadApplicationIcon(std::string_view name) {
     return AppIcon() != nullptr;
 }
 
-const backend::IconImage* ApplicationIcon() { return AppIcon().get(); }
+HICON ApplicationIcon() { return AppIcon().get(); }
+
+bool SetWindowIcon(HWND hwnd, HICON icon) {
+    backend::NativeWindow* native = GetNativeWindow(hwnd);
+    if (!native || !icon) return false;
+    native->SetIcon(*icon);
+    return true;
+}
 
 HCURSOR LoadCursorResource(int id) {
     static std::map<int, std::unique_ptr<backend::CursorImage>> cache;

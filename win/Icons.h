@@ -16,8 +16,13 @@ std::optional<backend::IconImage> ParseIcon(std::span<const std::uint8_t> ico);
 // Parses the first image of a CUR file (1 bit per pixel with its mask and hot spot).
 std::optional<backend::CursorImage> ParseCursor(std::span<const std::uint8_t> cur);
 
+using HICON = const backend::IconImage*;
+
 // Loads the icon resource as the application's icon; false when there is none.
 bool LoadApplicationIcon(std::string_view name);
-const backend::IconImage* ApplicationIcon();
+HICON ApplicationIcon();  // nullptr when none was loaded
+// Gives a top-level window its icon, as WM_SETICON does; false for a null icon or a window shown
+// by no native window.
+bool SetWindowIcon(HWND hwnd, HICON icon);
 
 }  // namespace win

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "win/Text.h"
+
 namespace win {
 namespace {
 
@@ -125,14 +127,6 @@ int NotAProgramError(const std::string& path) {
     return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The entry of dir that matches name ignoring case; several match only on case-sensitive media
 // written with clashing names, and then the smallest name is taken so the choice never depends on
 // the order of the directory.
@@ -142,7 +136,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_
     std::optional<std::string> best;
     while (const dirent* entry = readdir(entries.get())) {
         const std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == ".." || !EqualsIgnoringAsciiCase(candidate, name)) continue;
+        if (candidate == "." || candidate == ".." || !SameText(candidate, name)) continue;
         if (!IsKind(Join(dir, candidate), kind)) continue;
         if (!best || candidate < *best) best = std::string(candidate);
     }

@@ -1,5 +1,7 @@
 // render: draws the launcher window headless, from the real resources, in its three looks (normal,
 // entry 1 hot, product picture pressed) and saves each as a PNG. Usage: render OUTDIR
+// With --first-frame FILE it writes only the first frame, as the rows of 32-bit 0x00RRGGBB pixels an
+// X server takes (the start-up benchmark's picture floor shows them).
 #include <cstdio>
 #include <string>
 
@@ -17,6 +19,14 @@ bool SavePng(const std::string& path, const win::Surface& s) {
     return tools::WritePng(path, s.Width(), s.Height(), [&s](int x, int y) { return s.At(x, y); });
 }
 
+bool SaveRows(const std::string& path, const win::Surface& s) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const auto pixels = s.Pixels();
+    const bool written = std::fwrite(pixels.data(), sizeof(win::Pixel), pixels.size(), f) == pixels.size();
+    return std::fclose(f) == 0 && written;
+}
+
 struct Session {
     HeadlessBackend* headless;
     HeadlessWindow* window;
@@ -32,14 +42,25 @@ struct Session {
     }
 };
 
+bool SaveLooks(Session& s, const std::string& dir) {
+    s.MoveTo(5, 5);
+    bool ok = SavePng(dir + "/launcher-normal.png", s.window->screen);
+    s.MoveTo(300, 95);
+    ok = SavePng(dir + "/launcher-entry1-hot.png", s.window->screen) && ok;
+    s.MoveTo(113, 181);
+    s.Press();
+    return SavePng(dir + "/launcher-pressed.png", s.window->screen) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render OUTDIR\n");
+    const bool firstFrameOnly = argc == 3 && std::string(argv[1]) == "--first-frame";
+    if (argc != 2 && !firstFrameOnly) {
+        std::fprintf(stderr, "usage: render OUTDIR | render --first-frame FILE\n");
         return 2;
     }
-    std::string dir = argv[1];
+    std::string dir = argv[argc - 1];
     auto backend = std::make_unique<HeadlessBackend>();
     HeadlessBackend* headless = backend.get();
     win::backend::Install(std::move(backend));
@@ -52,13 +73,7 @@ int main(int argc, char** argv) {
         launcher::Form1->Show();
         vcl::Application->ProcessMessages();
         Session s{headless, static_cast<HeadlessWindow*>(win::GetNativeWindow(launcher::Form1->Handle()))};
-        s.MoveTo(5, 5);
-        bool ok = SavePng(dir + "/launcher-normal.png", s.window->screen);
-        s.MoveTo(300, 95);
-        ok = SavePng(dir + "/launcher-entry1-hot.png", s.window->screen) && ok;
-        s.MoveTo(113, 181);
-        s.Press();
-        ok = SavePng(dir + "/launcher-pressed.png", s.window->screen) && ok;
+        bool ok = firstFrameOnly ? SaveRows(dir, s.window->screen) : SaveLooks(s, dir);
         if (!ok) {
             std::fprintf(stderr, "render: cannot write into %s\n", dir.c_str());
             code = 1;

@@ -105,14 +105,7 @@ public:
     Pixel SpotAt(const THotSpot* s, int x, int y) const { return window->screen.At(s->Left() + x, s->Top() + y); }
 
     // The caption's extent in the control's font, measured on a scratch surface.
-    win::TSize Extent(THotSpot* s, const std::string& text) {
-        win::Surface scratch(1, 1);
-        auto dc = win::CreateSurfaceDC(scratch);
-        win::SelectObject(dc.get(), s->Font().Handle());
-        win::TSize size;
-        win::GetTextExtentPoint32(dc.get(), text, size);
-        return size;
-    }
+    win::TSize Extent(THotSpot* s, const std::string& text) { return vcl::TTextMeasurer(s->Font()).Extent(text); }
 
     // The expected look of the control: background, glyph through its mask, the text rectangle
     // grown by 2 filled again, halo copies, then the caption.
@@ -327,11 +320,8 @@ bool FindTallCell(THotSpot* s, int* height, vcl::TFontStyles* style, int* cell) 
         for (int h = 1; h <= 60; ++h) {
             s->Font().SetStyle(st);
             s->Font().SetHeight(h);
-            win::Surface scratch(1, 1);
-            auto dc = win::CreateSurfaceDC(scratch);
-            win::SelectObject(dc.get(), s->Font().Handle());
             win::TEXTMETRIC tm;
-            win::GetTextMetrics(dc.get(), tm);
+            win::GetTextMetrics(vcl::TTextMeasurer(s->Font()).Handle(), tm);
             bool usable = tm.tmHeight > 20 && (tm.tmHeight - 20) % 2 == 1;
             if (tm.tmHeight == 25 || (usable && (!fallback || tm.tmHeight < *cell))) {
                 *height = h;

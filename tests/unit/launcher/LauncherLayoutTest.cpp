@@ -11,14 +11,7 @@ using launcher::TForm1;
 using testing_support::LauncherTest;
 
 // The height of "0" in a font, as the platform measures text.
-int TextHeightOfZero(vcl::TFont& font) {
-    win::Surface scratch(1, 1);
-    auto dc = win::CreateSurfaceDC(scratch);
-    win::SelectObject(dc.get(), font.Handle());
-    win::TSize size;
-    win::GetTextExtentPoint32(dc.get(), "0", size);
-    return size.cy;
-}
+int TextHeightOfZero(vcl::TFont& font) { return vcl::TTextMeasurer(font).Extent("0").cy; }
 
 struct StoredComponent {
     const char* name;

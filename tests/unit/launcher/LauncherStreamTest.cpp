@@ -20,7 +20,7 @@ class TScratchForm : public vcl::TForm {
 public:
     using TForm::TForm;
     static const vcl::TClassInfo& Class() {
-        static const vcl::TClassInfo info{"TScratchForm", &vcl::TForm::Class(), {}, nullptr, {}, {}};
+        static const vcl::TClassInfo info{.name = "TScratchForm", .parent = &vcl::TForm::Class()};
         return info;
     }
     const vcl::TClassInfo& ClassInfo() const override { return Class(); }
@@ -188,6 +188,71 @@ INSTANTIATE_TEST_SUITE_P(
                      "Label1Click"},
         FaultyStream{"Identifier", ScratchRoot({{"BorderStyle", FormValue::Ident("bsNoSuchBorder")}}),
                      "bsNoSuchBorder"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ----- binding by name -----
+
+FormObject Component(const char* className, std::string name, std::vector<FormProperty> properties) {
+    FormObject o = Label(std::move(name), std::move(properties));
+    o.className = className;
+    return o;
+}
+
+FormObject LauncherRoot(std::vector<FormProperty> properties, std::vector<FormObject> children) {
+    FormObject o = ScratchRoot(std::move(properties), std::move(children));
+    o.className = "TForm1";
+    o.name = "Form1";
+    return o;
+}
+
+// Any published method binds to any event of its type, whatever the component and the event.
+TEST_F(LayoutStreamTest, PublishedMethodsBindToEveryEventOfTheirType) {
+    using launcher::TForm1;
+    using vcl::TMouseEvent;
+    using vcl::TNotifyEvent;
+    TForm1 f(nullptr);
+    vcl::ReadRootComponent(
+        f, vcl::WriteFormStream(LauncherRoot(
+               {{"OnCreate", FormValue::Ident("HotSpot5Click")}},
+               {Component("TLabel", "Label1",
+                          {{"OnClick", FormValue::Ident("FormCreate")},
+                           {"OnMouseDown", FormValue::Ident("Image1MouseUp")},
+                           {"OnMouseUp", FormValue::Ident("Image1MouseDown")}}),
+                Component("THotSpot", "HotSpot2", {{"OnClick", FormValue::Ident("HotSpot4Click")}}),
+                Component("TImage", "Image3", {{"OnClick", FormValue::Ident("HotSpot1Click")}})})));
+    ASSERT_TRUE(f.Label1 && f.HotSpot2 && f.Image3);
+    EXPECT_TRUE(f.OnCreate == TNotifyEvent::Bind<&TForm1::HotSpot5Click>(&f));
+    EXPECT_TRUE(f.Label1->OnClick == TNotifyEvent::Bind<&TForm1::FormCreate>(&f));
+    EXPECT_TRUE(f.Label1->OnMouseDown == TMouseEvent::Bind<&TForm1::Image1MouseUp>(&f));
+    EXPECT_TRUE(f.Label1->OnMouseUp == TMouseEvent::Bind<&TForm1::Image1MouseDown>(&f));
+    EXPECT_TRUE(f.HotSpot2->OnClick == TNotifyEvent::Bind<&TForm1::HotSpot4Click>(&f));
+    EXPECT_TRUE(f.Image3->OnClick == TNotifyEvent::Bind<&TForm1::HotSpot1Click>(&f));
+}
+
+class WrongBindings : public HeadlessApp, public ::testing::WithParamInterface<FaultyStream> {};
+
+TEST_P(WrongBindings, AreReadErrorsThatSayWhy) {
+    launcher::TForm1 f(nullptr);
+    std::string message = ReadError(f, vcl::WriteFormStream(GetParam().root));
+    EXPECT_NE(message.find(GetParam().named), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, WrongBindings,
+    ::testing::Values(
+        FaultyStream{"MouseMethodOnClick",
+                     LauncherRoot({}, {Label("Label1", {{"OnClick", FormValue::Ident("Image1MouseDown")}})}),
+                     "Method Image1MouseDown is not a TNotifyEvent"},
+        FaultyStream{"NotifyMethodOnMouseUp",
+                     LauncherRoot({}, {Label("Label1", {{"OnMouseUp", FormValue::Ident("HotSpot1Click")}})}),
+                     "Method HotSpot1Click is not a TMouseEvent"},
+        FaultyStream{"MouseMethodOnCreate", LauncherRoot({{"OnCreate", FormValue::Ident("Image1MouseUp")}}, {}),
+                     "Method Image1MouseUp is not a TNotifyEvent"},
+        FaultyStream{"FieldOfAnotherClass", LauncherRoot({}, {Label("HotSpot1")}), "Invalid class for field HotSpot1"},
+        FaultyStream{"ReferenceToAComponentOfAnotherClass",
+                     LauncherRoot({}, {Label("Label1"),
+                                       Component("THotSpot", "HotSpot1", {{"ImageList", FormValue::Ident("Label1")}})}),
+                     "Invalid property value for ImageList"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -295,7 +295,7 @@ class MissingLayoutForm : public vcl::TForm {
 public:
     using vcl::TForm::TForm;
     const vcl::TClassInfo& ClassInfo() const override {
-        static const vcl::TClassInfo info{"TNoSuchLayout", &vcl::TForm::Class(), {}, nullptr, {}, {}};
+        static const vcl::TClassInfo info{.name = "TNoSuchLayout", .parent = &vcl::TForm::Class()};
         return info;
     }
 };

@@ -1,0 +1,154 @@
+// scripts/make-medium on bad and unusual input: each refusal has its message and a non-zero exit and
+// leaves no image; a missing installer is only a warning, and installers are found ignoring case.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Commands.h"
+#include "common/Process.h"
+
+namespace mediumtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder with a copy of the sample medium and a free place for the image.
+struct Scratch {
+    e2e::TempDir dir{"make-medium"};
+    std::string media = dir.Path() + "/media";
+    std::string image = dir.Path() + "/out.iso";
+
+    Scratch() { fs::copy(SAMPLE_MEDIUM, media, fs::copy_options::recursive); }
+    void Touch(const std::string& path) const { std::ofstream(path) << "x"; }
+};
+
+struct Refusal {
+    const char* name;
+    std::function<std::vector<std::string>(Scratch&)> arguments;  // may prepare the scratch too
+    int code;
+    const char* message;
+};
+
+// Only bash and dirname on PATH: what the script needs before it looks for xorriso.
+void PathWithoutXorriso(const std::string& bin) {
+    fs::create_directory(bin);
+    fs::create_symlink("/bin/bash", bin + "/bash");
+    fs::create_symlink("/usr/bin/dirname", bin + "/dirname");
+}
+
+const Refusal kRefusals[] = {
+    {"no_arguments", [](Scratch&) { return std::vector<std::string>{}; }, 2, "usage: scripts/make-medium"},
+    {"one_argument", [](Scratch& s) { return std::vector<std::string>{s.media}; }, 2, "usage: scripts/make-medium"},
+    {"unknown_option", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--fast"}; }, 2,
+     "unknown option --fast"},
+    {"label_without_value", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label"}; }, 2,
+     "usage: scripts/make-medium"},
+    {"missing_folder", [](Scratch& s) { return std::vector<std::string>{s.dir.Path() + "/none", s.image}; }, 1,
+     "no such folder: "},
+    {"folder_is_a_file",
+     [](Scratch& s) {
+         s.Touch(s.dir.Path() + "/file");
+         return std::vector<std::string>{s.dir.Path() + "/file", s.image};
+     },
+     1, "no such folder: "},
+    {"output_exists",
+     [](Scratch& s) {
+         s.Touch(s.image);
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "out.iso exists (--force replaces it)"},
+    {"output_is_a_folder",
+     [](Scratch& s) {
+         fs::create_directory(s.image);
+         return std::vector<std::string>{s.media, s.image, "--force"};
+     },
+     1, "out.iso is a folder"},
+    {"output_folder_missing",
+     [](Scratch& s) { return std::vector<std::string>{s.media, s.dir.Path() + "/no/out.iso"}; }, 1,
+     "no such folder for the image: "},
+    {"output_inside_the_medium",
+     [](Scratch& s) { return std::vector<std::string>{s.media, s.media + "/medium.iso"}; }, 1,
+     "cannot be written inside the folder it is made of"},
+    {"label_too_long",
+     [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label", std::string(33, 'L')}; }, 1,
+     "the label must have 1 to 32 characters"},
+    {"empty_label", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label", ""}; }, 1,
+     "the label must have 1 to 32 characters"},
+    {"launcher_already_in_the_folder",
+     [](Scratch& s) {
+         s.Touch(s.media + "/setup");
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "/setup would be replaced by the launcher's own"},
+    {"build_tree_without_launcher",
+     [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--build", s.dir.Path()}; }, 1,
+     "no built launcher in "},
+};
+
+class MakeMediumRefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(MakeMediumRefusalTest, SaysWhyAndMakesNoImage) {
+    Scratch scratch;
+    const Refusal& refusal = GetParam();
+    const std::vector<std::string> arguments = refusal.arguments(scratch);
+    const bool imageExisted = fs::exists(scratch.image);
+    const Result result = MakeMedium(arguments);
+    EXPECT_EQ(result.code, refusal.code) << result.output;
+    EXPECT_NE(result.output.find(refusal.message), std::string::npos) << result.output;
+    // Nothing is written: no image, no partial one, and an existing file is left as it was.
+    EXPECT_EQ(fs::exists(scratch.image), imageExisted);
+    if (fs::is_regular_file(scratch.image)) {
+        EXPECT_EQ(fs::file_size(scratch.image), 1u);
+    }
+    EXPECT_FALSE(fs::exists(scratch.image + ".partial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, MakeMediumRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(MakeMedium, WithoutXorrisoSaysWhatToInstall) {
+    Scratch scratch;
+    const std::string bin = scratch.dir.Path() + "/bin";
+    PathWithoutXorriso(bin);
+    const Result result = MakeMedium({scratch.media, scratch.image}, [&] { setenv("PATH", bin.c_str(), 1); });
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_NE(result.output.find("xorriso is not installed (Debian package xorriso"), std::string::npos)
+        << result.output;
+}
+
+TEST(MakeMedium, MissingInstallerIsAWarningNamingIt) {
+    Scratch scratch;
+    fs::remove_all(scratch.media + "/adobe");
+    fs::remove(scratch.media + "/Win32client/setup.exe");
+    const Result result = MakeMedium({scratch.media, scratch.image});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_NE(result.output.find("warning: no adobe/setup.exe in "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("warning: no Win32client/setup.exe in "), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("Stratalon50"), std::string::npos) << result.output;
+    EXPECT_NE(ImageToc(scratch.image).find("Rock_Ridge"), std::string::npos);
+}
+
+TEST(MakeMedium, InstallersAreFoundIgnoringCase) {
+    Scratch scratch;
+    fs::rename(scratch.media + "/Stratalon50", scratch.media + "/STRATALON50");
+    fs::rename(scratch.media + "/STRATALON50/setup.exe", scratch.media + "/STRATALON50/SETUP.EXE");
+    const Result result = MakeMedium({scratch.media, scratch.image});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
+    EXPECT_NE(ImageListing(scratch.image).find("'/STRATALON50/SETUP.EXE'"), std::string::npos);
+}
+
+TEST(MakeMedium, ForceReplacesTheImageAndLabelIsKept) {
+    Scratch scratch;
+    scratch.Touch(scratch.image);
+    const Result result = MakeMedium({scratch.media, scratch.image, "--force", "--label", "STRATALON_50"});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_NE(ImageToc(scratch.image).find("Volume id    : 'STRATALON_50'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mediumtest
