@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <ios>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -128,6 +129,29 @@ TEST_F(ExceptionBoxTest, ABoxThatCannotBeShownLeavesTheMessageOnStandardError) {
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Report<vcl::EInvalidOperation>("Canvas does not allow drawing"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setup: Canvas does not allow drawing\n");
+}
+
+struct NamedFailure : std::exception {};
+
+// The program's C++ type names, read without the runtime's demangler.
+TEST(ApplicationErrorText, ClassNamesOfStandardAndOtherExceptions) {
+    struct Case {
+        std::exception_ptr error;
+        std::string name;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(vcl::EResNotFound("x")), "EResNotFound"},
+        {std::make_exception_ptr(std::bad_alloc()), "std::bad_alloc"},
+        {std::make_exception_ptr(std::ios_base::failure("x")), "std::ios_base::failure"},
+        {std::make_exception_ptr(NamedFailure()), "platform_test::(anonymous namespace)::NamedFailure"},
+    };
+    for (const Case& c : cases) {
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(vcl::ExceptionClassName(e), c.name);
+        }
+    }
 }
 
 TEST(ApplicationErrorText, TheClassLibrarysExceptionsAreStandardExceptions) {
