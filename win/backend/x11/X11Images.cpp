@@ -238,13 +238,30 @@ XImage BlankImage(const X11Context& cx, int width, int height, int bitsPerPixel)
     return image;
 }
 
-template <typename Out>
+// The pixel loop: three table reads a pixel, and the palette's for a colour-mapped visual.
+template <typename Out, bool Indexed>
 void ConvertRows(const PixelFormat& format, const Surface& surface, const TRect& part, XImage& image) {
+    const std::uint32_t* red = format.red.data();
+    const std::uint32_t* green = format.green.data();
+    const std::uint32_t* blue = format.blue.data();
+    const unsigned long* palette = format.palette.data();
     for (int y = 0; y < part.Height(); ++y) {
         const Pixel* in = surface.Row(part.Top + y) + part.Left;
         Out* out = reinterpret_cast<Out*>(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
-        for (int x = 0; x < part.Width(); ++x) out[x] = static_cast<Out>(format.PixelOf(in[x]));
+        for (int x = 0; x < part.Width(); ++x) {
+            const Pixel p = in[x];
+            const std::uint32_t value = red[(p >> 16) & 0xFF] + green[(p >> 8) & 0xFF] + blue[p & 0xFF];
+            out[x] = static_cast<Out>(Indexed ? palette[value] : value);
+        }
     }
+}
+
+template <typename Out>
+void ConvertRows(const PixelFormat& format, const Surface& surface, const TRect& part, XImage& image) {
+    if (format.palette.empty())
+        ConvertRows<Out, false>(format, surface, part, image);
+    else
+        ConvertRows<Out, true>(format, surface, part, image);
 }
 
 }  // namespace
