@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "vcl/Reader.h"
 #include "win/Icons.h"
@@ -348,19 +349,28 @@ void TApplication::ForgetControl(TControl* c) {
     mouseControlEntered_ = false;
 }
 
+// Every exception type ends here, the C++ runtime's and other libraries' included. When even the box
+// cannot be shown (out of memory), standard error gets the message and the loop carries on.
 void TApplication::HandleException(TObject*) {
     try {
         throw;
     } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowException(e);
     } catch (const std::exception& e) {
-        ShowException(Exception(e.what()));
+        ShowException(e);
+    } catch (...) {
+        struct Unknown : std::exception {
+            const char* what() const noexcept override { return "Unknown exception"; }
+        };
+        ShowException(Unknown());
     }
 }
 
-void TApplication::ShowException(const Exception& e) {
-    win::MessageBox(handle_, ExceptionBoxText(e.Message()), title_, win::MB_OK | win::MB_ICONSTOP);
+void TApplication::ShowException(const std::exception& e) noexcept {
+    try {
+        win::MessageBox(handle_, ExceptionBoxText(e.what()), title_, win::MB_OK | win::MB_ICONSTOP);
+    } catch (...) {
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), e.what());
+    }
 }
 
 win::LRESULT TApplication::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {

@@ -146,7 +146,7 @@ public:
     void DoMouseIdle();
 
     void HandleException(TObject* sender);
-    void ShowException(const Exception& e);
+    void ShowException(const std::exception& e) noexcept;
 
     // How the program was asked to show its window (SW_SHOWNORMAL on this platform).
     int ShowCommand() const { return showCommand_; }

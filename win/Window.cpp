@@ -370,8 +370,11 @@ Region VisibleSurfaceRegion(const Window* w, bool clipChildren) {
     return region;
 }
 
+// Exception-safe: until the window is in the tree its record owns the native window, so a failure
+// there (no memory for the surface) leaves nothing behind; a failure after it destroys the window.
 HWND CreateWindowEx(const CreateParams& p) {
-    auto* w = new Window;
+    auto made = std::make_unique<Window>();
+    Window* w = made.get();
     WindowSystem& s = Sys();
     w->target = p.target;
     w->style = p.style;
@@ -387,17 +390,26 @@ HWND CreateWindowEx(const CreateParams& p) {
         backend::FrameExtents f = w->native ? w->native->Frame() : backend::FrameExtents{};
         w->rect = Bounds(p.x + f.left, p.y + f.top, p.width, p.height);
         if (w->native) w->surface.Resize(p.width, p.height);
-        s.roots.push_back(w);
+        s.roots.reserve(s.roots.size() + 1);
     } else {
         w->parent = p.parent;
         w->rect = Bounds(p.x, p.y, p.width, p.height);
-        p.parent->children.push_back(w);
+        p.parent->children.reserve(p.parent->children.size() + 1);
     }
     s.live.insert(w);
-    SendMessage(w, WM_CREATE, 0, 0);
-    if (!Live(w)) return nullptr;
-    SendSize(w);
-    if (p.style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    if (w->topLevel)
+        s.roots.push_back(made.release());
+    else
+        p.parent->children.push_back(made.release());
+    try {
+        SendMessage(w, WM_CREATE, 0, 0);
+        if (!Live(w)) return nullptr;
+        SendSize(w);
+        if (p.style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    } catch (...) {
+        DestroyWindow(w);
+        throw;
+    }
     return w;
 }
 

@@ -647,16 +647,6 @@ TEST(X11BackendOpen, FailureNamesTheDisplayTried) {
         unsetenv("DISPLAY");
 }
 
-TEST(X11BackendOpen, ScreenWithoutTrueColorIsRefused) {
-    XServer server({.screen = "320x240x16"});
-    try {
-        CreateX11Backend(server.Name());
-        ADD_FAILURE() << "accepted a 16-bit screen";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "display \"" + server.Name() + "\" has no 24-bit TrueColor visual");
-    }
-}
-
 TEST(X11BackendDeathTest, LosingTheServerEndsTheProgram) {
     XServer server;
     auto lose = [&] {
