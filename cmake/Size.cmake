@@ -16,11 +16,14 @@ function(setup_size_options)
       target_compile_options(${module} PRIVATE -Os)
     endif()
   endforeach()
-  set(pixel_loops Surface.cpp Gdi.cpp Font.cpp Region.cpp)
+  set(pixel_loops Gdi.cpp Font.cpp Region.cpp)
   list(TRANSFORM pixel_loops PREPEND ${CMAKE_SOURCE_DIR}/win/)
   set_source_files_properties(${pixel_loops} DIRECTORY ${CMAKE_SOURCE_DIR}/win PROPERTIES COMPILE_OPTIONS -O2)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/formats/Dib.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/formats
                               PROPERTIES COMPILE_OPTIONS -O2)
+  # Filling is most of what a paint writes; only -O3 turns its loop into vector stores.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/win/Surface.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/win
+    PROPERTIES COMPILE_OPTIONS -O3)
   foreach(program setup setup_noform)
     if(TARGET ${program})
       target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/app/TerminateHandler.cpp)

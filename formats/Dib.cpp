@@ -101,9 +101,11 @@ BYTE IndexAt(std::span<const BYTE> row, LONG x, WORD bitCount) {
          " of a " + std::to_string(entries) + "-entry table");
 }
 
-// Every index of an 8-bit row names an entry of the colour table: checked in one pass.
+// Every index of an 8-bit row names an entry of the colour table: checked in one pass, and not at
+// all for a full table, which every byte names (the rows of a picture drawn in place are then not
+// read before they are drawn).
 void CheckIndices(const BYTE* row, LONG width, std::size_t entries, std::size_t y) {
-    if (*std::max_element(row, row + width) < entries) return;
+    if (entries > 0xFF || *std::max_element(row, row + width) < entries) return;
     for (LONG x = 0; x < width; ++x)
         if (row[x] >= entries) FailIndex(x, y, row[x], entries);
 }
@@ -117,13 +119,12 @@ void LoadRow(std::span<const BYTE> row, Dib& dib, std::size_t y) {
         std::memcpy(out, row.data(), std::size_t(dib.width));
         return;
     }
-    for (LONG x = 0; x < dib.width; ++x) {
-        if (dib.bitCount == 24) {
-            const std::size_t at = std::size_t(x) * 3;
+    if (dib.bitCount == 24) {
+        for (std::size_t at = 0; at < std::size_t(dib.width) * 3; at += 3, out += 3)
             out[0] = row[at + 2], out[1] = row[at + 1], out[2] = row[at];
-            out += 3;
-            continue;
-        }
+        return;
+    }
+    for (LONG x = 0; x < dib.width; ++x) {
         const BYTE index = IndexAt(row, x, dib.bitCount);
         if (index >= dib.palette.size()) FailIndex(x, y, index, dib.palette.size());
         *out++ = index;

@@ -1,6 +1,8 @@
 // Image lists.
 #include "vcl/ImgList.h"
 
+#include <algorithm>
+
 #include "formats/ImageListStream.h"
 
 namespace vcl {
@@ -66,15 +68,23 @@ void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
     width_ = list.cx;
     height_ = list.cy;
     allocBy_ = list.grow;
-    for (const win::ImageListImage& img : list.images) {
-        win::Surface s(width_, height_);
-        for (int i = 0; i < width_ * height_; ++i) {
-            const std::uint8_t* rgb = img.rgb.data() + std::size_t(i) * 3;
-            s.Set(i % width_, i / width_, (win::Pixel(rgb[0]) << 16) | (win::Pixel(rgb[1]) << 8) | rgb[2]);
-        }
-        std::vector<std::uint8_t> mask = img.mask;
-        if (mask.empty()) mask.assign(std::size_t(width_) * height_, 0);
-        Add(s, mask);
+    // The images go side by side straight into the list's own pixels and mask, as Add would put them.
+    count_ = int(list.images.size());
+    pixels_.Resize(width_ * count_, height_);
+    mask_.assign(std::size_t(pixels_.Width()) * height_, 0);  // an image without mask is opaque
+    for (int i = 0; i < count_; ++i) PlaceImage(list.images[std::size_t(i)], i);
+}
+
+void TCustomImageList::PlaceImage(const win::ImageListImage& image, int index) {
+    const std::size_t stride = std::size_t(pixels_.Width());
+    for (int y = 0; y < height_; ++y) {
+        const std::size_t from = std::size_t(y) * width_;
+        const std::uint8_t* rgb = image.rgb.data() + from * 3;
+        win::Pixel* out = pixels_.Row(y) + index * width_;
+        for (int x = 0; x < width_; ++x, rgb += 3)
+            out[x] = (win::Pixel(rgb[0]) << 16) | (win::Pixel(rgb[1]) << 8) | rgb[2];
+        if (!image.mask.empty())
+            std::copy_n(image.mask.data() + from, width_, mask_.data() + std::size_t(y) * stride + index * width_);
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include "vcl/Graphics.h"
 
+namespace win {
+struct ImageListImage;
+}
+
 namespace vcl {
 
 enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
@@ -39,6 +43,7 @@ public:
 
 private:
     void Clear();
+    void PlaceImage(const win::ImageListImage& image, int index);
 
     int width_ = 16;
     int height_ = 16;

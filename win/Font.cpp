@@ -3,6 +3,7 @@
 #include "win/Font.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,6 +20,25 @@ constexpr int kDefaultEm = 11;
 
 int SaturatedInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
+// The bits of one byte of a glyph row (its first column at `first`, the most significant bit) that
+// lie in the columns c0 up to c1.
+unsigned InkInColumns(std::uint8_t bits, int first, int c0, int c1) {
+    unsigned ink = bits;
+    if (c0 > first) ink &= 0xFFu >> (c0 - first);
+    if (c1 - first < 8) ink &= 0xFFu << (8 - (c1 - first));
+    return ink;
+}
+
+// Sets the pixels of the eight from row[first] on whose bits are set, most significant first;
+// glyph rows are mostly blank, so only the set bits are visited.
+void DrawInk(Pixel* row, std::int64_t first, unsigned ink, Pixel color) {
+    while (ink & 0xFF) {
+        const int column = std::countl_zero(static_cast<std::uint8_t>(ink));
+        row[first + column] = color;
+        ink &= ~(0x80u >> column);
+    }
+}
+
 // Sets the glyph's ink pixels that fall inside area (already clipped to the surface).
 void DrawGlyph(Surface& surface, const TRect& area, std::int64_t x, std::int64_t y, const BitmapGlyph& g,
                Pixel color) {
@@ -28,11 +48,12 @@ void DrawGlyph(Surface& surface, const TRect& area, std::int64_t x, std::int64_t
     const int c1 = static_cast<int>(std::min<std::int64_t>(g.width, area.Right - left));
     const int r0 = static_cast<int>(std::max<std::int64_t>(0, area.Top - top));
     const int r1 = static_cast<int>(std::min<std::int64_t>(g.height, area.Bottom - top));
+    if (c0 >= c1) return;
     for (int r = r0; r < r1; ++r) {
         const std::uint8_t* bits = g.bits + static_cast<std::ptrdiff_t>(r) * g.stride;
         Pixel* row = surface.Row(static_cast<int>(top + r));
-        for (int c = c0; c < c1; ++c)
-            if (bits[c >> 3] & (0x80u >> (c & 7))) row[left + c] = color;
+        for (int b = c0 >> 3; b <= (c1 - 1) >> 3; ++b)
+            DrawInk(row, left + b * 8, InkInColumns(bits[b], b * 8, c0, c1), color);
     }
 }
 
