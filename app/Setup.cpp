@@ -1,8 +1,14 @@
 // Setup: the launcher's entry point. It prepares the application object, titles it "Setup", creates
 // the launcher window as the main window and runs the message loop until that window is closed.
 // The command line is ignored.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
 
 #include "launcher/Main.h"
 #include "vcl/Forms.h"
@@ -14,34 +20,63 @@ namespace {
 constexpr const char* kApplicationTitle = "Setup";
 constexpr const char* kApplicationErrorCaption = "Application Error";
 
-// The last resort for an exception that escapes start-up: reported on standard error and in a
-// task-modal box without owner.
-void ShowApplicationError(const vcl::Exception& e) {
-    std::string text = vcl::ApplicationErrorText(e);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
+// A parent may start us with standard input, output or error closed. The descriptors opened next
+// (the signal pipe, the X socket) would take those numbers, and what is meant for standard error would
+// go into the X connection; /dev/null holds the places instead.
+void OpenMissingStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        const int opened = open("/dev/null", O_RDWR);  // the lowest free number: fd itself
+        if (opened > STDERR_FILENO) close(opened);
+    }
 }
 
-bool OpenDisplay() {
+// Returns the report's text after writing it to standard error, where it is the whole report when no
+// box can be shown.
+std::string ReportOnStandardError(std::exception_ptr error) noexcept {
     try {
-        win::backend::Install(win::backend::CreateX11Backend(""));
-        return true;
+        std::string text = vcl::ApplicationErrorText(error);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return text;
+    } catch (...) {
+        std::fputs("setup: an error escaped start-up and could not be described\n", stderr);
+        return {};
+    }
+}
+
+// The last resort for an exception that escapes start-up, of whatever type: reported on standard
+// error and in a task-modal box without owner. Showing the box may fail in turn (out of memory); the
+// line on standard error is written first and is the report then.
+void ShowApplicationError(std::exception_ptr error) noexcept {
+    const std::string text = ReportOnStandardError(error);
+    if (text.empty()) return;
+    try {
+        win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
+    } catch (...) {
+        std::fputs("setup: the error box could not be shown\n", stderr);
+    }
+}
+
+std::unique_ptr<win::backend::Backend> OpenDisplay() {
+    try {
+        return win::backend::CreateX11Backend("");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "setup: %s\n", e.what());
-        return false;
+        return nullptr;
     }
 }
 
 int RunLauncher() {
     using vcl::Application;
     try {
+        launcher::RegisterLauncherClasses();
         Application->Initialize();
         Application->SetTitle(kApplicationTitle);
         Application->CreateForm(launcher::Form1);
         Application->Run();
         return EXIT_SUCCESS;
-    } catch (const vcl::Exception& e) {
-        ShowApplicationError(e);
+    } catch (...) {
+        ShowApplicationError(std::current_exception());
         return EXIT_FAILURE;
     }
 }
@@ -49,12 +84,16 @@ int RunLauncher() {
 }  // namespace
 
 int main() {
-    if (!OpenDisplay()) return EXIT_FAILURE;
-    vcl::InitPlatform();
-    launcher::RegisterLauncherClasses();
-    int code = RunLauncher();
-    vcl::DonePlatform();
-    win::ResetWindowSystem();
-    win::backend::Uninstall();
-    return code;
+    OpenMissingStandardDescriptors();
+    auto display = OpenDisplay();
+    if (!display) return EXIT_FAILURE;
+    try {
+        vcl::Platform platform(std::move(display));
+        return RunLauncher();
+    } catch (...) {
+        // The platform itself could not be set up (out of memory): there is nothing to show a box
+        // with, so standard error carries the report alone.
+        ReportOnStandardError(std::current_exception());
+        return EXIT_FAILURE;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -45,15 +46,9 @@ public:
     Platform() {
         auto backend = std::make_unique<HeadlessBackend>(win::TSize{1024, 768}, 96);
         headless_ = backend.get();
-        win::backend::Install(std::move(backend));
-        vcl::InitPlatform();
+        platform_.emplace(std::move(backend));
         launcher::RegisterLauncherClasses();
         vcl::Application->SetTitle("Setup");
-    }
-    ~Platform() {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
     }
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
@@ -61,6 +56,7 @@ public:
 
 private:
     HeadlessBackend* headless_;
+    std::optional<vcl::Platform> platform_;
 };
 
 // The launcher window created, shown and painted once, with the pointer at rest.

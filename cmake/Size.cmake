@@ -11,14 +11,16 @@ add_compile_options(-ffunction-sections -fdata-sections)
 
 # Runs once every directory is read, when the targets exist.
 function(setup_size_options)
-  foreach(module win vcl controls launcher win_x11)
+  foreach(module formats win vcl controls launcher win_x11)
     if(TARGET ${module})
       target_compile_options(${module} PRIVATE -Os)
     endif()
   endforeach()
-  set(pixel_loops Dib.cpp Gdi.cpp Font.cpp Region.cpp)
+  set(pixel_loops Gdi.cpp Font.cpp Region.cpp)
   list(TRANSFORM pixel_loops PREPEND ${CMAKE_SOURCE_DIR}/win/)
   set_source_files_properties(${pixel_loops} DIRECTORY ${CMAKE_SOURCE_DIR}/win PROPERTIES COMPILE_OPTIONS -O2)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/formats/Dib.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/formats
+                              PROPERTIES COMPILE_OPTIONS -O2)
   # Filling is most of what a paint writes; only -O3 turns its loop into vector stores.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/win/Surface.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/win
     PROPERTIES COMPILE_OPTIONS -O3)

@@ -10,7 +10,7 @@ using namespace vcl;
 namespace {
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 28;
-constexpr int kDefaultGlyphGap = 10;
+constexpr int kDefaultTextMargin = 10;
 constexpr int kDeclaredDefaultTextMargin = 4;  // what a form writer leaves out; the control starts at 10
 }  // namespace
 
@@ -20,8 +20,8 @@ THotSpot::THotSpot(TComponent* owner) : TCustomControl(owner) {
     SetParentFont(true);
     controlStyle_ |= csSetCaption;
     FTextRect = {0, 0, 0, 0};
-    FHaloColor = clYellow;
-    FGlyphGap = kDefaultGlyphGap;
+    FHighlightColor = clYellow;
+    FTextMargin = kDefaultTextMargin;
 }
 
 const TClassInfo& THotSpot::Class() {
@@ -31,7 +31,8 @@ const TClassInfo& THotSpot::Class() {
         .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
                        props::HelpContext, props::Caption, props::Color, props::ParentColor, props::Font,
                        props::ShowHint, props::ParentShowHint, props::ParentFont,
-                       Prop<&THotSpot::SetImageList>("ImageList"), Prop<&THotSpot::SetImageIndex>("ImageIndex"),
+                       Prop<&THotSpot::SetImageList>("ImageList"),
+                       Prop<&THotSpot::SetImageIndex>("ImageIndex"),
                        Prop<&THotSpot::SetHighlightColor>("HighlightColor", ColorIdents()).Default(clYellow),
                        Prop<&THotSpot::SetTextMargin>("TextMargin").Default(kDeclaredDefaultTextMargin),
                        props::OnClick},
@@ -44,29 +45,27 @@ const TClassInfo& THotSpot::ClassInfo() const { return Class(); }
 // ----- properties -----
 
 void THotSpot::SetImageList(TImageList* value) {
-    if (FGlyphList) FGlyphList->RemoveFreeNotification(this);
-    FGlyphList = value;
-    if (FGlyphList) FGlyphList->FreeNotification(this);
-    UpdateTextRect(false);
-    Invalidate();
+    if (FImageList) FImageList->RemoveFreeNotification(this);
+    FImageList = value;
+    if (FImageList) FImageList->FreeNotification(this);
+    Relayout();
 }
 
 void THotSpot::SetImageIndex(int value) {
-    FGlyphIndex = value;
+    FImageIndex = value;
     Invalidate();
 }
 
 void THotSpot::SetTextMargin(int value) {
-    if (value == FGlyphGap) return;
-    FGlyphGap = value;
-    UpdateTextRect(false);
-    Invalidate();
+    if (value == FTextMargin) return;
+    FTextMargin = value;
+    Relayout();
 }
 
 // A destroyed list is forgotten, so that it is never drawn from.
 void THotSpot::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FGlyphList) FGlyphList = nullptr;
+    if (operation == TOperation::opRemove && component == FImageList) FImageList = nullptr;
 }
 
 // ----- messages: hover, text, font, size -----
@@ -85,23 +84,20 @@ void THotSpot::CMMouseLeave(TMessage& m) {
 
 void THotSpot::CMTextChanged(TMessage& m) {
     TCustomControl::CMTextChanged(m);
-    UpdateTextRect(false);
-    Invalidate();
+    Relayout();
 }
 
 void THotSpot::CMFontChanged(TMessage& m) {
     TCustomControl::CMFontChanged(m);
-    UpdateTextRect(false);
-    Invalidate();
+    Relayout();
 }
 
 void THotSpot::WMSize(TMessage& m) {
     TCustomControl::WMSize(m);
-    UpdateTextRect(false);
-    Invalidate();
+    Relayout();
 }
 
-// ----- the press machine -----
+// ----- the press machine (relayout: RelayoutBand) -----
 //   idle            press           -> pressed inside   relayout
 //   pressed inside  move outside    -> pressed outside  relayout
 //   pressed outside move inside     -> pressed inside   relayout
@@ -112,7 +108,7 @@ void THotSpot::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
     FTracking = true;
     FPressed = true;
-    UpdateTextRect(true);
+    RelayoutBand();
 }
 
 void THotSpot::MouseMove(TShiftState shift, int x, int y) {
@@ -121,45 +117,54 @@ void THotSpot::MouseMove(TShiftState shift, int x, int y) {
     bool inside = win::PtInRect(ClientRect(), {x, y});
     if (inside == FPressed) return;
     FPressed = inside;
-    UpdateTextRect(true);
+    RelayoutBand();
 }
 
 void THotSpot::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseUp(button, shift, x, y);
     FPressed = false;
     FTracking = false;
-    UpdateTextRect(true);
+    RelayoutBand();
 }
 
 // ----- layout -----
 
-int THotSpot::GlyphColumn() const { return FGlyphList ? FGlyphList->Width() + FGlyphGap : 0; }
+int THotSpot::GlyphColumn() const { return FImageList ? FImageList->Width() + FTextMargin : 0; }
+
+void THotSpot::Relayout() {
+    UpdateTextRect();
+    Invalidate();
+}
+
+void THotSpot::RelayoutBand() {
+    if (UpdateTextRect()) InvalidateGlyphAndText();
+}
 
 // The caption is measured without prefix processing, so that the rectangle fits what TextOut draws.
-void THotSpot::UpdateTextRect(bool invalidateArea) {
-    if (!Parent()) return;
+bool THotSpot::UpdateTextRect() {
+    if (!Parent()) return false;
     win::GetClientRect(Handle(), FTextRect);
     Canvas().SetFont(Font());
     if (!Caption().empty()) {
         win::DrawText(Canvas().Handle(), Caption(), FTextRect, win::DT_CALCRECT | win::DT_SINGLELINE | win::DT_NOPREFIX);
         int lineHeight = FTextRect.Bottom;
         win::OffsetRect(FTextRect, 0, (Height() - lineHeight) / 2);
-        if (FGlyphList) win::OffsetRect(FTextRect, GlyphColumn(), 0);
+        if (FImageList) win::OffsetRect(FTextRect, GlyphColumn(), 0);
         FTextRect.Right += 2;
         FTextRect.Bottom += 2;
     }
-    if (invalidateArea) InvalidateGlyphAndText();
+    return true;
 }
 
 // The band runs from the glyph's column to the text's right edge. It also takes in the glyph's rows
 // (one more for the pressed shift), so that a caption lower than the glyph leaves no old glyph rows.
 void THotSpot::InvalidateGlyphAndText() {
     win::TRect band = FTextRect;
-    if (FGlyphList) {
+    if (FImageList) {
         band.Left -= GlyphColumn();
-        int glyphTop = (Height() - FGlyphList->Height()) / 2;
+        int glyphTop = (Height() - FImageList->Height()) / 2;
         band.Top = std::min<int>(band.Top, glyphTop);
-        band.Bottom = std::max<int>(band.Bottom, glyphTop + FGlyphList->Height() + 1);
+        band.Bottom = std::max<int>(band.Bottom, glyphTop + FImageList->Height() + 1);
     }
     if (win::IsRectEmpty(FTextRect)) return;
     win::InvalidateRect(Handle(), &band, true);
@@ -168,14 +173,14 @@ void THotSpot::InvalidateGlyphAndText() {
 // ----- painting -----
 
 void THotSpot::PaintGlyph() {
-    if (!FGlyphList) return;
-    int y = (Height() - FGlyphList->Height()) / 2;
+    if (!FImageList) return;
+    int y = (Height() - FImageList->Height()) / 2;
     if (!FHot)
-        FGlyphList->Draw(Canvas(), 0, y, FGlyphIndex);
+        FImageList->Draw(Canvas(), 0, y, FImageIndex);
     else if (!FPressed)
-        FGlyphList->Draw(Canvas(), 0, y, FGlyphIndex + 1);
+        FImageList->Draw(Canvas(), 0, y, FImageIndex + 1);
     else
-        FGlyphList->Draw(Canvas(), 1, y + 1, FGlyphIndex + 1);
+        FImageList->Draw(Canvas(), 1, y + 1, FImageIndex + 1);
 }
 
 void THotSpot::PaintCaption() {
@@ -189,7 +194,7 @@ void THotSpot::PaintCaption() {
     Canvas().SetFont(Font());
     Canvas().Brush().SetStyle(bsClear);
     if (FHot) {
-        Canvas().Font().SetColor(FHaloColor);
+        Canvas().Font().SetColor(FHighlightColor);
         Canvas().TextOut(p.X - 1, p.Y - 1, Caption());
         Canvas().TextOut(p.X + 1, p.Y + 1, Caption());
         Canvas().Font().SetColor(Font().Color());

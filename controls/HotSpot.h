@@ -16,13 +16,13 @@ public:
     const vcl::TClassInfo& ClassInfo() const override;
     static const vcl::TClassInfo& Class();
 
-    vcl::TImageList* ImageList() const { return FGlyphList; }
+    vcl::TImageList* ImageList() const { return FImageList; }
     void SetImageList(vcl::TImageList* value);
-    int ImageIndex() const { return FGlyphIndex; }
+    int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value);
-    TColor HighlightColor() const { return FHaloColor; }
-    void SetHighlightColor(TColor value) { FHaloColor = value; }
-    int TextMargin() const { return FGlyphGap; }
+    TColor HighlightColor() const { return FHighlightColor; }
+    void SetHighlightColor(TColor value) { FHighlightColor = value; }
+    int TextMargin() const { return FTextMargin; }
     void SetTextMargin(int value);
 
     // State, for those who test the control.
@@ -44,20 +44,25 @@ protected:
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
-    void UpdateTextRect(bool invalidateArea);
+    bool UpdateTextRect();  // false without a parent: nothing is laid out
+    // A new layout after a property, the caption, the font or the size changed: the whole control
+    // is repainted. After a press, a move that changes the pressed state and a release only the
+    // glyph-and-text band is.
+    void Relayout();
+    void RelayoutBand();
     void InvalidateGlyphAndText();
     int GlyphColumn() const;  // the list's width plus the gap, or 0 without a list
     void PaintGlyph();
     void PaintCaption();
 
-    vcl::TImageList* FGlyphList = nullptr;
-    int FGlyphIndex = 0;
+    vcl::TImageList* FImageList = nullptr;
+    int FImageIndex = 0;
     bool FHot = false;
     bool FTracking = false;
     bool FPressed = false;
     win::TRect FTextRect;
-    TColor FHaloColor;
-    int FGlyphGap;
+    TColor FHighlightColor;
+    int FTextMargin;
 };
 
 }  // namespace controls

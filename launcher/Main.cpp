@@ -23,18 +23,21 @@ const TClassInfo& TForm1::Class() {
     static const TClassInfo info{
         .name = "TForm1",
         .parent = &TForm::Class(),
-        .methods = {Method<&TForm1::FormCreate>("FormCreate"), Method<&TForm1::HotSpot1Click>("HotSpot1Click"),
-                    Method<&TForm1::HotSpot2Click>("HotSpot2Click"), Method<&TForm1::HotSpot3Click>("HotSpot3Click"),
-                    Method<&TForm1::HotSpot4Click>("HotSpot4Click"), Method<&TForm1::HotSpot5Click>("HotSpot5Click"),
+        .methods = {Method<&TForm1::FormCreate>("FormCreate"),
+                    Method<&TForm1::HotSpot1Click>("HotSpot1Click"),
+                    Method<&TForm1::HotSpot2Click>("HotSpot2Click"),
+                    Method<&TForm1::HotSpot3Click>("HotSpot3Click"),
+                    Method<&TForm1::HotSpot4Click>("HotSpot4Click"),
+                    Method<&TForm1::HotSpot5Click>("HotSpot5Click"),
                     Method<&TForm1::Image1MouseDown>("Image1MouseDown"),
                     Method<&TForm1::Image1MouseUp>("Image1MouseUp")},
         .fields = {Field<&TForm1::HotSpot1>("HotSpot1"), Field<&TForm1::HotSpot2>("HotSpot2"),
                    Field<&TForm1::HotSpot3>("HotSpot3"), Field<&TForm1::HotSpot4>("HotSpot4"),
                    Field<&TForm1::ImageList1>("ImageList1"), Field<&TForm1::Label1>("Label1"),
-                   Field<&TForm1::Label2>("Label2"), Field<&TForm1::Label3>("Label3"), Field<&TForm1::Label4>("Label4"),
-                   Field<&TForm1::Image1>("Image1"), Field<&TForm1::Image2>("Image2"),
-                   Field<&TForm1::HotSpot5>("HotSpot5"), Field<&TForm1::Label5>("Label5"),
-                   Field<&TForm1::Image3>("Image3")}};
+                   Field<&TForm1::Label2>("Label2"), Field<&TForm1::Label3>("Label3"),
+                   Field<&TForm1::Label4>("Label4"), Field<&TForm1::Image1>("Image1"),
+                   Field<&TForm1::Image2>("Image2"), Field<&TForm1::HotSpot5>("HotSpot5"),
+                   Field<&TForm1::Label5>("Label5"), Field<&TForm1::Image3>("Image3")}};
     return info;
 }
 

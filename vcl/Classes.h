@@ -96,7 +96,7 @@ struct TPropInfo {
     // Events: the type of method they take, and how a closure of that type is stored.
     const TMethodType* methodType = nullptr;
     TEventAssign assign = nullptr;
-    TIdents idents;  // Enum and Set names; Integer names (colours, cursors)
+    TIdents idents;                            // Enum and Set names; Integer names (colours, cursors)
     std::optional<std::int64_t> defaultValue;  // what a form writer leaves out; reading never applies it
 
     constexpr TPropInfo Default(std::int64_t value) const {
@@ -119,8 +119,8 @@ struct TFieldInfo {
     void (*set)(TComponent& root, TComponent& value);  // EReadError when the component has another class
 };
 
-// What a class publishes. The tables continue in the parent's: its properties, methods and fields
-// are the class's too, and a stream lists a class's properties in that order, the parent's first.
+// What a class publishes. The tables continue in the parent's: the parent's properties, methods and
+// fields are the class's too, and in type-information order the parent's properties come first.
 struct TClassInfo {
     const char* name;
     const TClassInfo* parent = nullptr;
@@ -273,12 +273,18 @@ TComponent* FindReference(const TComponent& self, const TPropValue& v);
 
 template <typename V>
 constexpr TPropKind KindOf() {
-    if constexpr (std::is_same_v<V, bool>) return TPropKind::Boolean;
-    else if constexpr (std::is_enum_v<V>) return TPropKind::Enum;
-    else if constexpr (std::is_same_v<V, unsigned>) return TPropKind::Set;
-    else if constexpr (std::is_integral_v<V>) return TPropKind::Integer;
-    else if constexpr (std::is_same_v<V, std::string>) return TPropKind::String;
-    else if constexpr (std::is_same_v<V, std::span<const std::uint8_t>>) return TPropKind::Binary;
+    if constexpr (std::is_same_v<V, bool>)
+        return TPropKind::Boolean;
+    else if constexpr (std::is_enum_v<V>)
+        return TPropKind::Enum;
+    else if constexpr (std::is_same_v<V, unsigned>)
+        return TPropKind::Set;
+    else if constexpr (std::is_integral_v<V>)
+        return TPropKind::Integer;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return TPropKind::String;
+    else if constexpr (std::is_same_v<V, std::span<const std::uint8_t>>)
+        return TPropKind::Binary;
     else {
         static_assert(std::is_pointer_v<V>, "a published property takes a value or a component");
         return TPropKind::Class;
@@ -288,12 +294,18 @@ constexpr TPropKind KindOf() {
 template <typename V>
 V ReadValue(const TPropInfo& p, const TPropValue& v) {
     constexpr TPropKind kind = KindOf<V>();
-    if constexpr (kind == TPropKind::Boolean) return ReadBoolean(p, v);
-    else if constexpr (kind == TPropKind::Enum) return V(ReadEnum(p, v));
-    else if constexpr (kind == TPropKind::Set) return ReadSet(p, v);
-    else if constexpr (kind == TPropKind::Integer) return V(ReadInteger(p, v));
-    else if constexpr (kind == TPropKind::String) return ReadString(p, v);
-    else return ReadBinary(p, v);
+    if constexpr (kind == TPropKind::Boolean)
+        return ReadBoolean(p, v);
+    else if constexpr (kind == TPropKind::Enum)
+        return V(ReadEnum(p, v));
+    else if constexpr (kind == TPropKind::Set)
+        return ReadSet(p, v);
+    else if constexpr (kind == TPropKind::Integer)
+        return V(ReadInteger(p, v));
+    else if constexpr (kind == TPropKind::String)
+        return ReadString(p, v);
+    else
+        return ReadBinary(p, v);
 }
 
 template <auto Setter, auto... Checks>
@@ -325,7 +337,8 @@ TPersistent& Nested(TPersistent& target) {
 template <auto Member>
 void Assign(TPersistent& target, const std::any& closure) {
     using Traits = FieldTraits<decltype(Member)>;
-    static_cast<typename Traits::Class&>(target).*Member = std::any_cast<const typename Traits::Value&>(closure);
+    static_cast<typename Traits::Class&>(target).*Member =
+        std::any_cast<const typename Traits::Value&>(closure);
 }
 
 template <auto M>
@@ -349,7 +362,9 @@ void SetField(TComponent& root, TComponent& value) {
 template <auto Setter, auto... Checks>
 constexpr TPropInfo Prop(const char* name, TIdents idents = {}) {
     using V = typename published::SetterTraits<decltype(Setter)>::Value;
-    return {.name = name, .kind = published::KindOf<V>(), .write = &published::Write<Setter, Checks...>,
+    return {.name = name,
+            .kind = published::KindOf<V>(),
+            .write = &published::Write<Setter, Checks...>,
             .idents = idents};
 }
 
@@ -366,7 +381,9 @@ constexpr TPropInfo Object(const char* name) {
 template <auto Member>
 constexpr TPropInfo Event(const char* name) {
     using Closure = typename published::FieldTraits<decltype(Member)>::Value;
-    return {.name = name, .kind = TPropKind::Method, .methodType = &kMethodType<Closure>,
+    return {.name = name,
+            .kind = TPropKind::Method,
+            .methodType = &kMethodType<Closure>,
             .assign = &published::Assign<Member>};
 }
 

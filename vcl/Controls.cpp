@@ -30,6 +30,13 @@ TShiftState KeysToShift(win::WPARAM keys) {
     return s;
 }
 
+constexpr win::WPARAM kHeldButtons = win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON;
+constexpr unsigned kButtonDownFlags = csLButtonDown | csRButtonDown | csMButtonDown;
+
+unsigned ButtonDownFlag(TMouseButton button) {
+    return button == mbLeft ? csLButtonDown : button == mbRight ? csRButtonDown : csMButtonDown;
+}
+
 win::HCURSOR CursorHandle(TCursor cursor) {
     if (cursor == crHandPoint) return win::LoadCursorResource(32761);
     return nullptr;
@@ -65,7 +72,6 @@ TControl* FindDragTarget(win::TPoint screen, bool allowDisabled) {
     if (TControl* c = window->ControlAtPos(window->ScreenToClient(screen), allowDisabled)) return c;
     return window;
 }
-
 
 // ----- TControl -----
 
@@ -130,17 +136,15 @@ void TControl::RouteMouseMove(TMessage& m) {
     MouseMove(KeysToShift(m.WParam), p.X, p.Y);
 }
 
-// A left press captures the mouse and marks the control as clicked, unless it is the second press
-// of a double click; every press then runs MouseDown.
+// A press of any button captures the mouse until every button is up, so that each release reaches
+// the control it was pressed on. A left press also marks the control as clicked, unless it is the
+// second press of a double click. Every press then runs MouseDown.
 void TControl::MouseDownRule(TMessage& m, TMouseButton button, bool dbl) {
     win::TPoint p = win::PointFromLParam(m.LParam);
     TShiftState shift = KeysToShift(m.WParam);
-    if (button != mbLeft && (controlStyle_ & csCaptureAllButtons)) SetMouseCapture(true);
-    if (button == mbLeft) {
-        if (controlStyle_ & csCaptureMouse) SetMouseCapture(true);
-        if (!dbl && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
-        controlState_ |= csLButtonDown;
-    }
+    if (controlStyle_ & csCaptureMouse) SetMouseCapture(true);
+    controlState_ |= ButtonDownFlag(button);
+    if (button == mbLeft && !dbl && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
     if (dbl) {
         shift |= ssDouble;
         if (button == mbLeft && (controlStyle_ & csDoubleClicks)) DblClick();
@@ -148,39 +152,56 @@ void TControl::MouseDownRule(TMessage& m, TMouseButton button, bool dbl) {
     MouseDown(button, shift, p.X, p.Y);
 }
 
-// A left release gives up the capture and, for a marked control released inside, runs Click before
-// MouseUp. OnClick may destroy the control: nothing of it is touched afterwards in that case.
+// The last release gives up the capture. A left release of a marked control inside it runs Click
+// before MouseUp. OnClick may destroy the control: nothing of it is touched afterwards in that case.
+// An OnClick that raises does not keep the control pressed: MouseUp still runs, then the exception
+// goes on to be reported.
 void TControl::MouseUpRule(TMessage& m, TMouseButton button) {
     win::TPoint p = win::PointFromLParam(m.LParam);
     TShiftState shift = KeysToShift(m.WParam);
-    if (button == mbLeft) {
-        if (controlStyle_ & csCaptureMouse) SetMouseCapture(false);
-        controlState_ &= ~unsigned(csLButtonDown);
-        if (controlState_ & csClicked) {
-            controlState_ &= ~unsigned(csClicked);
-            if (win::PtInRect(ClientRect(), p)) {
-                std::weak_ptr<bool> alive = aliveToken_;
-                Click();
-                if (alive.expired()) return;
-            }
-        }
+    controlState_ &= ~ButtonDownFlag(button);
+    if ((controlStyle_ & csCaptureMouse) && !(m.WParam & kHeldButtons)) SetMouseCapture(false);
+    bool clicked = button == mbLeft && (controlState_ & csClicked);
+    if (button == mbLeft) controlState_ &= ~unsigned(csClicked);
+    std::exception_ptr clickFailure;
+    bool alive = true;
+    if (clicked && win::PtInRect(ClientRect(), p)) alive = ClickCatching(clickFailure);
+    if (alive) MouseUp(button, shift, p.X, p.Y);
+    if (clickFailure) std::rethrow_exception(clickFailure);
+}
+
+// Runs Click, keeping what it raises; false when OnClick destroyed the control.
+bool TControl::ClickCatching(std::exception_ptr& failure) {
+    std::weak_ptr<bool> alive = aliveToken_;
+    try {
+        Click();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    constexpr win::WPARAM kButtons = win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON;
-    if ((controlStyle_ & csCaptureAllButtons) && !(m.WParam & kButtons)) SetMouseCapture(false);
-    MouseUp(button, shift, p.X, p.Y);
+    return !alive.expired();
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) { OnMouseDown(this, button, shift, x, y); }
 void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) { OnMouseUp(this, button, shift, x, y); }
 
+// Cancel mode ends the presses the control holds as releases off the control, at (-1, -1): no click,
+// then MouseUp for each button.
 void TControl::WMCancelMode(TMessage&) {
+    unsigned held = controlState_ & kButtonDownFlags;
     if (!MouseCapture()) {
-        controlState_ &= ~unsigned(csLButtonDown);
+        controlState_ &= ~kButtonDownFlags;
         return;
     }
     SetMouseCapture(false);
-    if (controlState_ & csLButtonDown) Perform(win::WM_LBUTTONUP, 0, win::MAKELPARAM(-1, -1));
+    struct Release {
+        unsigned flag;
+        win::UINT msg;
+    };
+    std::weak_ptr<bool> alive = aliveToken_;
+    for (Release r : {Release{csLButtonDown, win::WM_LBUTTONUP}, Release{csRButtonDown, win::WM_RBUTTONUP},
+                      Release{csMButtonDown, win::WM_MBUTTONUP}})
+        if ((held & r.flag) && !alive.expired()) Perform(r.msg, 0, win::MAKELPARAM(-1, -1));
 }
 
 void TControl::WMCaptureChanged(TMessage&) {

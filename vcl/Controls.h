@@ -3,6 +3,7 @@
 // controls painted by their parent, windowed controls with a window of their own, and
 // TCustomControl with its canvas and Paint.
 #pragma once
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +63,16 @@ enum TControlStyleFlag : unsigned {
     csSetCaption = 32,
     csOpaque = 64,
     csDoubleClicks = 128,
-    csCaptureAllButtons = 256,  // any button's press keeps the mouse until every button is up
 };
-// Control state.
-enum TControlStateFlag : unsigned { csLButtonDown = 1, csClicked = 2, csPalette = 4, csReadingState = 8 };
+// Control state. The button-down flags say which presses on the control have not been released yet.
+enum TControlStateFlag : unsigned {
+    csLButtonDown = 1,
+    csClicked = 2,
+    csPalette = 4,
+    csReadingState = 8,
+    csRButtonDown = 16,
+    csMButtonDown = 32,
+};
 
 class TWinControl;
 
@@ -182,6 +189,7 @@ private:
     void FontChanged(TObject*);
     void MouseDownRule(TMessage& m, TMouseButton button, bool dbl);
     void MouseUpRule(TMessage& m, TMouseButton button);
+    bool ClickCatching(std::exception_ptr& failure);
     void RouteMouseMove(TMessage& m);
 
     TWinControl* parent_ = nullptr;

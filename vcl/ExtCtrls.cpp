@@ -5,8 +5,6 @@ namespace vcl {
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);
-    // The release of whichever button was pressed on the image reaches the image, wherever it is.
-    controlStyle_ |= csCaptureAllButtons;
     picture_.OnChange = TNotifyEvent::Bind<&TImage::PictureChanged>(this);
 }
 
@@ -15,8 +13,8 @@ const TClassInfo& TImage::Class() {
         .name = "TImage",
         .parent = &TGraphicControl::Class(),
         .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
-                       props::Enabled, props::ParentShowHint, Object<&TImage::Picture>("Picture"), props::ShowHint,
-                       props::Visible, props::OnClick, props::OnMouseDown, props::OnMouseUp},
+                       props::Enabled, props::ParentShowHint, Object<&TImage::Picture>("Picture"),
+                       props::ShowHint, props::Visible, props::OnClick, props::OnMouseDown, props::OnMouseUp},
         .create = &Creator<TImage>};
     return info;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "vcl/Reader.h"
 #include "win/Icons.h"
@@ -190,17 +191,20 @@ void TCustomForm::Close() {
 }
 
 namespace {
-constexpr TIdentValue kBorderStyles[] = {{"bsNone", bsNone},     {"bsSingle", bsSingle},
-                                         {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
-                                         {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
-constexpr TIdentValue kBorderIcons[] = {
-    {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}};
+constexpr TIdentValue kBorderStyles[] = {
+    {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
+    {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+constexpr TIdentValue kBorderIcons[] = {{"biSystemMenu", biSystemMenu},
+                                        {"biMinimize", biMinimize},
+                                        {"biMaximize", biMaximize},
+                                        {"biHelp", biHelp}};
 constexpr TIdentValue kPositions[] = {{"poDesigned", poDesigned},
                                       {"poDefault", poDefault},
                                       {"poDefaultPosOnly", poDefaultPosOnly},
                                       {"poDefaultSizeOnly", poDefaultSizeOnly},
                                       {"poScreenCenter", poScreenCenter}};
-constexpr TIdentValue kWindowStates[] = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
+constexpr TIdentValue kWindowStates[] = {
+    {"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
 }  // namespace
 
 // The client size is held back while loading, until the layout has been scaled.
@@ -208,16 +212,27 @@ const TClassInfo& TForm::Class() {
     static const TClassInfo info{
         .name = "TForm",
         .parent = &TCustomForm::Class(),
-        .properties = {props::Left, props::Top, props::Width, props::Height,
+        .properties = {props::Left,
+                       props::Top,
+                       props::Width,
+                       props::Height,
                        Prop<&TForm::SetBorderStyle>("BorderStyle", kBorderStyles),
-                       Prop<&TForm::SetBorderIcons>("BorderIcons", kBorderIcons), props::Caption,
+                       Prop<&TForm::SetBorderIcons>("BorderIcons", kBorderIcons),
+                       props::Caption,
                        Prop<&TForm::StoreClientHeight, CheckCoordinate>("ClientHeight"),
-                       Prop<&TForm::StoreClientWidth, CheckCoordinate>("ClientWidth"), props::Color, props::Font,
-                       props::ParentFont, Prop<&TForm::SetPosition>("Position", kPositions),
-                       Event<&TForm::OnCreate>("OnCreate"), Prop<&TForm::SetPixelsPerInch>("PixelsPerInch"),
-                       Prop<&TForm::SetTextHeight>("TextHeight"), Prop<&TForm::SetScaled>("Scaled"),
-                       Prop<&TForm::SetAutoScroll>("AutoScroll"), Prop<&TForm::SetWindowState>("WindowState", kWindowStates),
-                       props::ShowHint, props::Visible}};
+                       Prop<&TForm::StoreClientWidth, CheckCoordinate>("ClientWidth"),
+                       props::Color,
+                       props::Font,
+                       props::ParentFont,
+                       Prop<&TForm::SetPosition>("Position", kPositions),
+                       Event<&TForm::OnCreate>("OnCreate"),
+                       Prop<&TForm::SetPixelsPerInch>("PixelsPerInch"),
+                       Prop<&TForm::SetTextHeight>("TextHeight"),
+                       Prop<&TForm::SetScaled>("Scaled"),
+                       Prop<&TForm::SetAutoScroll>("AutoScroll"),
+                       Prop<&TForm::SetWindowState>("WindowState", kWindowStates),
+                       props::ShowHint,
+                       props::Visible}};
     return info;
 }
 
@@ -308,37 +323,54 @@ void TApplication::ProcessMessages() {
     }
 }
 
-// The control under the pointer gets CM_MOUSEENTER and the one before it CM_MOUSELEAVE; while a
-// control holds the capture only that control is told.
+// The control under the pointer gets CM_MOUSEENTER and the one before it CM_MOUSELEAVE. While a
+// control holds the capture no other is entered: one reached meanwhile is remembered and entered
+// once the capture has ended. A control that was entered is always left, so no control stays lit.
 void TApplication::DoMouseIdle() {
     win::TPoint p;
     win::GetCursorPos(p);
     TControl* now = FindDragTarget(p, true);
-    if (now == mouseControl_) return;
+    if (now != mouseControl_) {
+        TControl* old = mouseControl_;
+        bool leave = mouseControlEntered_;
+        mouseControl_ = now;
+        mouseControlEntered_ = false;
+        if (leave) old->Perform(CM_MOUSELEAVE, 0, 0);
+    }
     TControl* capture = GetCaptureControl();
-    auto told = [capture](TControl* c) { return c && (!capture || c == capture); };
-    if (told(mouseControl_)) mouseControl_->Perform(CM_MOUSELEAVE, 0, 0);
-    mouseControl_ = now;
-    if (told(mouseControl_)) mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
+    if (mouseControlEntered_ || !mouseControl_ || (capture && capture != mouseControl_)) return;
+    mouseControlEntered_ = true;
+    mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
 }
 
 void TApplication::ForgetControl(TControl* c) {
-    if (mouseControl_ == c) mouseControl_ = nullptr;
+    if (mouseControl_ != c) return;
+    mouseControl_ = nullptr;
+    mouseControlEntered_ = false;
 }
 
+// Every exception type ends here, the C++ runtime's and other libraries' included. When even the box
+// cannot be shown (out of memory), standard error gets the message and the loop carries on.
 void TApplication::HandleException(TObject*) {
     try {
         throw;
     } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowException(e);
     } catch (const std::exception& e) {
-        ShowException(Exception(e.what()));
+        ShowException(e);
+    } catch (...) {
+        struct Unknown : std::exception {
+            const char* what() const noexcept override { return "Unknown exception"; }
+        };
+        ShowException(Unknown());
     }
 }
 
-void TApplication::ShowException(const Exception& e) {
-    win::MessageBox(handle_, ExceptionBoxText(e.Message()), title_, win::MB_OK | win::MB_ICONSTOP);
+void TApplication::ShowException(const std::exception& e) noexcept {
+    try {
+        win::MessageBox(handle_, ExceptionBoxText(e.what()), title_, win::MB_OK | win::MB_ICONSTOP);
+    } catch (...) {
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), e.what());
+    }
 }
 
 win::LRESULT TApplication::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
@@ -366,19 +398,29 @@ void ForgetDestroyedControl(TControl* c) {
 }
 }  // namespace
 
-void InitPlatform() {
+Platform::Platform(std::unique_ptr<win::backend::Backend> display) {
+    win::backend::Install(std::move(display));
     SetExceptionHandler(&ReportToApplication);
     SetControlDestroyedHook(&ForgetDestroyedControl);
-    Application = new TApplication(nullptr);
-    Screen = new TScreen(nullptr);
+    try {
+        Application = new TApplication(nullptr);
+        Screen = new TScreen(nullptr);
+    } catch (...) {
+        Shutdown();
+        throw;
+    }
 }
 
-void DonePlatform() {
+Platform::~Platform() { Shutdown(); }
+
+void Platform::Shutdown() {
     delete Application;
     Application = nullptr;
     delete Screen;
     Screen = nullptr;
     SetExceptionHandler(nullptr);
+    win::ResetWindowSystem();
+    win::backend::Uninstall();
 }
 
 }  // namespace vcl

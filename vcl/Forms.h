@@ -146,7 +146,7 @@ public:
     void DoMouseIdle();
 
     void HandleException(TObject* sender);
-    void ShowException(const Exception& e);
+    void ShowException(const std::exception& e) noexcept;
 
     // How the program was asked to show its window (SW_SHOWNORMAL on this platform).
     int ShowCommand() const { return showCommand_; }
@@ -163,6 +163,7 @@ private:
     win::HWND handle_ = nullptr;
     TCustomForm* mainForm_ = nullptr;
     TControl* mouseControl_ = nullptr;
+    bool mouseControlEntered_ = false;  // mouseControl_ was sent CM_MOUSEENTER
     bool terminated_ = false;
     int showCommand_ = win::SW_SHOWNORMAL;
 };
@@ -175,11 +176,22 @@ public:
     int Height() const;
 };
 
-// The platform's application and screen objects. They exist once the platform is initialised.
+// The platform's application and screen objects. They exist while a Platform does.
 extern TApplication* Application;
 extern TScreen* Screen;
-// Makes the application and screen objects (the platform's start-up), and frees them again.
-void InitPlatform();
-void DonePlatform();
+
+// The platform's start-up and shutdown, in their order: the display backend is installed and the
+// application and screen objects are made; at the end they are freed, every window and message is
+// forgotten and the backend is removed again. One exists at a time.
+class Platform {
+public:
+    explicit Platform(std::unique_ptr<win::backend::Backend> display);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+private:
+    void Shutdown();
+};
 
 }  // namespace vcl

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "win/Dib.h"
+#include "formats/Dib.h"
 #include "win/Resources.h"
 
 namespace vcl {
@@ -29,9 +29,9 @@ const TClassInfo& TFont::Class() {
     static const TClassInfo info{
         .name = "TFont",
         .parent = &TPersistent::Class(),
-        .properties = {Prop<&TFont::SetCharset>("Charset", kCharsets), Prop<&TFont::SetColor>("Color", ColorIdents()),
-                       Prop<&TFont::SetHeight>("Height"), Prop<&TFont::SetName>("Name"),
-                       Prop<&TFont::SetStyle>("Style", kFontStyles)}};
+        .properties = {Prop<&TFont::SetCharset>("Charset", kCharsets),
+                       Prop<&TFont::SetColor>("Color", ColorIdents()), Prop<&TFont::SetHeight>("Height"),
+                       Prop<&TFont::SetName>("Name"), Prop<&TFont::SetStyle>("Style", kFontStyles)}};
     return info;
 }
 
@@ -302,8 +302,9 @@ void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
 }
 
 const TClassInfo& TPicture::Class() {
-    static const TClassInfo info{
-        .name = "TPicture", .parent = &TPersistent::Class(), .properties = {Prop<&TPicture::ReadData>("Data")}};
+    static const TClassInfo info{.name = "TPicture",
+                                 .parent = &TPersistent::Class(),
+                                 .properties = {Prop<&TPicture::ReadData>("Data")}};
     return info;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/Dib.h"
 #include "vcl/Classes.h"
-#include "win/Dib.h"
 #include "win/Gdi.h"
 
 namespace vcl {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "win/ImageListStream.h"
+#include "formats/ImageListStream.h"
 
 namespace vcl {
 
@@ -93,7 +93,8 @@ const TClassInfo& TImageList::Class() {
     static const TClassInfo info{
         .name = "TImageList",
         .parent = &TCustomImageList::Class(),
-        .properties = {Prop<&TCustomImageList::SetAllocBy>("AllocBy"), Prop<&TCustomImageList::SetHeight>("Height"),
+        .properties = {Prop<&TCustomImageList::SetAllocBy>("AllocBy"),
+                       Prop<&TCustomImageList::SetHeight>("Height"),
                        Prop<&TCustomImageList::SetWidth>("Width"), Ignored<int>("Left"), Ignored<int>("Top"),
                        Prop<&TCustomImageList::ReadData>("Bitmap")},
         .create = &Creator<TImageList>};

@@ -2,8 +2,8 @@
 // stream names and the program does not know is an EReadError that names it; nothing is skipped.
 #include "vcl/Reader.h"
 
+#include "formats/FormStream.h"
 #include "vcl/Controls.h"
-#include "vcl/FormStream.h"
 #include "win/Text.h"
 
 namespace vcl {

@@ -14,17 +14,33 @@ constexpr TIdentValue kLayouts[] = {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"
 }  // namespace
 
 const TClassInfo& TLabel::Class() {
-    static const TClassInfo info{
-        .name = "TLabel",
-        .parent = &TGraphicControl::Class(),
-        .properties = {props::Left, props::Top, props::Width, props::Height, props::Cursor, props::Hint,
-                       Prop<&TLabel::SetAlignment>("Alignment", kAlignments), Prop<&TLabel::SetAutoSize>("AutoSize"),
-                       props::Caption, props::Color, props::Enabled, props::Font, props::ParentColor,
-                       props::ParentFont, props::ParentShowHint, Prop<&TLabel::SetShowAccelChar>("ShowAccelChar"),
-                       props::ShowHint, Prop<&TLabel::SetTransparent>("Transparent"),
-                       Prop<&TLabel::SetLayout>("Layout", kLayouts), props::Visible,
-                       Prop<&TLabel::SetWordWrap>("WordWrap"), props::OnClick, props::OnMouseDown, props::OnMouseUp},
-        .create = &Creator<TLabel>};
+    static const TClassInfo info{.name = "TLabel",
+                                 .parent = &TGraphicControl::Class(),
+                                 .properties = {props::Left,
+                                                props::Top,
+                                                props::Width,
+                                                props::Height,
+                                                props::Cursor,
+                                                props::Hint,
+                                                Prop<&TLabel::SetAlignment>("Alignment", kAlignments),
+                                                Prop<&TLabel::SetAutoSize>("AutoSize"),
+                                                props::Caption,
+                                                props::Color,
+                                                props::Enabled,
+                                                props::Font,
+                                                props::ParentColor,
+                                                props::ParentFont,
+                                                props::ParentShowHint,
+                                                Prop<&TLabel::SetShowAccelChar>("ShowAccelChar"),
+                                                props::ShowHint,
+                                                Prop<&TLabel::SetTransparent>("Transparent"),
+                                                Prop<&TLabel::SetLayout>("Layout", kLayouts),
+                                                props::Visible,
+                                                Prop<&TLabel::SetWordWrap>("WordWrap"),
+                                                props::OnClick,
+                                                props::OnMouseDown,
+                                                props::OnMouseUp},
+                                 .create = &Creator<TLabel>};
     return info;
 }
 

@@ -1,16 +1,18 @@
 // The platform's exceptions. Each carries its message and remembers the code address that raised it,
-// which the start-up error box reports as an offset from the module's base.
+// which the start-up error box reports as an offset from the module's base. They derive from
+// std::exception, so that one handler takes them and the C++ runtime's own alike.
 #pragma once
+#include <exception>
 #include <string>
 
 namespace vcl {
 
-class Exception {
+class Exception : public std::exception {
 public:
     explicit Exception(std::string message);
-    virtual ~Exception() = default;
     virtual const char* ClassName() const { return "Exception"; }
     const std::string& Message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
     const void* Address() const { return address_; }
 
 private:
@@ -41,7 +43,14 @@ std::string FormatMessage(const char* pattern, const std::string& arg);
 // last character's code is greater than that of ".".
 std::string ExceptionBoxText(const std::string& message);
 
-// The text of the box shown when an exception escapes start-up.
-std::string ApplicationErrorText(const Exception& e);
+// The class name an exception box reports: the platform's own name for its exceptions, the C++ name
+// ("std::bad_alloc") for any other.
+std::string ExceptionClassName(const std::exception& e);
+
+// The text of the box shown when an exception escapes start-up. Exceptions of other libraries carry
+// no raising address: theirs is reported as 00000000.
+std::string ApplicationErrorText(const std::exception& e);
+// The same for the exception being handled, which need not be a std::exception at all.
+std::string ApplicationErrorText(std::exception_ptr error);
 
 }  // namespace vcl

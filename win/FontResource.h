@@ -1,6 +1,6 @@
-// The bitmap-font resource: its layout constants (shared with tools/fontc, which writes it), the
-// strikes decoded from it and the family that matches logical fonts to them. The byte layout is
-// described at the top of win/FontResource.cpp, the reader.
+// The bitmap-font resource: the strikes decoded from it and the family that matches logical fonts to
+// them. The byte layout is described at the top of win/FontResource.cpp, the reader; its constants
+// are in formats/FontStrikes.h, shared with tools/fontc, which writes it.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -10,18 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/FontStrikes.h"
 #include "win/Font.h"
-
-namespace win::fontres {
-
-constexpr std::array<std::uint8_t, 4> kMagic = {'B', 'F', 'N', 'T'};
-constexpr std::uint16_t kVersion = 1;
-constexpr std::size_t kHeaderSize = 12;
-constexpr std::size_t kStrikeRecordSize = 28;
-constexpr std::size_t kGlyphRecordSize = 10;
-constexpr std::size_t kMaxStrikes = 64;
-
-}  // namespace win::fontres
 
 namespace win {
 

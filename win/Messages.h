@@ -25,6 +25,8 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt held
+constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -36,6 +38,7 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;  // the pointer left the window
 constexpr UINT WM_USER = 0x0400;
 
 // Key and button state in the wParam of mouse messages.
@@ -49,6 +52,14 @@ constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
+
+// Key messages: the context code in HIWORD(lParam), set while Alt is held.
+constexpr WORD KF_ALTDOWN = 0x2000;
+
+// WM_SYSCOMMAND wParam (the low four bits are the system's own).
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // WM_SIZE wParam
 constexpr WPARAM SIZE_RESTORED = 0;

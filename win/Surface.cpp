@@ -29,12 +29,14 @@ Surface& Surface::operator=(const Surface& other) {
     return *this;
 }
 
+// The new storage is made before the old goes: when it cannot be had, the surface is as it was.
 void Surface::Resize(int width, int height, Pixel fill) {
-    Release();
     const int w = width > 0 ? width : 0, h = height > 0 ? height : 0;
-    Allocate(static_cast<std::size_t>(w) * h);
-    width_ = w;
-    height_ = h;
+    Surface resized;
+    resized.Allocate(static_cast<std::size_t>(w) * h);
+    resized.width_ = w;
+    resized.height_ = h;
+    Swap(resized);
     if (fill != 0) std::fill(pixels_, pixels_ + Count(), fill);  // fresh storage is zero already
 }
 

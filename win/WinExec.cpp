@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -90,54 +92,64 @@ std::vector<std::string> SplitArguments(std::string_view text) {
 
 // ---- Lookup ----
 
-enum class Lookup { Found, FileMissing, PathMissing };
+// From the nearest miss to the hit: a search that fails reports the nearest miss it met.
+enum class Lookup { PathMissing, FileMissing, NotAProgram, Found };
 
 struct Resolved {
     Lookup lookup = Lookup::PathMissing;
     std::string path;
+    int error = 0;  // NotAProgram: what the entry in the program's place is (EISDIR, ENOENT, EACCES)
 };
 
 std::string Join(const std::string& dir, std::string_view name) {
     return dir.ends_with('/') ? dir + std::string(name) : dir + '/' + std::string(name);
 }
 
+// What the path's components lead to must be: a directory on the way, a regular file (or a link to
+// one) at the end. A directory or a named pipe in the program's place is no program.
+enum class Kind { Directory, Program };
+
 bool EntryExists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsKind(const std::string& path, Kind kind) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) return false;
+    return kind == Kind::Directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+// Why an entry that exists is not a program: a directory, a dangling link, a pipe or device.
+int NotAProgramError(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
 }
 
 // The entry of dir that matches name ignoring case; several match only on case-sensitive media
 // written with clashing names, and then the smallest name is taken so the choice never depends on
 // the order of the directory.
-std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view name,
-                                            bool needDirectory) {
+std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view name, Kind kind) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(dir.c_str()), closedir);
     if (!entries) return std::nullopt;
     std::optional<std::string> best;
     while (const dirent* entry = readdir(entries.get())) {
         const std::string_view candidate = entry->d_name;
         if (candidate == "." || candidate == ".." || !SameText(candidate, name)) continue;
-        if (needDirectory && !IsDirectory(Join(dir, candidate))) continue;
+        if (!IsKind(Join(dir, candidate), kind)) continue;
         if (!best || candidate < *best) best = std::string(candidate);
     }
     if (!best) return std::nullopt;
     return Join(dir, *best);
 }
 
-// The path of the entry of dir named name: the exact entry if there is one, even when it is not a
-// directory as wanted, else the one that matches ignoring case.
-std::optional<std::string> FindEntry(const std::string& dir, std::string_view name, bool needDirectory) {
+// The path of the entry of dir named name that is of the kind wanted: the exact entry if it is,
+// else the one that matches ignoring case.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view name, Kind kind) {
     std::string exact = Join(dir, name);
-    if (EntryExists(exact)) {
-        if (needDirectory && !IsDirectory(exact)) return std::nullopt;
-        return exact;
-    }
-    return FindIgnoringCase(dir, name, needDirectory);
+    if (IsKind(exact, kind)) return exact;
+    return FindIgnoringCase(dir, name, kind);
 }
 
 std::vector<std::string_view> SplitComponents(std::string_view path) {
@@ -154,13 +166,14 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 
 Resolved ResolveUnder(std::string dir, const std::vector<std::string_view>& components) {
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        auto next = FindEntry(dir, components[i], true);
+        auto next = FindEntry(dir, components[i], Kind::Directory);
         if (!next) return {Lookup::PathMissing, {}};
         dir = std::move(*next);
     }
-    auto program = FindEntry(dir, components.back(), false);
-    if (!program) return {Lookup::FileMissing, {}};
-    return {Lookup::Found, std::move(*program)};
+    if (auto program = FindEntry(dir, components.back(), Kind::Program)) return {Lookup::Found, std::move(*program)};
+    std::string exact = Join(dir, components.back());
+    if (EntryExists(exact)) return {Lookup::NotAProgram, exact, NotAProgramError(exact)};
+    return {Lookup::FileMissing, {}};
 }
 
 std::optional<std::string> ExecutableDirectory() {
@@ -177,8 +190,8 @@ std::string CurrentDirectory() {
 }
 
 // Finds the program in the executable's directory, then in the current directory. When it is in
-// neither, the nearer miss is reported: a missing file where some directory held the whole path
-// up to the file, a missing path otherwise.
+// neither, the nearest miss is reported: something that is no program in its place, else a missing
+// file where some directory held the whole path up to the file, else a missing path.
 Resolved ResolveProgram(std::string program) {
     for (char& c : program)
         if (c == '\\') c = '/';
@@ -189,13 +202,13 @@ Resolved ResolveProgram(std::string program) {
     std::vector<std::string> bases;
     if (auto exeDir = ExecutableDirectory()) bases.push_back(std::move(*exeDir));
     bases.push_back(CurrentDirectory());
-    Lookup nearest = Lookup::PathMissing;
+    Resolved nearest;
     for (const auto& base : bases) {
         auto found = ResolveUnder(base, components);
         if (found.lookup == Lookup::Found) return found;
-        if (found.lookup == Lookup::FileMissing) nearest = Lookup::FileMissing;
+        if (found.lookup > nearest.lookup) nearest = std::move(found);
     }
-    return {nearest, {}};
+    return nearest;
 }
 
 struct Command {
@@ -208,7 +221,7 @@ struct Command {
 Command LocateCommand(std::string_view line) {
     line = TrimBlanks(line);
     const auto whole = ResolveProgram(std::string(line));
-    if (whole.lookup == Lookup::Found && !IsDirectory(whole.path)) return {whole, {}};
+    if (whole.lookup == Lookup::Found) return {whole, {}};
     const auto split = SplitProgramToken(line);
     if (split.program == line) return {whole, {}};
     return {ResolveProgram(split.program), SplitArguments(split.arguments)};
@@ -357,29 +370,46 @@ int StartDetached(const std::string& path, const std::vector<std::string>& argum
     return error;
 }
 
-UINT Start(const Command& command) {
+struct Outcome {
+    UINT result = WINEXEC_STARTED;
+    int error = 0;  // the reason it did not start, as an errno
+};
+
+Outcome Failed(int error) { return {ResultFromErrno(error), error}; }
+
+Outcome Start(const Command& command) {
     switch (command.program.lookup) {
-        case Lookup::FileMissing:
-            return ERROR_FILE_NOT_FOUND;
         case Lookup::PathMissing:
-            return ERROR_PATH_NOT_FOUND;
+            return {ERROR_PATH_NOT_FOUND, ENOENT};
+        case Lookup::FileMissing:
+            return {ERROR_FILE_NOT_FOUND, ENOENT};
+        case Lookup::NotAProgram:
+            return Failed(command.program.error);
         case Lookup::Found:
             break;
     }
     int error = CheckRunnable(command.program.path);
     if (error == 0) error = StartDetached(command.program.path, command.arguments);
-    return error == 0 ? WINEXEC_STARTED : ResultFromErrno(error);
+    return error == 0 ? Outcome{} : Failed(error);
+}
+
+// The caller looks at no result; a user at a terminal still learns why nothing started.
+void ReportFailure(const char* cmdLine, int error) {
+    std::fprintf(stderr, "setup: cannot start %s: %s\n", cmdLine, std::strerror(error));
 }
 
 }  // namespace
 
 UINT WinExec(const char* cmdLine, UINT /*showCmd: no initial show state on Linux*/) {
     if (cmdLine == nullptr) return ERROR_FILE_NOT_FOUND;
+    Outcome outcome;
     try {
-        return Start(LocateCommand(cmdLine));
+        outcome = Start(LocateCommand(cmdLine));
     } catch (const std::bad_alloc&) {
-        return WINEXEC_OUT_OF_RESOURCES;
+        outcome = {WINEXEC_OUT_OF_RESOURCES, ENOMEM};
     }
+    if (outcome.error != 0) ReportFailure(cmdLine, outcome.error);
+    return outcome.result;
 }
 
 }  // namespace win

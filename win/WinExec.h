@@ -38,8 +38,13 @@ constexpr UINT WINEXEC_STARTED = 33;
 // showCmd (SW_SHOW and the other SW_* values of win/Window.h) is accepted and ignored: a Linux
 // program has no initial show state to hand over.
 //
-// A directory gives ERROR_BAD_FORMAT; a dangling symbolic link ERROR_FILE_NOT_FOUND; a named pipe or
-// another non-regular file ERROR_ACCESS_DENIED, found without opening it.
+// Only a regular file (or a link to one) is taken as the program: a directory, a dangling link or a
+// named pipe in its place does not end the lookup. When no program is found, the nearest miss is the
+// result: a directory gives ERROR_BAD_FORMAT; a dangling symbolic link ERROR_FILE_NOT_FOUND; a named
+// pipe or another non-regular file ERROR_ACCESS_DENIED, found without opening it.
+//
+// A program that was not started is reported in one line on standard error, with the reason of the
+// call that failed: "setup: cannot start Stratalon50\setup.exe: No such file or directory".
 UINT WinExec(const char* cmdLine, UINT showCmd);
 
 }  // namespace win

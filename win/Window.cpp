@@ -155,7 +155,26 @@ void TrackPointer(const backend::Event& e) {
     Sys().pointerOverUs = true;
 }
 
+// A press the window system cut off (an unmap, a grab taken by another client, a release that never
+// came) ends as the cancel-mode message ends one: the capture is given up, no button counts as held
+// any more, and the next press starts afresh rather than as the second of a double click.
+void CancelPress() {
+    WindowSystem& s = Sys();
+    if (!s.buttonsHeld && !s.capture) return;
+    s.buttonsHeld = 0;
+    s.lastPress = {};
+    if (s.capture) SendMessage(s.capture, WM_CANCELMODE, 0, 0);
+    if (s.capture) ReleaseCapture();  // a window that ignores cancel mode loses the capture all the same
+}
+
+// Every pointer event tells which buttons the display holds; one we still hold beyond them was
+// released where we could not see it.
+void CancelPressOnLostRelease(const backend::Event& e) {
+    if (Sys().buttonsHeld & ~WPARAM(e.buttons)) CancelPress();
+}
+
 void OnMotion(const backend::Event& e) {
+    CancelPressOnLostRelease(e);
     TrackPointer(e);
     if (Window* target = MouseTarget()) {
         UpdateCursor(target);
@@ -172,6 +191,7 @@ bool IsDoubleClick(const Window* target, const backend::Event& e) {
 }
 
 void OnButtonDown(const backend::Event& e) {
+    CancelPressOnLostRelease(e);
     TrackPointer(e);
     Window* target = MouseTarget();
     Sys().buttonsHeld |= ButtonFlag(e.button);
@@ -184,6 +204,7 @@ void OnButtonDown(const backend::Event& e) {
 }
 
 void OnButtonUp(const backend::Event& e) {
+    CancelPressOnLostRelease(e);
     TrackPointer(e);
     Sys().buttonsHeld &= ~ButtonFlag(e.button);
     if (Window* target = MouseTarget()) PostMouse(target, ButtonMessage(e.button, false, false), e);
@@ -194,7 +215,24 @@ Window* RootOf(backend::NativeWindow* native) {
     return Live(w) ? w : nullptr;
 }
 
-void OnLeave(const backend::Event&) { Sys().pointerOverUs = false; }
+// The pointer is no longer over our windows. That is input like any other: the message it posts lets
+// the idle processing run and find that no control is under the pointer any more.
+void PointerGone(const backend::Event& e) {
+    Sys().pointerOverUs = false;
+    PostMessage(RootOf(e.window), WM_MOUSELEAVE, 0, 0);
+}
+
+void OnLeave(const backend::Event& e) {
+    Sys().cursorPos = {e.screenX, e.screenY};
+    PointerGone(e);
+}
+
+// A window taken off the screen, or one whose pointer another client grabbed, neither has the pointer
+// nor will see the release of a press; the pointer's next crossing into it says where it is again.
+void OnPointerLost(const backend::Event& e) {
+    CancelPress();
+    PointerGone(e);
+}
 
 void OnClose(const backend::Event& e) {
     Window* root = RootOf(e.window);
@@ -215,9 +253,14 @@ void OnConfigure(const backend::Event& e) {
     }
 }
 
+// A key pressed with Alt held is a system key, which the default window procedure answers.
 void OnKeyDown(const backend::Event& e) {
     Window* root = RootOf(e.window);
-    if (root && root->enabled) PostMessage(root, WM_KEYDOWN, e.key, 0);
+    if (!root || !root->enabled) return;
+    if (e.alt)
+        PostMessage(root, WM_SYSKEYDOWN, e.key, MAKELPARAM(1, KF_ALTDOWN));
+    else
+        PostMessage(root, WM_KEYDOWN, e.key, MAKELPARAM(1, 0));
 }
 
 void OnEndSession(const backend::Event&) {
@@ -231,6 +274,7 @@ void HandleEvent(const backend::Event& e) {
         case K::ButtonDown: return OnButtonDown(e);
         case K::ButtonUp: return OnButtonUp(e);
         case K::Leave: return OnLeave(e);
+        case K::PointerLost: return OnPointerLost(e);
         case K::Close: return OnClose(e);
         case K::Expose: return OnExpose(e);
         case K::Configure: return OnConfigure(e);
@@ -326,8 +370,11 @@ Region VisibleSurfaceRegion(const Window* w, bool clipChildren) {
     return region;
 }
 
+// Exception-safe: until the window is in the tree its record owns the native window, so a failure
+// there (no memory for the surface) leaves nothing behind; a failure after it destroys the window.
 HWND CreateWindowEx(const CreateParams& p) {
-    auto* w = new Window;
+    auto made = std::make_unique<Window>();
+    Window* w = made.get();
     WindowSystem& s = Sys();
     w->target = p.target;
     w->style = p.style;
@@ -343,17 +390,26 @@ HWND CreateWindowEx(const CreateParams& p) {
         backend::FrameExtents f = w->native ? w->native->Frame() : backend::FrameExtents{};
         w->rect = Bounds(p.x + f.left, p.y + f.top, p.width, p.height);
         if (w->native) w->surface.Resize(p.width, p.height);
-        s.roots.push_back(w);
+        s.roots.reserve(s.roots.size() + 1);
     } else {
         w->parent = p.parent;
         w->rect = Bounds(p.x, p.y, p.width, p.height);
-        p.parent->children.push_back(w);
+        p.parent->children.reserve(p.parent->children.size() + 1);
     }
     s.live.insert(w);
-    SendMessage(w, WM_CREATE, 0, 0);
-    if (!Live(w)) return nullptr;
-    SendSize(w);
-    if (p.style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    if (w->topLevel)
+        s.roots.push_back(made.release());
+    else
+        p.parent->children.push_back(made.release());
+    try {
+        SendMessage(w, WM_CREATE, 0, 0);
+        if (!Live(w)) return nullptr;
+        SendSize(w);
+        if (p.style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    } catch (...) {
+        DestroyWindow(w);
+        throw;
+    }
     return w;
 }
 
@@ -638,7 +694,17 @@ LRESULT DispatchMessage(const MSG& msg) {
     return SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
-LRESULT DefWindowProc(HWND w, UINT msg, WPARAM, LPARAM) {
+namespace {
+
+// Alt+F4 closes the window, as the window menu's Close does.
+LRESULT SystemKey(HWND w, WPARAM key, LPARAM lParam) {
+    if (key == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -647,6 +713,10 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM, LPARAM) {
             return 0;
         }
         case WM_CLOSE: DestroyWindow(w); return 0;
+        case WM_SYSKEYDOWN: return SystemKey(w, wParam, lParam);
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(w, WM_CLOSE, 0, 0);
+            return 0;
         case WM_SETCURSOR: SetCursor(nullptr); return 1;
         case WM_CANCELMODE:
             if (Sys().capture == w) ReleaseCapture();

@@ -7,17 +7,21 @@
 #include <span>
 
 #include "Check.h"
+#include "formats/FormStream.h"
 #include "launcher/Main.h"
-#include "vcl/FormStream.h"
 #include "vcl/Forms.h"
 #include "vcl/Reader.h"
 #include "win/backend/headless/Headless.h"
 
 namespace {
 
+// The platform lives as long as the process: the fuzzer never ends it, and shutting it down among
+// the other static objects at exit would run after some of them are gone.
+vcl::Platform* g_platform = nullptr;
+
 bool Init() {
-    win::backend::Install(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
-    vcl::InitPlatform();
+    g_platform =
+        new vcl::Platform(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
     launcher::RegisterLauncherClasses();
     return true;
 }

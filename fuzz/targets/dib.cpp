@@ -7,7 +7,7 @@
 #include <span>
 
 #include "Check.h"
-#include "win/Dib.h"
+#include "formats/Dib.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "Check.h"
-#include "win/ImageListStream.h"
+#include "formats/ImageListStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     win::ImageListData list;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "win/FontResource.h"
+#include "formats/FontStrikes.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/formc/TextForm.h"
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
+#include "formats/TextForm.h"
 
 namespace {
 

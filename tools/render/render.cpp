@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
     std::string dir = argv[argc - 1];
     auto backend = std::make_unique<HeadlessBackend>();
     HeadlessBackend* headless = backend.get();
-    win::backend::Install(std::move(backend));
-    vcl::InitPlatform();
+    vcl::Platform platform(std::move(backend));
     launcher::RegisterLauncherClasses();
     int code = 0;
     try {
@@ -82,8 +81,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render: %s\n", e.Message().c_str());
         code = 1;
     }
-    vcl::DonePlatform();
-    win::ResetWindowSystem();
-    win::backend::Uninstall();
     return code;
 }

@@ -76,6 +76,9 @@ enum class EventKind {
     ButtonDown,  // button 1 left, 2 middle, 3 right
     ButtonUp,
     Leave,        // the pointer left the window
+    // The window lost the pointer without it moving out: it was unmapped or iconified, or another
+    // client grabbed the pointer. A press in progress ends without its release.
+    PointerLost,
     Close,        // the window manager asks the window to close
     Expose,       // rect must be presented again
     Configure,    // the client area's top-left corner is now at (screenX, screenY); rect: that area on screen
@@ -93,7 +96,11 @@ struct Event {
     int button = 0;
     std::uint32_t time = 0;       // milliseconds, for double clicks
     std::uint32_t modifiers = 0;  // MK_SHIFT and MK_CONTROL bits
+    // Pointer events: the buttons held just before the event (MK_LBUTTON, MK_MBUTTON, MK_RBUTTON), as
+    // the display knows them.
+    std::uint32_t buttons = 0;
     std::uint32_t key = 0;
+    bool alt = false;  // KeyDown: Alt is held
     TRect rect;
 };
 

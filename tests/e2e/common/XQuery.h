@@ -40,7 +40,8 @@ struct Frame {
 };
 std::optional<Frame> FrameExtents(Display* display, Window window);  // _NET_FRAME_EXTENTS
 
-// What the screen shows in the box, as 0x00RRGGBB, row by row; empty when it cannot be read.
+// What the screen shows in the box, as 0x00RRGGBB decoded through the screen's visual (any TrueColor
+// depth, or colormap cells), row by row; empty when it cannot be read.
 std::vector<std::uint32_t> ScreenPixels(Display* display, const Box& box);
 std::uint32_t ScreenPixel(Display* display, int x, int y);  // 0xFFFFFFFF when it cannot be read
 

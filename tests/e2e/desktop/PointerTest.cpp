@@ -115,8 +115,8 @@ TEST(LauncherHover, RealPointerLightsEntryOne) {
               0);
 }
 
-// Leaving the window for the desktop: the entry stays lit until the launcher next handles an event
-// over its window; where that event lands decides what is lit then.
+// Leaving the window for the desktop puts the lit entry out at once; back over the window, the entry
+// under the pointer lights up.
 struct ReturnCase {
     const char* what;
     int x, y;
@@ -125,7 +125,7 @@ struct ReturnCase {
 
 class LauncherHoverLeaving : public ::testing::TestWithParam<ReturnCase> {};
 
-TEST_P(LauncherHoverLeaving, EntryStaysLitUntilTheNextEvent) {
+TEST_P(LauncherHoverLeaving, EntryGoesOutWhenThePointerLeaves) {
     const ReturnCase c = GetParam();
     Bare s;
     s.Start();
@@ -134,13 +134,11 @@ TEST_P(LauncherHoverLeaving, EntryStaysLitUntilTheNextEvent) {
 
     s.PointAt(300, 95);
     ASSERT_TRUE(WaitUntil([&] { return YellowIn(s, 1) > 0; })) << "entry 1 did not light up";
-    const int lit = YellowIn(s, 1);
 
-    // To a point outside the window (and its frame): the launcher has handled all of that once it
-    // answers a ping; the entry is still lit.
+    // To a point outside the window (and its frame).
     MovePointer(d, s.client.x - 20, s.client.y - 20);
+    EXPECT_TRUE(WaitUntil([&] { return YellowIn(s, 1) == 0; })) << "entry 1 still lit after the pointer left";
     ASSERT_TRUE(Settle(d, s.window, 3));
-    EXPECT_EQ(YellowIn(s, 1), lit) << "entry 1 changed when the pointer left the window";
 
     // Back over the window.
     s.PointAt(c.x, c.y);

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -50,7 +51,8 @@ void Medium::Script(const std::string& relative, const std::string& body) const 
 
 // ----- Launcher
 
-Launcher::Launcher(const Medium& medium, const std::optional<std::string>& display) {
+Launcher::Launcher(const Medium& medium, const std::optional<std::string>& display,
+                   const std::function<void()>& inChild) {
     errFile_ = medium.Dir() / "stderr.txt";
     const std::string program = medium.Program().string();
     const std::string dir = medium.Dir().string();
@@ -62,6 +64,7 @@ Launcher::Launcher(const Medium& medium, const std::optional<std::string>& displ
             setenv("DISPLAY", display->c_str(), 1);
         else
             unsetenv("DISPLAY");
+        if (inChild) inChild();
     });
 }
 
@@ -102,12 +105,52 @@ Window FindViewable(Display* display, const std::string& name, std::chrono::mill
     return found;
 }
 
+namespace {
+int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+int DropBadWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+}
+}  // namespace
+
+TolerateVanishedWindows::TolerateVanishedWindows() : previous_(XSetErrorHandler(DropBadWindow)) {
+    g_previousErrorHandler = previous_;
+}
+
+TolerateVanishedWindows::~TolerateVanishedWindows() { XSetErrorHandler(previous_); }
+
+std::vector<Window> TopLevelWindows(Display* display) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        windows.assign(children, children + count);
+    if (children) XFree(children);
+    return windows;
+}
+
 void PressAt(Display* display, Window window, int x, int y) {
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
     XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+}
+
+void PressReturnIn(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return;
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
+                          &rx, &ry, &child);
+    XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+    const KeyCode key = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
     XSync(display, False);
 }
 

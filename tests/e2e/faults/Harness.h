@@ -45,10 +45,12 @@ struct Exit {
     int signal = 0;
 };
 
-// The program, started in the medium with DISPLAY as given (unset when nullopt).
+// The program, started in the medium with DISPLAY as given (unset when nullopt). inChild runs in the
+// child just before the program starts: the state a hostile parent leaves it.
 class Launcher {
 public:
-    Launcher(const Medium& medium, const std::optional<std::string>& display);
+    Launcher(const Medium& medium, const std::optional<std::string>& display,
+             const std::function<void()>& inChild = {});
     ~Launcher();  // kills it if it still runs
     pid_t Pid() const { return pid_; }
     Exit WaitExit(std::chrono::milliseconds limit);
@@ -62,10 +64,28 @@ private:
 
 constexpr const char* kTitle = "Stratalon Setup Launcher";
 
+// While it lives, the tests' requests about windows that have gone meanwhile (BadWindow) are
+// dropped instead of ending the test program, as Xlib's default handler does.
+class TolerateVanishedWindows {
+public:
+    TolerateVanishedWindows();
+    ~TolerateVanishedWindows();
+    TolerateVanishedWindows(const TolerateVanishedWindows&) = delete;
+    TolerateVanishedWindows& operator=(const TolerateVanishedWindows&) = delete;
+
+private:
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+// The windows on the root, whoever made them.
+std::vector<Window> TopLevelWindows(Display* display);
 // The top-level window with that WM_NAME once it is viewable, or 0.
 Window FindViewable(Display* display, const std::string& name, std::chrono::milliseconds limit);
 // A left click (press and release, through XTest) at a client point of the window.
 void ClickAt(Display* display, Window window, int x, int y);
+// Moves the pointer into the window (the keyboard follows it without a window manager) and presses
+// and releases Return there.
+void PressReturnIn(Display* display, Window window);
 // Moves there and presses the left button without releasing it.
 void PressAt(Display* display, Window window, int x, int y);
 

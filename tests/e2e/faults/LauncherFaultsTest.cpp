@@ -1,11 +1,15 @@
 // The program under fault, end to end under a private Xvfb: the server going away while it runs, no
-// display to open, a thousand installer starts, and installer paths that are not programs.
+// display to open, a thousand installer starts, installer paths that are not programs, memory running
+// out, a parent that leaves descriptors closed or signals blocked, and installers that cannot start.
 #include <gtest/gtest.h>
 
 #include "Harness.h"
 #include "common/XQuery.h"
 
+#include <X11/extensions/XTest.h>
+
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +17,7 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -243,26 +248,271 @@ INSTANTIATE_TEST_SUITE_P(
 // ----- a display that accepts the connection and never answers
 
 // A server that takes the connection but never answers (wedged or stopped): the launcher gives up.
-TEST(SilentServer, LauncherGivesUpWithAMessageAndExitCodeOne) {
-    // Xlib tries the abstract socket "@/tmp/.X11-unix/X<n>" first; the kernel completes connections to
-    // a listening socket without accept(), so the program connects and waits for the setup reply.
-    const std::string display = FreeDisplay();
-    const std::string address = "/tmp/.X11-unix/X" + display.substr(1);
-    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un name = {};
-    name.sun_family = AF_UNIX;
-    std::memcpy(name.sun_path + 1, address.data(), address.size());
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + address.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&name), length), 0) << std::strerror(errno);
-    ASSERT_EQ(listen(listener, 4), 0);
+// Xlib tries the abstract socket "@/tmp/.X11-unix/X<n>" first; the kernel completes connections to a
+// listening socket without accept(), so a program connects and waits for the setup reply. Numbers
+// another test holds already are passed over.
+class SilentDisplay {
+public:
+    SilentDisplay() {
+        for (int attempt = 0; attempt < 50 && listener_ < 0; ++attempt) {
+            const int n = 917 + attempt;
+            const std::string address = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists(address) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un name = {};
+            name.sun_family = AF_UNIX;
+            std::memcpy(name.sun_path + 1, address.data(), address.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + address.size());
+            if (bind(fd, reinterpret_cast<sockaddr*>(&name), length) == 0 && listen(fd, 4) == 0) {
+                listener_ = fd;
+                name_ = ":" + std::to_string(n);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (listener_ >= 0) close(listener_);
+    }
+    bool Listening() const { return listener_ >= 0; }
+    const std::string& Name() const { return name_; }
 
+private:
+    int listener_ = -1;
+    std::string name_;
+};
+
+TEST(SilentServer, LauncherGivesUpWithAMessageAndExitCodeOne) {
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.Listening()) << std::strerror(errno);
+    const std::string& display = silent.Name();
     Medium medium;
     Launcher launcher(medium, display);
     const Exit exit = launcher.WaitExit(60s);
-    close(listener);
     ASSERT_TRUE(exit.exited) << "still waiting for a server that never answers";
     EXPECT_EQ(exit.code, 1);
     const std::string err = launcher.Stderr();
     EXPECT_TRUE(Contains(err, "setup: ") && Contains(err, display)) << err;
 }
+
+// ----- memory running out
+
+struct MemoryCase {
+    const char* name;
+    void (*starve)();         // in the child: how memory runs out
+    bool launcherWindowFails;  // the launcher window's surface is what cannot be had
+};
+
+// Whatever fails, every box that comes up is answered, and the program ends with exit code 1 after
+// the "Application Error" box, never by an abort.
+class OutOfMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(OutOfMemory, EndsInTheBoxesWithExitCodeOne) {
+    const MemoryCase& c = GetParam();
+    Xvfb server;
+    Medium medium;
+    Launcher launcher(medium, server.Name(), c.starve);
+    Display* x = server.Client();
+    TolerateVanishedWindows boxesComeAndGo;
+    Exit exit;
+    std::vector<std::string> boxes;
+    auto ended = [&] { return (exit = launcher.WaitExit(0ms)).exited || exit.signal != 0; };
+    for (int round = 0; round < 4 && !ended(); ++round) {
+        Window box = 0;
+        WaitUntil(
+            [&] {
+                for (Window w : TopLevelWindows(x))
+                    for (const char* caption : {"Setup", "Application Error"})
+                        if (e2e::Viewable(x, w) && e2e::FindInTree(x, w, caption) == w) box = w, boxes.push_back(caption);
+                return box != 0 || ended();
+            },
+            20s);
+        if (!box) break;
+        if (c.launcherWindowFails) {
+            EXPECT_EQ(TopLevelWindows(x), std::vector<Window>{box})
+                << "nothing of the launcher window stays on the server while \"" << boxes.back() << "\" is up";
+        }
+        PressReturnIn(x, box);
+        WaitUntil([&] { return !e2e::Viewable(x, box); }, 5s);
+    }
+    if (!exit.exited && exit.signal == 0) exit = launcher.WaitExit(15s);
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal << "; stderr: " << launcher.Stderr();
+    EXPECT_EQ(exit.code, 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Application Error");
+    const std::string err = launcher.Stderr();
+    EXPECT_TRUE(Contains(err, "Exception std::bad_alloc in module setup at 00000000.\nstd::bad_alloc.")) << err;
+    EXPECT_FALSE(Contains(err, "terminate")) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OutOfMemory,
+    ::testing::Values(
+        // At about 640 x 300 pixels (750 KB) the launcher window's surface is the program's only
+        // memory request of 512 KB or more. FormCreate needs the window first ("Setup" box), then the
+        // start-up itself ("Application Error").
+        MemoryCase{"NoMemoryForTheWindow",
+                   [] {
+                       setenv("LD_PRELOAD", FAIL_MMAP_LIBRARY, 1);
+                       setenv("SETUP_FAIL_MMAP", "524288", 1);
+                   },
+                   true},
+        // As a user's "ulimit -d 800" does.
+        MemoryCase{"DataSegmentOf800KiB",
+                   [] {
+                       rlimit data = {};
+                       getrlimit(RLIMIT_DATA, &data);
+                       data.rlim_cur = 800 * 1024;
+                       setrlimit(RLIMIT_DATA, &data);
+                   },
+                   false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ----- a hostile parent
+
+// Started with standard input, output and error closed, the program gets /dev/null in their place
+// before it opens anything, runs, and ends cleanly on SIGTERM.
+TEST(ClosedStandardDescriptors, TheLauncherRunsAndEndsCleanly) {
+    Xvfb server;
+    Medium medium;
+    Launcher launcher(medium, server.Name(), [] {
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) close(fd);
+    });
+    ASSERT_NE(FindViewable(server.Client(), kTitle, 20s), 0u) << "no launcher window";
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(launcher.Pid()) + "/fd/" + std::to_string(fd)),
+                  "/dev/null")
+            << "descriptor " << fd;
+    kill(launcher.Pid(), SIGTERM);
+    const Exit exit = launcher.WaitExit(15s);
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+}
+
+struct InheritedSignal {
+    const char* name;
+    int signal;
+    bool blocked;  // else ignored
+};
+
+class InheritedSignals : public ::testing::TestWithParam<InheritedSignal> {};
+
+TEST_P(InheritedSignals, StillEndTheLauncherCleanly) {
+    const InheritedSignal& c = GetParam();
+    Xvfb server;
+    Medium medium;
+    Launcher launcher(medium, server.Name(), [&c] {
+        if (c.blocked) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, c.signal);
+            sigprocmask(SIG_BLOCK, &set, nullptr);
+        } else {
+            signal(c.signal, SIG_IGN);
+        }
+    });
+    ASSERT_NE(FindViewable(server.Client(), kTitle, 20s), 0u) << "no launcher window; stderr: " << launcher.Stderr();
+    kill(launcher.Pid(), c.signal);
+    const Exit exit = launcher.WaitExit(15s);
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InheritedSignals,
+                         ::testing::Values(InheritedSignal{"TermBlocked", SIGTERM, true},
+                                           InheritedSignal{"TermIgnored", SIGTERM, false},
+                                           InheritedSignal{"HangUpBlocked", SIGHUP, true},
+                                           InheritedSignal{"HangUpIgnored", SIGHUP, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Blocked, the alarm that bounds the wait for a server that never answers would never ring.
+TEST(SilentServer, GivesUpAlsoWithTheAlarmInheritedBlocked) {
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.Listening()) << std::strerror(errno);
+    Medium medium;
+    Launcher launcher(medium, silent.Name(), [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGALRM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+    });
+    const Exit exit = launcher.WaitExit(60s);
+    ASSERT_TRUE(exit.exited) << "still waiting for a server that never answers";
+    EXPECT_EQ(exit.code, 1);
+}
+
+// ----- an installer that cannot start
+
+TEST(FailedStart, SaysWhyOnStandardErrorAndTheWindowStays) {
+    Xvfb server;
+    Medium medium;
+    fs::create_directories(medium.Dir() / "Stratalon50");
+    Launcher launcher(medium, server.Name());
+    Display* x = server.Client();
+    const Window window = FindViewable(x, kTitle, 20s);
+    ASSERT_NE(window, 0u) << "no launcher window; its stderr: " << launcher.Stderr();
+    ClickAt(x, window, kEntryX, kEntryY);
+    EXPECT_TRUE(WaitUntil([&] { return Contains(launcher.Stderr(), "\n") ; }, 10s));
+    EXPECT_EQ(launcher.Stderr(), "setup: cannot start Stratalon50\\setup.exe: No such file or directory\n");
+    EXPECT_EQ(TopLevelWindows(x), std::vector<Window>{window}) << "nothing else on screen";
+    e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
+    const Exit exit = launcher.WaitExit(15s);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+}
+
+// ----- screens of other depths
+
+// What the launcher window shows on a 1024x768 screen of that depth, with the pointer away from it,
+// decoded to 0x00RRGGBB; the window is closed again.
+std::vector<std::uint32_t> LauncherOnScreen(const std::string& depth) {
+    Xvfb server({.screen = "1024x768x" + depth});
+    Display* x = server.Client();
+    XTestFakeMotionEvent(x, -1, 0, 0, CurrentTime);
+    XSync(x, False);
+    Medium medium;
+    Launcher launcher(medium, server.Name());
+    const Window window = FindViewable(x, kTitle, 20s);
+    if (!window) {
+        ADD_FAILURE() << "no launcher window on the " << depth << "-bit screen; stderr: " << launcher.Stderr();
+        return {};
+    }
+    const e2e::Box box = e2e::RootGeometry(x, window);
+    std::this_thread::sleep_for(300ms);  // the idle run after the first frame changes nothing, but let it pass
+    std::vector<std::uint32_t> pixels = e2e::ScreenPixels(x, box);
+    e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
+    const Exit exit = launcher.WaitExit(15s);
+    EXPECT_TRUE(exit.exited && exit.code == 0) << "on the " << depth << "-bit screen";
+    return pixels;
+}
+
+struct DepthCase {
+    const char* depth;
+    int tolerance;  // per channel; 8 bits: the 5-level colour cube that fits in Xvfb's colormap
+};
+
+class ScreenDepth : public ::testing::TestWithParam<DepthCase> {};
+
+// The same picture as on a 24-bit screen, within the precision of the depth.
+TEST_P(ScreenDepth, TheLauncherShowsItsWindowAsOn24Bits) {
+    static const std::vector<std::uint32_t> reference = LauncherOnScreen("24");
+    ASSERT_FALSE(reference.empty());
+    const std::vector<std::uint32_t> shown = LauncherOnScreen(GetParam().depth);
+    ASSERT_EQ(shown.size(), reference.size()) << "the window has another size";
+    auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    int wrong = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (int shift : {16, 8, 0})
+            if (std::abs(channel(shown[i], shift) - channel(reference[i], shift)) > GetParam().tolerance) {
+                if (wrong++ == 0)
+                    ADD_FAILURE() << std::hex << "pixel " << std::dec << i << ": 0x" << std::hex << shown[i]
+                                  << " where 24 bits show 0x" << reference[i];
+                break;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ScreenDepth,
+                         ::testing::Values(DepthCase{"8", 33}, DepthCase{"15", 5}, DepthCase{"16", 5},
+                                           DepthCase{"30", 1}),
+                         [](const auto& test) { return "Depth" + std::string(test.param.depth); });

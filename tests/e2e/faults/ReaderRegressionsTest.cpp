@@ -9,17 +9,18 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/Dib.h"
+#include "formats/FormStream.h"
+#include "formats/ImageListStream.h"
+#include "formats/TextForm.h"
 #include "launcher/Main.h"
-#include "tools/formc/TextForm.h"
-#include "vcl/FormStream.h"
 #include "vcl/Forms.h"
 #include "vcl/Reader.h"
-#include "win/Dib.h"
 #include "win/Icons.h"
-#include "win/ImageListStream.h"
 #include "win/backend/headless/Headless.h"
 
 namespace fs = std::filesystem;
@@ -98,15 +99,12 @@ const std::vector<Reader>& AllReaders() {
 class Readers : public ::testing::Test {
 protected:
     void SetUp() override {
-        win::backend::Install(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
-        vcl::InitPlatform();
+        platform.emplace(std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96));
         launcher::RegisterLauncherClasses();
     }
-    void TearDown() override {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
-    }
+    void TearDown() override { platform.reset(); }
+
+    std::optional<vcl::Platform> platform;
 };
 
 // Every prefix of a complete file, at most about 300 of them, the empty one included.

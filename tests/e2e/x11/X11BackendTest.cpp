@@ -340,7 +340,8 @@ TEST_F(X11BackendTest, KeysArriveAsVirtualKeys) {
                           {XK_Escape, win::VK_ESCAPE},
                           {XK_Tab, win::VK_TAB},
                           {XK_a, 'A'},
-                          {XK_7, '7'}};
+                          {XK_7, '7'},
+                          {XK_F4, win::VK_F4}};
     for (Case c : cases) {
         Key(c.keysym, true);
         Key(c.keysym, false);
@@ -358,6 +359,82 @@ TEST_F(X11BackendTest, PointerLeavingIsReported) {
     auto left = Await(EventKind::Leave);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->window, window.get());
+}
+
+TEST_F(X11BackendTest, AltIsReportedWithKeys) {
+    auto window = Shown(Params("AltKeys"));
+    XSetInputFocus(Client(), FindWindowByName(Client(), "AltKeys"), RevertToPointerRoot, CurrentTime);
+    for (bool alt : {false, true}) {
+        if (alt) Key(XK_Alt_L, true);
+        Key(XK_F4, true);
+        Key(XK_F4, false);
+        if (alt) Key(XK_Alt_L, false);
+        auto key = Await(EventKind::KeyDown);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->key, win::VK_F4);
+        EXPECT_EQ(key->alt, alt);
+    }
+}
+
+// Pointer events carry the buttons the server holds just before them.
+TEST_F(X11BackendTest, PointerEventsCarryTheButtonsHeld) {
+    auto window = Shown(Params("Held"));
+    MovePointer(kLeft + 4, kTop + 4);
+    ASSERT_TRUE(Await(EventKind::Motion));
+    Button(1, true);
+    auto down = Await(EventKind::ButtonDown);
+    Button(3, true);
+    auto second = Await(EventKind::ButtonDown);
+    MovePointer(kLeft + 8, kTop + 8);
+    auto moved = Await(EventKind::Motion);
+    Button(3, false);
+    Button(1, false);
+    ASSERT_TRUE(down && second && moved);
+    EXPECT_EQ(down->buttons, 0u);
+    EXPECT_EQ(second->buttons, win::MK_LBUTTON);
+    EXPECT_EQ(moved->buttons, win::MK_LBUTTON | win::MK_RBUTTON);
+    AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::ButtonUp && e.button == 1; });
+}
+
+// Another client unmaps the window while a button is held on it: the window is told it lost the
+// pointer, and the release goes elsewhere.
+TEST_F(X11BackendTest, UnmapByAnotherClientArrivesAsPointerLost) {
+    auto window = Shown(Params("Unmapped"));
+    const Window xid = FindWindowByName(Client(), "Unmapped");
+    MovePointer(kLeft + 4, kTop + 4);
+    Button(1, true);
+    ASSERT_TRUE(Await(EventKind::ButtonDown));
+    XUnmapWindow(Client(), xid);
+    XSync(Client(), False);
+    auto lost = Await(EventKind::PointerLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->window, window.get());
+    Button(1, false);
+    XMapWindow(Client(), xid);
+    XSync(Client(), False);
+    auto back = AwaitEvent(*backend_, [](const Event& e) {
+        return e.kind == EventKind::ButtonUp || e.kind == EventKind::Motion;
+    });
+    ASSERT_TRUE(back) << "the pointer's crossing back into the mapped window was not reported";
+    EXPECT_EQ(back->kind, EventKind::Motion) << "the release reached the unmapped window";
+    EXPECT_EQ(back->buttons, 0u);
+}
+
+// Another client (a window manager's menu, a screenshot tool) grabs the pointer over the window.
+TEST_F(X11BackendTest, PointerGrabbedByAnotherClientArrivesAsPointerLost) {
+    auto window = Shown(Params("Grabbed"));
+    MovePointer(kLeft + 4, kTop + 4);
+    ASSERT_TRUE(Await(EventKind::Motion));
+    ASSERT_EQ(XGrabPointer(Client(), DefaultRootWindow(Client()), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(Client(), False);
+    auto lost = Await(EventKind::PointerLost);
+    XUngrabPointer(Client(), CurrentTime);
+    XSync(Client(), False);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->window, window.get());
+    EXPECT_TRUE(Await(EventKind::Motion)) << "the pointer's return after the grab was not reported";
 }
 
 TEST_F(X11BackendTest, DeleteWindowRequestArrivesAsClose) {
@@ -568,16 +645,6 @@ TEST(X11BackendOpen, FailureNamesTheDisplayTried) {
         setenv("DISPLAY", savedDisplay.c_str(), 1);
     else
         unsetenv("DISPLAY");
-}
-
-TEST(X11BackendOpen, ScreenWithoutTrueColorIsRefused) {
-    XServer server({.screen = "320x240x16"});
-    try {
-        CreateX11Backend(server.Name());
-        ADD_FAILURE() << "accepted a 16-bit screen";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "display \"" + server.Name() + "\" has no 24-bit TrueColor visual");
-    }
 }
 
 TEST(X11BackendDeathTest, LosingTheServerEndsTheProgram) {

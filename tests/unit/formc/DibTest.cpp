@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-#include "win/Dib.h"
+#include "formats/Dib.h"
 
 namespace {
 

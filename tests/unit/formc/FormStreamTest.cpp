@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "win/Dib.h"
-#include "win/ImageListStream.h"
+#include "formats/Dib.h"
+#include "formats/ImageListStream.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
+#include "formats/ImageListStream.h"
+#include "formats/TextForm.h"
 #include "tests/unit/formc/StandIns.h"
-#include "tools/formc/TextForm.h"
-#include "win/ImageListStream.h"
 
 namespace {
 

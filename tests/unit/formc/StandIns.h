@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "win/Dib.h"
+#include "formats/Dib.h"
 
 namespace formc_test {
 

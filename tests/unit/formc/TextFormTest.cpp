@@ -2,8 +2,8 @@
 // syntax compile to the right values, and every fault in the text names its line and column.
 #include <gtest/gtest.h>
 
+#include "formats/TextForm.h"
 #include "tests/unit/formc/StandIns.h"
-#include "tools/formc/TextForm.h"
 
 namespace {
 

@@ -2,12 +2,14 @@
 // goes through the real backend, window system and idle processing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/HotSpot.h"
 #include "vcl/Forms.h"
 #include "win/Gdi.h"
+#include "win/MessageBox.h"
 #include "win/Window.h"
 #include "win/backend/headless/Headless.h"
 
@@ -50,8 +52,7 @@ public:
     void SetUp() override {
         auto backend = std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96);
         headless = backend.get();
-        win::backend::Install(std::move(backend));
-        vcl::InitPlatform();
+        platform.emplace(std::move(backend));
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(0, 0, 400, 120);
         form->SetColor(kBack);
@@ -70,11 +71,7 @@ public:
         ASSERT_GE(window->screen.Width(), 310);
         ASSERT_GE(window->screen.Height(), 80);
     }
-    void TearDown() override {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
-    }
+    void TearDown() override { platform.reset(); }
 
     void AddGlyph(vcl::TColor colour) {
         win::Surface image(20, 20, Px(colour));
@@ -105,7 +102,9 @@ public:
     Pixel SpotAt(const THotSpot* s, int x, int y) const { return window->screen.At(s->Left() + x, s->Top() + y); }
 
     // The caption's extent in the control's font, measured on a scratch surface.
-    win::TSize Extent(THotSpot* s, const std::string& text) { return vcl::TTextMeasurer(s->Font()).Extent(text); }
+    win::TSize Extent(THotSpot* s, const std::string& text) {
+        return vcl::TTextMeasurer(s->Font()).Extent(text);
+    }
 
     // The expected look of the control: background, glyph through its mask, the text rectangle
     // grown by 2 filled again, halo copies, then the caption.
@@ -181,6 +180,7 @@ public:
         win::SendMessage(s->Handle(), msg, keys, win::MAKELPARAM(x, y));
     }
 
+    std::optional<vcl::Platform> platform;
     win::backend::HeadlessBackend* headless = nullptr;
     win::backend::HeadlessWindow* window = nullptr;
     vcl::TForm* form = nullptr;
@@ -221,10 +221,12 @@ TEST_F(HotSpotTest, PaintsEachStateAsExpected) {
         } else if (c.hot) {
             MoveTo(kInX, kInY);
         } else if (c.pressed) {
-            // A right press does not capture: leaving the control keeps it pressed, not hot.
+            // Held inside, the press keeps the pointer's control lit; only a leave sent to it meanwhile
+            // shows this state.
             MoveTo(kInX, kInY);
             Press(3);
-            MoveTo(kOutX, kOutY);
+            spot->Perform(vcl::CM_MOUSELEAVE, 0, 0);
+            Pump();
         }
         ASSERT_EQ(spot->Hot(), c.hot);
         ASSERT_EQ(spot->Pressed(), c.pressed);
@@ -448,102 +450,135 @@ TEST_F(HotSpotTest, CaptionIsMeasuredOnlyOnRelayout) {
 
 // ----- mouse -----
 
+// The steps of a sequence. Away: off the window onto the desktop. Hide/Show: the program hides and
+// shows its window. Unmap/Map: another client takes it off the screen and puts it back. Grab/Ungrab:
+// another client holds the pointer. Unseen: a release that reaches no window of ours. B: onto the
+// second hot spot, which every sequence has below the first.
 struct Step {
-    enum Kind { Move, Press, Release, Wait } kind;
+    enum Kind { Move, Press, Release, Wait, Hide, Show, Unmap, Map, Grab, Ungrab, Unseen } kind;
     int a = 0, b = 0;
 };
 Step In() { return {Step::Move, kInX, kInY}; }
 Step In2() { return {Step::Move, kInX + 40, kInY + 2}; }
 Step Out() { return {Step::Move, kOutX, kOutY}; }
 Step Out2() { return {Step::Move, kOutX + 40, kOutY}; }
+Step Away() { return {Step::Move, 700, 500}; }
+Step OnB() { return {Step::Move, kInX, 60}; }
 Step Down(int b) { return {Step::Press, b}; }
 Step Up(int b) { return {Step::Release, b}; }
+Step Unseen(int b) { return {Step::Unseen, b}; }
+constexpr Step kHide{Step::Hide}, kShow{Step::Show}, kUnmap{Step::Unmap}, kMap{Step::Map}, kGrab{Step::Grab},
+    kUngrab{Step::Ungrab};
 
+void Play(HotSpotTest& t, const Step& s) {
+    switch (s.kind) {
+        case Step::Move: return t.MoveTo(s.a, s.b);
+        case Step::Press: return t.Press(s.a);
+        case Step::Release: return t.Release(s.a);
+        case Step::Wait: return t.headless->Advance(s.a);
+        case Step::Hide: t.form->Hide(); break;
+        case Step::Show: t.form->Show(); break;
+        case Step::Unmap: t.headless->UnmapByOther(t.window); break;
+        case Step::Map: t.headless->MapByOther(t.window); break;
+        case Step::Grab: t.headless->GrabByOther(); break;
+        case Step::Ungrab: t.headless->UngrabByOther(); break;
+        case Step::Unseen: t.headless->ReleaseUnseen(s.a); break;
+    }
+    t.Pump();
+}
+
+// Each step is followed by the processing of its input and the idle run after it; the strings give
+// the state after each step, and at the end both hot spots must be drawn in the state they report.
 TEST_F(HotSpotTest, ClickSequences) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
+        const char* hot;      // Hot() after each step
         const char* pressed;  // Pressed() after each step
         const char* clicks;   // OnClick count after each step
-        bool hotAtEnd;
+        bool otherHotAtEnd;
     };
     const Case cases[] = {
-        {"click", {In(), Down(1), Up(1)}, "010", "001", true},
-        {"quick double click", {In(), Down(1), Up(1), Down(1), Up(1)}, "01010", "00111", true},
-        {"drag off, release outside", {In(), Down(1), Out(), Out2(), Up(1)}, "01000", "00000", false},
-        {"drag off and back, release inside", {In(), Down(1), Out(), In2(), Up(1)}, "01010", "00001", true},
-        {"right press released elsewhere", {In(), Down(3), Out(), Up(3)}, "0111", "0000", false},
-        {"middle press released elsewhere", {In(), Down(2), Out(), Up(2)}, "0111", "0000", false},
-        {"right click inside", {In(), Down(3), Up(3)}, "010", "000", true},
+        {"click", {In(), Down(1), Up(1)}, "111", "010", "001", false},
+        {"quick double click", {In(), Down(1), Up(1), Down(1), Up(1)}, "11111", "01010", "00111", false},
+        {"drag off, release outside", {In(), Down(1), Out(), Out2(), Up(1)}, "11000", "01000", "00000", false},
+        {"drag off and back, release inside", {In(), Down(1), Out(), In2(), Up(1)}, "11011", "01010", "00001", false},
+        {"right click inside", {In(), Down(3), Up(3)}, "111", "010", "000", false},
+        {"leave the window from a lit entry", {In(), Away()}, "10", "00", "00", false},
+        {"shown under a resting pointer, then left", {kHide, In(), kShow, Away()}, "0010", "0000", "0000", false},
+        {"right press released away", {In(), Down(3), Out(), Up(3)}, "1100", "0100", "0000", false},
+        {"middle press released off the window", {In(), Down(2), Away(), Up(2)}, "1100", "0100", "0000", false},
+        {"left press on A released on B", {In(), Down(1), OnB(), Up(1)}, "1100", "0100", "0000", true},
+        {"press cut off by an unmap", {In(), Down(1), kUnmap, Up(1), kMap, Down(1), Up(1)}, "1100111", "0100010",
+         "0000001", false},
+        {"press cut off by another client's grab", {In(), Down(1), kGrab, Up(1), kUngrab, Down(1), Up(1)}, "1100111",
+         "0100010", "0000001", false},
+        {"release that never arrives", {In(), Down(1), Unseen(1), Down(1), Up(1)}, "11111", "01110", "00001", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        ClickRecorder rec;
+        THotSpot* other = MakeSpot(50, 26, "Other");
+        Pump();
+        ClickRecorder rec, otherRec;
         rec.spot = spot;
+        otherRec.spot = other;
         spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
-        std::string pressed, clicks;
+        other->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&otherRec);
+        std::string hot, pressed, clicks;
         for (const Step& s : c.steps) {
-            switch (s.kind) {
-                case Step::Move: MoveTo(s.a, s.b); break;
-                case Step::Press: Press(s.a); break;
-                case Step::Release: Release(s.a); break;
-                case Step::Wait: headless->Advance(s.a); break;
-            }
+            Play(*this, s);
+            hot += spot->Hot() ? '1' : '0';
             pressed += spot->Pressed() ? '1' : '0';
             clicks += static_cast<char>('0' + rec.clicks);
         }
+        EXPECT_EQ(hot, c.hot);
         EXPECT_EQ(pressed, c.pressed);
         EXPECT_EQ(clicks, c.clicks);
-        EXPECT_EQ(spot->Hot(), c.hotAtEnd);
+        EXPECT_EQ(other->Hot(), c.otherHotAtEnd);
+        EXPECT_EQ(otherRec.clicks, 0);
         if (rec.clicks) {
             EXPECT_TRUE(rec.trackingInHandler);
             EXPECT_TRUE(rec.pressedInHandler);
         }
+        for (THotSpot* s : {spot, other}) {
+            std::string where;
+            win::Surface drawn = Expected(s, s->Hot(), s->Pressed(), vcl::clYellow, TextRectFor(s, true, 10));
+            EXPECT_EQ(Mismatches(s, drawn, &where), 0) << s->Caption() << " not drawn as it is: " << where;
+        }
+        EXPECT_EQ(win::GetCapture(), nullptr);
     }
 }
 
-TEST_F(HotSpotTest, RightPressReleasedElsewhereIsDrawnPressedNotHot) {
-    MoveTo(kInX, kInY);
-    Press(3);
-    MoveTo(kOutX, kOutY);
-    Release(3);
-    ASSERT_TRUE(spot->Pressed());
-    EXPECT_EQ(Mismatches(spot, Expected(spot, false, true, vcl::clYellow, TextRectFor(spot, true, 10))), 0);
-    // A later release over it ends the press.
+// A handler that raises shows the "Setup" box; the entry still ends its press and works afterwards.
+TEST_F(HotSpotTest, AnOnClickThatRaisesStillEndsThePress) {
+    struct Raiser {
+        int calls = 0;
+        void Clicked(vcl::TObject*) {
+            if (++calls == 1) throw vcl::EInvalidOperation("No installer here");
+        }
+    } raiser;
+    std::vector<std::string> boxes;
+    win::SetMessageBoxHook([&](win::HWND, std::string_view text, std::string_view caption, win::UINT) {
+        boxes.push_back(std::string(caption) + ": " + std::string(text));
+        return win::IDOK;
+    });
+    vcl::Application->SetTitle("Setup");
+    spot->OnClick = vcl::TNotifyEvent::Bind<&Raiser::Clicked>(&raiser);
     MoveTo(kInX, kInY);
     Press(1);
     Release(1);
-    EXPECT_FALSE(spot->Pressed());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Setup: No installer here."}));
     EXPECT_FALSE(spot->Tracking());
-}
-
-TEST_F(HotSpotTest, PressOnOneDragOntoAnother) {
-    THotSpot* b = MakeSpot(50, 26, "Other");
-    Pump();
-    ClickRecorder recA, recB;
-    recA.spot = spot;
-    recB.spot = b;
-    spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&recA);
-    b->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&recB);
-    const int bx = kInX, by = 60;
-
-    MoveTo(kInX, kInY);
+    EXPECT_FALSE(spot->Pressed());
+    EXPECT_EQ(Mismatches(spot, Expected(spot, true, false, vcl::clYellow, TextRectFor(spot, true, 10))), 0);
+    headless->Advance(1000);
     Press(1);
-    MoveTo(bx, by);
-    EXPECT_FALSE(b->Hot());
     Release(1);
-    EXPECT_EQ(recA.clicks, 0);
-    EXPECT_EQ(recB.clicks, 0);
-    EXPECT_FALSE(spot->Pressed());
-    EXPECT_FALSE(spot->Tracking());
-    EXPECT_FALSE(spot->Hot());
-    MoveTo(bx + 30, by + 2);
-    EXPECT_FALSE(b->Hot());
-    MoveTo(kOutX, kOutY);
-    MoveTo(bx, by);
-    EXPECT_TRUE(b->Hot());
+    EXPECT_EQ(raiser.calls, 2);
+    EXPECT_EQ(boxes.size(), 1u);
+    win::SetMessageBoxHook({});
 }
 
 // With a caption lower than the glyph the band still takes in the glyph's rows: a hover change

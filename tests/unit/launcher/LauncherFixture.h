@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "launcher/Main.h"
 #include "vcl/Forms.h"
 #include "win/backend/headless/Headless.h"
@@ -13,18 +15,14 @@ protected:
     void SetUp() override {
         auto backend = std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, dpi);
         headless = backend.get();
-        win::backend::Install(std::move(backend));
-        vcl::InitPlatform();
+        platform.emplace(std::move(backend));
         launcher::RegisterLauncherClasses();
         vcl::Application->SetTitle("Setup");
     }
-    void TearDown() override {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
-    }
+    void TearDown() override { platform.reset(); }
     void Pump() { vcl::Application->ProcessMessages(); }
 
+    std::optional<vcl::Platform> platform;
     win::backend::HeadlessBackend* headless = nullptr;
     int dpi = 96;  // the screen resolution; a fixture may change it in its constructor
 };

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LauncherFixture.h"
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
 #include "vcl/Reader.h"
 #include "win/Resources.h"
 
@@ -246,13 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaultyStream{"NotifyMethodOnMouseUp",
                      LauncherRoot({}, {Label("Label1", {{"OnMouseUp", FormValue::Ident("HotSpot1Click")}})}),
                      "Method HotSpot1Click is not a TMouseEvent"},
-        FaultyStream{"MouseMethodOnCreate", LauncherRoot({{"OnCreate", FormValue::Ident("Image1MouseUp")}}, {}),
+        FaultyStream{"MouseMethodOnCreate",
+                     LauncherRoot({{"OnCreate", FormValue::Ident("Image1MouseUp")}}, {}),
                      "Method Image1MouseUp is not a TNotifyEvent"},
-        FaultyStream{"FieldOfAnotherClass", LauncherRoot({}, {Label("HotSpot1")}), "Invalid class for field HotSpot1"},
-        FaultyStream{"ReferenceToAComponentOfAnotherClass",
-                     LauncherRoot({}, {Label("Label1"),
-                                       Component("THotSpot", "HotSpot1", {{"ImageList", FormValue::Ident("Label1")}})}),
-                     "Invalid property value for ImageList"}),
+        FaultyStream{"FieldOfAnotherClass", LauncherRoot({}, {Label("HotSpot1")}),
+                     "Invalid class for field HotSpot1"},
+        FaultyStream{
+            "ReferenceToAComponentOfAnotherClass",
+            LauncherRoot({}, {Label("Label1"), Component("THotSpot", "HotSpot1",
+                                                         {{"ImageList", FormValue::Ident("Label1")}})}),
+            "Invalid property value for ImageList"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

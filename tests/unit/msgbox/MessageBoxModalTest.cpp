@@ -25,6 +25,7 @@ TEST_F(MessageBoxModal, DismissedByKeysClickAndCloseRequest) {
         {"Escape", [](MessageBoxModal& t) { t.Screen().Key(VK_ESCAPE); }},
         {"click on OK", [](MessageBoxModal& t) { t.Click(t.ButtonCentre()); }},
         {"close request", [](MessageBoxModal& t) { t.Screen().RequestClose(&t.Box()); }},
+        {"Alt+F4", [](MessageBoxModal& t) { t.Screen().Key(VK_F4, true); }},
     };
     for (const auto& c : cases) {
         ResetWindowSystem();
@@ -43,6 +44,7 @@ TEST_F(MessageBoxModal, OtherKeysAndClicksBesideTheButtonLeaveItUp) {
         std::function<void(MessageBoxModal&)> act;
     } cases[] = {
         {"Tab", [](MessageBoxModal& t) { t.Screen().Key(VK_TAB); }},
+        {"F4 without Alt", [](MessageBoxModal& t) { t.Screen().Key(VK_F4); }},
         {"click on the icon",
          [](MessageBoxModal& t) {
              t.Click(t.OnBox({20, 20}));

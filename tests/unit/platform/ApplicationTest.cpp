@@ -1,6 +1,12 @@
 // The application object: exception boxes, the run loop with the start-up show command, closing the
 // main form, and CreateForm.
+#include <sys/resource.h>
+
+#include <fstream>
+#include <ios>
+#include <new>
 #include <regex>
+#include <stdexcept>
 
 #include "PlatformFixture.h"
 #include "win/MessageBox.h"
@@ -87,6 +93,90 @@ TEST_F(ExceptionBoxTest, AnOnCreateFailureIsShownAndTheFormIsStillMade) {
     EXPECT_EQ(vcl::Application->MainForm(), form);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Bitmap image is not valid.");
+}
+
+// Whatever a handler throws reaches the box; nothing escapes to std::terminate.
+struct AnyTypeCase {
+    const char* name;
+    void (*raise)();
+    const char* shown;
+};
+
+class ExceptionOfAnyType : public ExceptionBoxTest, public ::testing::WithParamInterface<AnyTypeCase> {};
+
+TEST_P(ExceptionOfAnyType, IsShownInTheBox) {
+    try {
+        GetParam().raise();
+    } catch (...) {
+        EXPECT_NO_THROW(vcl::Application->HandleException(nullptr));
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GetParam().shown);
+    EXPECT_EQ(boxes[0].caption, "Setup");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ExceptionOfAnyType,
+    ::testing::Values(AnyTypeCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "std::bad_alloc."},
+                      AnyTypeCase{"RuntimeError", [] { throw std::runtime_error("disk gone"); }, "disk gone."},
+                      AnyTypeCase{"NotAnException", [] { throw 42; }, "Unknown exception."}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ExceptionBoxTest, ABoxThatCannotBeShownLeavesTheMessageOnStandardError) {
+    win::SetMessageBoxHook([](win::HWND, std::string_view, std::string_view, win::UINT) -> int {
+        throw std::bad_alloc();
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(Report<vcl::EInvalidOperation>("Canvas does not allow drawing"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setup: Canvas does not allow drawing\n");
+}
+
+struct NamedFailure : std::exception {};
+
+// The program's C++ type names, read without the runtime's demangler.
+TEST(ApplicationErrorText, ClassNamesOfStandardAndOtherExceptions) {
+    struct Case {
+        std::exception_ptr error;
+        std::string name;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(vcl::EResNotFound("x")), "EResNotFound"},
+        {std::make_exception_ptr(std::bad_alloc()), "std::bad_alloc"},
+        {std::make_exception_ptr(std::ios_base::failure("x")), "std::ios_base::failure"},
+        {std::make_exception_ptr(NamedFailure()), "platform_test::(anonymous namespace)::NamedFailure"},
+    };
+    for (const Case& c : cases) {
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(vcl::ExceptionClassName(e), c.name);
+        }
+    }
+}
+
+TEST(ApplicationErrorText, TheClassLibrarysExceptionsAreStandardExceptions) {
+    try {
+        throw vcl::EReadError("Stream read error");
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+        EXPECT_EQ(vcl::ExceptionClassName(e), "EReadError");
+    }
+}
+
+// Exceptions of the C++ runtime and of other code carry their C++ type's name and no raising address.
+TEST(ApplicationErrorText, NamesTheTypeOfOtherExceptions) {
+    struct Case {
+        std::exception_ptr error;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(std::bad_alloc()),
+         "Exception std::bad_alloc in module platform_tests at 00000000.\nstd::bad_alloc."},
+        {std::make_exception_ptr(std::out_of_range("vector index.")),
+         "Exception std::out_of_range in module platform_tests at 00000000.\nvector index."},
+        {std::make_exception_ptr(42), "Exception int in module platform_tests at 00000000.\nUnknown exception."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vcl::ApplicationErrorText(c.error), c.text);
 }
 
 TEST(ApplicationErrorText, NamesClassModuleOffsetAndMessage) {
@@ -176,6 +266,10 @@ TEST_F(RunTest, WhatEndsTheApplication) {
     };
     const Case cases[] = {
         {"nothing", [](win::backend::HeadlessBackend&, win::backend::HeadlessWindow*) {}, false},
+        {"F4 without Alt", [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F4); },
+         false},
+        {"Alt with another key",
+         [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F1, true); }, false},
         {"close request on the main form",
          [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow* w) { h.RequestClose(w); }, true},
         {"end of the session", [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.EndSession(); },
@@ -190,6 +284,16 @@ TEST_F(RunTest, WhatEndsTheApplication) {
         EXPECT_EQ(vcl::Application->Terminated(), c.ends);
         if (c.ends) break;
     }
+}
+
+// Without a window manager to take it, Alt+F4 reaches the window, and the default handling of the
+// system key closes it.
+TEST_F(RunTest, AltF4ClosesTheMainForm) {
+    form->Show();
+    vcl::Application->ProcessMessages();
+    headless->Key(win::VK_F4, true);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::Application->Terminated());
 }
 
 TEST_F(RunTest, ClosingTheMainFormEndsRunAndLeavesTheWindowUntilShutdown) {
@@ -267,6 +371,91 @@ TEST_F(PlatformTest, TheFirstFormMadeIsTheMainFormWithItsWindowMade) {
     vcl::Application->CreateForm(second);
     EXPECT_EQ(vcl::Application->MainForm(), first);
     EXPECT_EQ(first->Owner(), vcl::Application);
+}
+
+// ----- window creation that fails -----
+
+// Caps the data segment a little above what the process uses now, for the object's lifetime: a
+// window-sized surface then cannot be had.
+class DataLimit {
+public:
+    DataLimit() {
+        getrlimit(RLIMIT_DATA, &saved_);
+        rlimit tight = saved_;
+        tight.rlim_cur = DataKiB() * 1024 + 64 * 1024 * 1024;
+        setrlimit(RLIMIT_DATA, &tight);
+    }
+    ~DataLimit() { setrlimit(RLIMIT_DATA, &saved_); }
+
+private:
+    static rlim_t DataKiB() {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7));
+        return 0;
+    }
+    rlimit saved_{};
+};
+
+// Records what the window tree tells a plain window; throws on WM_CREATE when asked.
+struct CreationTarget final : win::WindowProcTarget {
+    bool throwOnCreate = false;
+    int destroys = 0;
+    win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        if (msg == win::WM_CREATE && throwOnCreate) throw vcl::EOutOfResources("Error creating window");
+        if (msg == win::WM_DESTROY) ++destroys;
+        return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+};
+
+TEST_F(PlatformTest, AWindowWhoseSurfaceCannotBeMadeLeavesNothingBehind) {
+    const auto before = win::GetTopLevelWindows();
+    CreationTarget target;
+    win::CreateParams p;
+    p.caption = "Too big";
+    p.style = win::WS_POPUP | win::WS_CAPTION;
+    p.width = p.height = 1 << 14;  // a 1 GiB surface
+    p.target = &target;
+    {
+        DataLimit limit;
+        EXPECT_THROW(win::CreateWindowEx(p), std::bad_alloc);
+    }
+    EXPECT_EQ(win::GetTopLevelWindows(), before);
+    EXPECT_EQ(target.destroys, 0) << "the window never existed for its target";
+}
+
+TEST_F(PlatformTest, AWindowWhoseCreationThrowsIsDestroyed) {
+    const auto before = win::GetTopLevelWindows();
+    CreationTarget target;
+    target.throwOnCreate = true;
+    win::CreateParams p;
+    p.caption = "Refused";
+    p.style = win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE;
+    p.width = 40;
+    p.height = 30;
+    p.target = &target;
+    EXPECT_THROW(win::CreateWindowEx(p), vcl::EOutOfResources);
+    EXPECT_EQ(win::GetTopLevelWindows(), before);
+    EXPECT_EQ(target.destroys, 1);
+    EXPECT_TRUE(headless->Windows().empty()) << "nothing went on screen";
+}
+
+TEST_F(PlatformTest, AMainFormWhoseWindowCannotBeMadeLeavesNoWindow) {
+    struct Huge : vcl::TForm {
+        explicit Huge(vcl::TComponent* owner) : vcl::TForm(owner) {
+            SetClientWidth(1 << 14);
+            SetClientHeight(1 << 14);
+        }
+    };
+    const auto before = win::GetTopLevelWindows();
+    Huge* ref = nullptr;
+    {
+        DataLimit limit;
+        EXPECT_THROW(vcl::Application->CreateForm(ref), std::bad_alloc);
+    }
+    EXPECT_EQ(win::GetTopLevelWindows(), before);
+    ASSERT_NE(ref, nullptr) << "the form itself was made; the application owns it";
+    EXPECT_FALSE(ref->HandleAllocated());
 }
 
 }  // namespace

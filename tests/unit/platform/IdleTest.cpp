@@ -64,22 +64,36 @@ TEST_F(IdleTest, WhileAControlHoldsTheCaptureOnlyItIsTold) {
         << "after the release both are told again";
 }
 
-// The rule as stated: a control entered while another held the capture is remembered without being
-// told, so it gets no enter after the release, and later a leave without an enter.
-TEST_F(IdleTest, AControlReachedDuringACaptureIsRememberedUntold) {
+// A control reached while another holds the capture is remembered without being told; once the
+// capture has ended, the next idle run enters it. It is never left without having been entered.
+TEST_F(IdleTest, AControlReachedDuringACaptureIsEnteredWhenTheCaptureEnds) {
     MoveTo(20, 20);
     Pump();
     headless->Press(1);
     Pump();
     MoveTo(130, 20);
     Pump();
+    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave"}));
     headless->Release(1);
     Pump();
-    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave"}));
+    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave", "B.enter"}));
     EXPECT_EQ(vcl::Application->MouseControl(), b);
     MoveTo(200, 200);
     Pump();
-    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave", "B.leave"}));
+    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave", "B.enter", "B.leave"}));
+}
+
+// The user is faster than the program: the pointer moves from A onto B and presses there before an
+// idle run. A was entered, so it is left, although B holds the capture.
+TEST_F(IdleTest, AnEnteredControlIsLeftWhileAnotherHoldsTheCapture) {
+    MoveTo(20, 20);
+    Pump();
+    MoveTo(130, 20);
+    headless->Press(1);
+    Pump();
+    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave", "B.enter"}));
+    headless->Release(1);
+    Pump();
 }
 
 TEST_F(IdleTest, NothingChangesUntilTheMessagesAreProcessed) {
@@ -101,19 +115,30 @@ TEST_F(IdleTest, AControlPassedOverWhileBusyIsNeverTold) {
     EXPECT_EQ(Hover(), (Log{"B.enter", "B.leave"}));
 }
 
-// Leaving the window sends the program no message, so the idle processing does not run: the last
-// control stays entered until the next message has been handled.
-TEST_F(IdleTest, AfterThePointerLeavesTheWindowTheLastControlStaysEnteredUntilTheNextMessage) {
+// Leaving the window is input: the idle run after it finds no control under the pointer.
+TEST_F(IdleTest, LeavingTheWindowLeavesTheLastControl) {
     MoveTo(20, 20);
     Pump();
     MoveToScreen(900, 700);
     Pump();
-    EXPECT_EQ(Hover(), (Log{"A.enter"})) << "no message was handled since the pointer left";
-    EXPECT_EQ(vcl::Application->MouseControl(), a);
-    win::PostMessage(form->Handle(), win::WM_USER, 0, 0);
-    Pump();
     EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave"}));
     EXPECT_EQ(vcl::Application->MouseControl(), nullptr);
+}
+
+// A window the program shows under a resting pointer has the pointer: the control there is entered,
+// and left when the pointer leaves the window.
+TEST_F(IdleTest, AWindowShownUnderARestingPointerEntersTheControlThere) {
+    form->Hide();
+    Pump();
+    MoveTo(20, 20);
+    Pump();
+    EXPECT_TRUE(Hover().empty());
+    form->Show();
+    Pump();
+    EXPECT_EQ(Hover(), (Log{"A.enter"}));
+    MoveToScreen(900, 700);
+    Pump();
+    EXPECT_EQ(Hover(), (Log{"A.enter", "A.leave"}));
 }
 
 TEST_F(IdleTest, ComingBackFromOutsideEntersAgain) {

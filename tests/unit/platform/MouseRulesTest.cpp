@@ -2,19 +2,24 @@
 #include <regex>
 
 #include "PlatformFixture.h"
+#include "vcl/ExtCtrls.h"
 
 namespace platform_test {
 namespace {
 
 
 struct Step {
-    enum Kind { Move, Press, Release, Wait } kind;
-    int x = 0, y = 0;  // Move: a client point of the form; Press/Release: the button; Wait: ms
+    // Unmap, Map: another client takes the form's window off the screen and puts it back. Grab, Ungrab:
+    // another client holds the pointer. Unseen: the button comes up where no window of ours sees it.
+    enum Kind { Move, Press, Release, Wait, Unmap, Map, Grab, Ungrab, Unseen } kind;
+    int x = 0, y = 0;  // Move: a client point of the form; Press/Release/Unseen: the button; Wait: ms
 };
 Step MoveStep(int x, int y) { return {Step::Move, x, y}; }
 Step PressStep(int button) { return {Step::Press, button}; }
 Step ReleaseStep(int button) { return {Step::Release, button}; }
 Step WaitStep(int ms) { return {Step::Wait, ms}; }
+Step UnseenReleaseStep(int button) { return {Step::Unseen, button}; }
+constexpr Step kUnmap{Step::Unmap}, kMap{Step::Map}, kGrab{Step::Grab}, kUngrab{Step::Ungrab};
 
 class MouseRulesTest : public FormTest {
 protected:
@@ -26,6 +31,11 @@ protected:
                 case Step::Press: headless->Press(s.x); break;
                 case Step::Release: headless->Release(s.x); break;
                 case Step::Wait: headless->Advance(s.x); break;
+                case Step::Unmap: headless->UnmapByOther(window); break;
+                case Step::Map: headless->MapByOther(window); break;
+                case Step::Grab: headless->GrabByOther(); break;
+                case Step::Ungrab: headless->UngrabByOther(); break;
+                case Step::Unseen: headless->ReleaseUnseen(s.x); break;
             }
             Pump();
         }
@@ -116,24 +126,72 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"MiddlePressAndRelease",
                      {MoveStep(20, 20), PressStep(2), ReleaseStep(2)},
                      {"A.down M (10,10)", "A.up M (10,10)"}},
-        SequenceCase{"RightReleaseElsewhereGoesWhereThePointerIs",
+        SequenceCase{"RightReleaseElsewhereGoesToThePressedOne",
                      {MoveStep(20, 20), PressStep(3), MoveStep(130, 20), ReleaseStep(3)},
-                     {"A.down R (10,10)", "B.up R (30,10)"}},
-        SequenceCase{"MiddleReleaseOnTheFormReachesNoControl",
+                     {"A.down R (10,10)", "A.up R (120,10)"}},
+        SequenceCase{"MiddleReleaseOnTheFormGoesToThePressedOne",
                      {MoveStep(20, 20), PressStep(2), MoveStep(200, 200), ReleaseStep(2)},
-                     {"A.down M (10,10)"}}),
+                     {"A.down M (10,10)", "A.up M (190,190)"}},
+        SequenceCase{"TheCaptureLastsUntilTheLastButtonIsUp",
+                     {MoveStep(20, 20), PressStep(1), PressStep(3), MoveStep(130, 20), ReleaseStep(1),
+                      ReleaseStep(3)},
+                     {"A.down L (10,10)", "A.down R (10,10)", "A.up L (120,10)", "A.up R (120,10)"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(MouseRulesTest, LeftPressCapturesAndOtherButtonsDoNot) {
-    struct Case {
-        int button;
-        bool captures;
-    };
-    for (Case c : {Case{1, true}, Case{3, false}, Case{2, false}}) {
-        SCOPED_TRACE(c.button);
-        Play({MoveStep(20, 20), PressStep(c.button)});
-        EXPECT_EQ(win::GetCapture(), c.captures ? a->Handle() : nullptr);
-        Play({ReleaseStep(c.button)});
+// A press the window system cuts off ends as cancel mode ends it: released at (-1,-1), no click; the
+// next single click is a click again, not the second half of a double click.
+INSTANTIATE_TEST_SUITE_P(
+    CutOff, ClickSequences,
+    ::testing::Values(
+        SequenceCase{"UnmappedDuringALeftPress",
+                     {MoveStep(20, 20), PressStep(1), kUnmap, ReleaseStep(1), kMap, PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{"UnmappedDuringARightPress",
+                     {MoveStep(20, 20), PressStep(3), kUnmap, ReleaseStep(3), kMap},
+                     {"A.down R (10,10)", "A.up R (-1,-1)"}},
+        SequenceCase{"PointerGrabbedByAnotherClientDuringALeftPress",
+                     {MoveStep(20, 20), PressStep(1), kGrab, ReleaseStep(1), kUngrab, PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{"ReleaseNeverSeenThenAPress",
+                     {MoveStep(20, 20), PressStep(1), UnseenReleaseStep(1), PressStep(1), ReleaseStep(1)},
+                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{"ReleaseNeverSeenThenAMove",
+                     {MoveStep(20, 20), PressStep(2), UnseenReleaseStep(2), MoveStep(130, 20)},
+                     {"A.down M (10,10)", "A.up M (-1,-1)"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A graphic control holds the capture through its parent's window; a press on it cut off by an unmap
+// still reaches its MouseUp (the product picture hides its pressed picture there).
+TEST_F(MouseRulesTest, APressOnAGraphicControlCutOffByAnUnmapEndsToo) {
+    struct Recorder {
+        Log* log;
+        void Down(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
+            log->push_back("G.down (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        }
+        void Up(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
+            log->push_back("G.up (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        }
+    } recorder{&log};
+    auto* image = new vcl::TImage(form);
+    image->SetParent(form);
+    image->SetBounds(10, 100, 50, 50);
+    image->OnMouseDown = vcl::TMouseEvent::Bind<&Recorder::Down>(&recorder);
+    image->OnMouseUp = vcl::TMouseEvent::Bind<&Recorder::Up>(&recorder);
+    for (int button : {1, 3}) {
+        SCOPED_TRACE(button);
+        log.clear();
+        Play({MoveStep(20, 110), PressStep(button), kUnmap, ReleaseStep(button), kMap});
+        EXPECT_EQ(log, (Log{"G.down (10,10)", "G.up (-1,-1)"}));
+        EXPECT_EQ(win::GetCapture(), nullptr);
+    }
+}
+
+TEST_F(MouseRulesTest, EveryButtonCapturesUntilItIsUp) {
+    for (int button : {1, 3, 2}) {
+        SCOPED_TRACE(button);
+        Play({MoveStep(20, 20), PressStep(button)});
+        EXPECT_EQ(win::GetCapture(), a->Handle());
+        Play({ReleaseStep(button)});
         EXPECT_EQ(win::GetCapture(), nullptr);
     }
 }
@@ -165,10 +223,11 @@ TEST_F(MouseRulesTest, DisablingTheWindowDuringALeftPressCancelsIt) {
     EXPECT_EQ(Buttons()[Buttons().size() - 2], "A.click");
 }
 
-TEST_F(MouseRulesTest, DisablingTheWindowDuringARightPressSendsNoRelease) {
+TEST_F(MouseRulesTest, DisablingTheWindowDuringARightPressCancelsItToo) {
     Play({MoveStep(20, 20), PressStep(3)});
     win::EnableWindow(form->Handle(), false);
-    EXPECT_EQ(Buttons(), (Log{"A.down R (10,10)"}));
+    EXPECT_EQ(Buttons(), (Log{"A.down R (10,10)", "A.up R (-1,-1)"}));
+    EXPECT_EQ(win::GetCapture(), nullptr);
     win::EnableWindow(form->Handle(), true);
 }
 
@@ -181,6 +240,7 @@ TEST_F(MouseRulesTest, AnExceptionInClickIsReportedAndTheProgramGoesOn) {
     a->throwOnClick = true;
     Play({MoveStep(20, 20), PressStep(1), ReleaseStep(1)});
     EXPECT_EQ(boxes, (Log{"Setup: Cannot click here."}));
+    EXPECT_EQ(Buttons(), (Log{"A.down L (10,10)", "A.click", "A.up L (10,10)"})) << "the press still ends";
     EXPECT_EQ(win::GetCapture(), nullptr);
     a->throwOnClick = false;
     Play({WaitStep(1000), PressStep(1), ReleaseStep(1)});

@@ -38,16 +38,13 @@ void Probe::CMMouseLeave(vcl::TMessage& m) {
 void PlatformTest::SetUp() {
     auto backend = std::make_unique<win::backend::HeadlessBackend>(win::TSize{1024, 768}, 96);
     headless = backend.get();
-    win::backend::Install(std::move(backend));
-    vcl::InitPlatform();
+    platform.emplace(std::move(backend));
     vcl::Application->SetTitle("Setup");
 }
 
 void PlatformTest::TearDown() {
     win::SetMessageBoxHook({});
-    vcl::DonePlatform();
-    win::ResetWindowSystem();
-    win::backend::Uninstall();
+    platform.reset();
 }
 
 void FormTest::SetUp() {

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ protected:
     void TearDown() override;
     void Pump() { vcl::Application->ProcessMessages(); }
 
+    std::optional<vcl::Platform> platform;
     win::backend::HeadlessBackend* headless = nullptr;
 };
 

@@ -2,6 +2,8 @@
 // run plainly, and under valgrind's memcheck when it is installed.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "launcher/Main.h"
 #include "vcl/Forms.h"
 #include "win/backend/headless/Headless.h"
@@ -16,15 +18,10 @@ protected:
     void SetUp() override {
         auto backend = std::make_unique<HeadlessBackend>();
         headless = backend.get();
-        win::backend::Install(std::move(backend));
-        vcl::InitPlatform();
+        platform.emplace(std::move(backend));
         launcher::RegisterLauncherClasses();
     }
-    void TearDown() override {
-        vcl::DonePlatform();
-        win::ResetWindowSystem();
-        win::backend::Uninstall();
-    }
+    void TearDown() override { platform.reset(); }
     void At(int x, int y) {
         win::TRect c = window->ClientOnScreen();
         headless->MovePointer(c.Left + x, c.Top + y);
@@ -38,6 +35,7 @@ protected:
         headless->Advance(1000);  // the next press is no double click
     }
 
+    std::optional<vcl::Platform> platform;
     HeadlessBackend* headless = nullptr;
     HeadlessWindow* window = nullptr;
 };

@@ -233,6 +233,7 @@ struct Failure {
     void (*arrange)(const fs::path& tree);
     std::string command;  // relative to the trees
     UINT expected;
+    const char* reason;  // on standard error, after the command line
 };
 
 void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.what; }
@@ -242,8 +243,11 @@ class WinExecFailureTest : public WinExecTest, public ::testing::WithParamInterf
 TEST_P(WinExecFailureTest, ReportsWhyTheProgramDidNotStart) {
     const auto& failure = GetParam();
     failure.arrange(ExeTree());
-    EXPECT_EQ(win::WinExec(Command("@\\" + failure.command).c_str(), win::SW_SHOW), failure.expected)
-        << failure.what;
+    const std::string command = Command("@\\" + failure.command);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(win::WinExec(command.c_str(), win::SW_SHOW), failure.expected) << failure.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "setup: cannot start " + command + ": " + failure.reason + "\n");
 }
 
 constexpr auto kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
@@ -253,33 +257,80 @@ INSTANTIATE_TEST_SUITE_P(
     Results, WinExecFailureTest,
     ::testing::Values(
         Failure{"missing file", [](const fs::path& root) { fs::create_directory(root / "Stratalon50"); },
-                "Stratalon50\\setup.exe", win::ERROR_FILE_NOT_FOUND},
+                "Stratalon50\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory"},
         Failure{"missing directory", [](const fs::path&) {}, "Win32client\\setup.exe",
-                win::ERROR_PATH_NOT_FOUND},
+                win::ERROR_PATH_NOT_FOUND, "No such file or directory"},
         Failure{"file where a directory belongs",
                 [](const fs::path& root) { AddFile(root / "adobe", "", kExecutable); }, "adobe\\setup.exe",
-                win::ERROR_PATH_NOT_FOUND},
+                win::ERROR_PATH_NOT_FOUND, "No such file or directory"},
         Failure{"directory",
                 [](const fs::path& root) { fs::create_directories(root / "Ferrolinker11/setup.exe"); },
-                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT},
+                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT, "Is a directory"},
         Failure{"not executable",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/bin/sh\n", kReadWrite); },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED},
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied"},
         Failure{"unknown format",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "MZ not ELF\n", kExecutable); },
-                "adobe\\setup.exe", win::ERROR_BAD_FORMAT},
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error"},
         Failure{"dangling symbolic link",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
                     fs::create_symlink(root / "adobe/gone.exe", root / "adobe/setup.exe");
                 },
-                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND},
+                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory"},
         Failure{"named pipe",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
                     ASSERT_EQ(mkfifo((root / "adobe/setup.exe").c_str(), 0755), 0);
                 },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED}));
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied"}));
+
+// ---- What counts as the program ----
+
+struct NotAProgram {
+    const char* what;
+    void (*make)(const fs::path& at);
+};
+
+void PrintTo(const NotAProgram& entry, std::ostream* out) { *out << entry.what; }
+
+const NotAProgram kNotPrograms[] = {
+    {"directory", [](const fs::path& at) { fs::create_directories(at); }},
+    {"named pipe",
+     [](const fs::path& at) {
+         fs::create_directories(at.parent_path());
+         ASSERT_EQ(mkfifo(at.c_str(), 0755), 0);
+     }},
+    {"dangling link",
+     [](const fs::path& at) {
+         fs::create_directories(at.parent_path());
+         fs::create_symlink(at.parent_path() / "gone.exe", at);
+     }},
+    {"link to a directory",
+     [](const fs::path& at) {
+         fs::create_directories(at.parent_path() / "folder");
+         fs::create_symlink(at.parent_path() / "folder", at);
+     }},
+};
+
+class WinExecNotAProgramTest : public WinExecTest, public ::testing::WithParamInterface<NotAProgram> {};
+
+// Only a regular file, or a link to one, is the program: anything else named like it is passed over.
+TEST_P(WinExecNotAProgramTest, DoesNotStopTheSearch) {
+    GetParam().make(ExeTree() / "Stratalon50/setup.exe");
+    AddProgram(CwdTree() / "Stratalon50/setup.exe");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProbe(Command("@\\Stratalon50\\setup.exe"))["arg0"], CwdTree() / "Stratalon50/setup.exe");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a started program is not reported";
+}
+
+TEST_P(WinExecNotAProgramTest, GivesWayToAProgramNamedInAnotherCase) {
+    GetParam().make(ExeTree() / "adobe/setup.exe");
+    AddProgram(ExeTree() / "adobe/SETUP.EXE");
+    EXPECT_EQ(RunProbe(Command("@\\adobe\\setup.exe"))["arg0"], ExeTree() / "adobe/SETUP.EXE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, WinExecNotAProgramTest, ::testing::ValuesIn(kNotPrograms));
 
 TEST(WinExec, EmptyCommandLineStartsNothing) {
     EXPECT_EQ(win::WinExec("", win::SW_SHOW), win::ERROR_FILE_NOT_FOUND);

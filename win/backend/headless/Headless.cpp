@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "win/Messages.h"
+
 namespace win::backend {
 
 HeadlessWindow::HeadlessWindow(HeadlessBackend* backend, const WindowParams& p)
@@ -19,9 +21,11 @@ void HeadlessWindow::MoveTo(int x, int y) {
     outerY = y;
 }
 
+// A window shown under the pointer has it, as a window the X server maps there gets an enter event.
 void HeadlessWindow::Show(ShowMode mode) {
     lastShow = mode;
     mapped = mode != ShowMode::MinimizedNoActivate;
+    backend_->WindowsChanged();
 }
 
 void HeadlessWindow::Present(const Surface& surface, std::span<const TRect> dirty) {
@@ -88,6 +92,13 @@ HeadlessWindow* HeadlessBackend::WindowAt(int x, int y) const {
     return nullptr;
 }
 
+namespace {
+std::uint32_t ButtonFlag(int button) {
+    return button == 1 ? MK_LBUTTON : button == 2 ? MK_MBUTTON : button == 3 ? MK_RBUTTON : 0;
+}
+}  // namespace
+
+// Pointer events carry the buttons held before them, as X events do.
 Event HeadlessBackend::PointerEvent(EventKind kind, HeadlessWindow* w) const {
     Event e;
     e.kind = kind;
@@ -98,12 +109,24 @@ Event HeadlessBackend::PointerEvent(EventKind kind, HeadlessWindow* w) const {
     e.x = pointerX_ - client.Left;
     e.y = pointerY_ - client.Top;
     e.time = now_;
+    e.buttons = buttons_;
     return e;
+}
+
+void HeadlessBackend::WindowsChanged() {
+    if (!grab_ && !grabbedByOther_) Cross(WindowAt(pointerX_, pointerY_));
+}
+
+void HeadlessBackend::Cross(HeadlessWindow* under) {
+    if (pointerIn_ && pointerIn_ != under) events_.push_back(PointerEvent(EventKind::Leave, pointerIn_));
+    if (under && under != pointerIn_) events_.push_back(PointerEvent(EventKind::Motion, under));
+    pointerIn_ = under;
 }
 
 void HeadlessBackend::MovePointer(int x, int y) {
     pointerX_ = x;
     pointerY_ = y;
+    if (grabbedByOther_) return;  // the grabbing client sees the motion
     HeadlessWindow* under = WindowAt(x, y);
     if (pointerIn_ && pointerIn_ != under) events_.push_back(PointerEvent(EventKind::Leave, pointerIn_));
     pointerIn_ = under;
@@ -113,33 +136,78 @@ void HeadlessBackend::MovePointer(int x, int y) {
 
 void HeadlessBackend::Press(int button) {
     HeadlessWindow* target = grab_ ? grab_ : pointerIn_;
-    buttons_ |= 1 << button;
+    if (grabbedByOther_) target = nullptr;
+    Event e = target ? PointerEvent(EventKind::ButtonDown, target) : Event{};
+    buttons_ |= ButtonFlag(button);
     if (!target) return;
     grab_ = target;
-    Event e = PointerEvent(EventKind::ButtonDown, target);
     e.button = button;
     events_.push_back(e);
 }
 
 void HeadlessBackend::Release(int button) {
     HeadlessWindow* target = grab_ ? grab_ : pointerIn_;
-    buttons_ &= ~(1 << button);
+    if (grabbedByOther_) target = nullptr;
+    Event e = target ? PointerEvent(EventKind::ButtonUp, target) : Event{};
+    buttons_ &= ~ButtonFlag(button);
     if (buttons_ == 0) grab_ = nullptr;
     if (!target) return;
-    Event e = PointerEvent(EventKind::ButtonUp, target);
     e.button = button;
     events_.push_back(e);
 }
 
-void HeadlessBackend::Key(std::uint32_t vk) {
+void HeadlessBackend::ReleaseUnseen(int button) {
+    buttons_ &= ~ButtonFlag(button);
+    if (buttons_ == 0) grab_ = nullptr;
+}
+
+void HeadlessBackend::Key(std::uint32_t vk, bool alt) {
     HeadlessWindow* target = TopWindow();
     if (!target) return;
     Event e;
     e.kind = EventKind::KeyDown;
     e.window = target;
     e.key = vk;
+    e.alt = alt;
     e.time = now_;
     events_.push_back(e);
+}
+
+// The window is told it lost the pointer; the pointer is then over whatever lies beneath.
+void HeadlessBackend::UnmapByOther(NativeWindow* window) {
+    auto* w = static_cast<HeadlessWindow*>(window);
+    w->mapped = false;
+    if (grab_ == w) grab_ = nullptr;
+    events_.push_back(PointerEvent(EventKind::PointerLost, w));
+    if (pointerIn_ == w) pointerIn_ = nullptr;
+    WindowsChanged();
+}
+
+// Mapped again, the window has lost what it showed and is asked to show it again.
+void HeadlessBackend::MapByOther(NativeWindow* window) {
+    auto* w = static_cast<HeadlessWindow*>(window);
+    w->mapped = true;
+    w->screen.Fill(w->screen.Bounds(), 0);
+    Event expose;
+    expose.kind = EventKind::Expose;
+    expose.window = w;
+    expose.rect = w->screen.Bounds();
+    events_.push_back(expose);
+    WindowsChanged();
+}
+
+void HeadlessBackend::GrabByOther() {
+    HeadlessWindow* holder = grab_ ? grab_ : pointerIn_;
+    grab_ = nullptr;
+    grabbedByOther_ = true;
+    if (holder) events_.push_back(PointerEvent(EventKind::PointerLost, holder));
+    pointerIn_ = nullptr;
+}
+
+// The pointer crosses back into the window it is over, if it is ours.
+void HeadlessBackend::UngrabByOther() {
+    grabbedByOther_ = false;
+    Cross(WindowAt(pointerX_, pointerY_));
 }
 
 void HeadlessBackend::RequestClose(NativeWindow* window) {

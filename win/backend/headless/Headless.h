@@ -61,7 +61,15 @@ public:
     void MovePointer(int x, int y);
     void Press(int button);    // 1 left, 2 middle, 3 right
     void Release(int button);
-    void Key(std::uint32_t vk);
+    void Key(std::uint32_t vk, bool alt = false);
+    // What other clients and the window manager do: take a window off the screen (a button grab on it
+    // ends with it) and put it back with its contents lost, or hold the pointer for a while.
+    void UnmapByOther(NativeWindow* window);
+    void MapByOther(NativeWindow* window);
+    void GrabByOther();
+    void UngrabByOther();
+    // The button comes up where none of our windows sees it (the release is lost to us).
+    void ReleaseUnseen(int button);
     void RequestClose(NativeWindow* window);
     void EndSession();
     void Advance(std::uint32_t ms) { now_ += ms; }
@@ -78,6 +86,8 @@ private:
     HeadlessWindow* WindowAt(int x, int y) const;
     void Forget(HeadlessWindow* w);
     Event PointerEvent(EventKind kind, HeadlessWindow* w) const;
+    void WindowsChanged();              // a window was mapped or unmapped: the pointer may cross
+    void Cross(HeadlessWindow* under);  // the pointer is now over under: leave and enter events
 
     TSize screen_;
     int dpi_;
@@ -89,7 +99,8 @@ private:
     int pointerY_ = -1;
     HeadlessWindow* pointerIn_ = nullptr;
     HeadlessWindow* grab_ = nullptr;
-    int buttons_ = 0;
+    bool grabbedByOther_ = false;          // no pointer input reaches our windows meanwhile
+    std::uint32_t buttons_ = 0;            // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON
 };
 
 // The installed backend as the headless one (nullptr when another is installed).

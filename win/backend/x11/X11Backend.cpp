@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "win/Messages.h"
@@ -23,6 +24,15 @@ std::uint32_t ModifiersFromState(unsigned state) {
     return static_cast<std::uint32_t>(((state & ShiftMask) ? MK_SHIFT : 0) |
                                       ((state & ControlMask) ? MK_CONTROL : 0));
 }
+
+std::uint32_t ButtonsFromState(unsigned state) {
+    return static_cast<std::uint32_t>(((state & Button1Mask) ? MK_LBUTTON : 0) |
+                                      ((state & Button2Mask) ? MK_MBUTTON : 0) |
+                                      ((state & Button3Mask) ? MK_RBUTTON : 0));
+}
+
+// Alt is the first modifier on every common keyboard mapping.
+bool AltFromState(unsigned state) { return (state & Mod1Mask) != 0; }
 
 void SetPointer(Event& event, int x, int y, int rootX, int rootY) {
     event.x = x;
@@ -77,6 +87,8 @@ private:
     bool OnMotion(XEvent& xevent, Event& event);
     bool OnEnter(XEvent& xevent, Event& event);
     bool OnLeave(XEvent& xevent, Event& event);
+    bool OnUnmap(XEvent& xevent, Event& event);
+    bool OnDestroy(XEvent& xevent, Event& event);
     bool OnButton(XEvent& xevent, Event& event);
     bool OnKeyPress(XEvent& xevent, Event& event);
     bool OnClientMessage(XEvent& xevent, Event& event);
@@ -97,6 +109,8 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[MotionNotify] = &X11Backend::OnMotion;
     handlers[EnterNotify] = &X11Backend::OnEnter;
     handlers[LeaveNotify] = &X11Backend::OnLeave;
+    handlers[UnmapNotify] = &X11Backend::OnUnmap;
+    handlers[DestroyNotify] = &X11Backend::OnDestroy;
     handlers[ButtonPress] = &X11Backend::OnButton;
     handlers[ButtonRelease] = &X11Backend::OnButton;
     handlers[KeyPress] = &X11Backend::OnKeyPress;
@@ -187,6 +201,7 @@ bool X11Backend::OnMotion(XEvent& xevent, Event& event) {
     SetPointer(event, m.x, m.y, m.x_root, m.y_root);
     event.time = static_cast<std::uint32_t>(m.time);
     event.modifiers = ModifiersFromState(m.state);
+    event.buttons = ButtonsFromState(m.state);
     return true;
 }
 
@@ -196,16 +211,34 @@ bool X11Backend::OnEnter(XEvent& xevent, Event& event) {
     SetPointer(event, c.x, c.y, c.x_root, c.y_root);
     event.time = static_cast<std::uint32_t>(c.time);
     event.modifiers = ModifiersFromState(c.state);
+    event.buttons = ButtonsFromState(c.state);
     return true;
 }
 
-// Crossings caused by grabs are not the pointer leaving.
+// A crossing into another client's grab (the window manager's, a menu's) takes the pointer away
+// without moving it; the release of a press on the window will not come.
 bool X11Backend::OnLeave(XEvent& xevent, Event& event) {
     const XCrossingEvent& c = xevent.xcrossing;
-    if (c.mode != NotifyNormal || !Begin(event, EventKind::Leave, c.window)) return false;
+    const EventKind kind = c.mode == NotifyGrab ? EventKind::PointerLost : EventKind::Leave;
+    if (!Begin(event, kind, c.window)) return false;
     SetPointer(event, c.x, c.y, c.x_root, c.y_root);
     event.time = static_cast<std::uint32_t>(c.time);
     return true;
+}
+
+// Unmapped (by the window manager when it iconifies the window, by another client, or by us), the
+// window loses the pointer and the server ends a button grab on it.
+bool X11Backend::OnUnmap(XEvent& xevent, Event& event) {
+    return Begin(event, EventKind::PointerLost, xevent.xunmap.window);
+}
+
+// Our own windows leave the table before we destroy them, so a window still in it was destroyed by
+// another client. Nothing can be shown or closed any more: the program ends as when the server goes.
+bool X11Backend::OnDestroy(XEvent& xevent, Event&) {
+    if (!WindowOf(xevent.xdestroywindow.window)) return false;
+    std::fprintf(stderr, "setup: the window was destroyed by another client (display %s)\n",
+                 DisplayString(cx_.display));
+    std::_Exit(1);  // no destructors: they would work on windows that are gone
 }
 
 // Buttons 4 and 5 are the wheel, which the launcher does not use.
@@ -217,6 +250,7 @@ bool X11Backend::OnButton(XEvent& xevent, Event& event) {
     event.button = static_cast<int>(b.button);
     event.time = static_cast<std::uint32_t>(b.time);
     event.modifiers = ModifiersFromState(b.state);
+    event.buttons = ButtonsFromState(b.state);
     return true;
 }
 
@@ -226,6 +260,7 @@ bool X11Backend::OnKeyPress(XEvent& xevent, Event& event) {
     event.key = key;
     event.time = static_cast<std::uint32_t>(xevent.xkey.time);
     event.modifiers = ModifiersFromState(xevent.xkey.state);
+    event.alt = AltFromState(xevent.xkey.state);
     return true;
 }
 

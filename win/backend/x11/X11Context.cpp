@@ -1,8 +1,9 @@
-// Opening the X connection: the display, a 24-bit TrueColor visual the surface's pixels fit as they
-// are, the atoms; and the property helpers shared by the backend's parts.
+// Opening the X connection: the display, the visual the windows use (any TrueColor depth, or 8-bit
+// PseudoColor) and its pixel format, the atoms; and the property helpers shared by the backend's parts.
 #include "win/backend/x11/X11Context.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "win/backend/x11/X11Errors.h"
+#include "win/backend/x11/X11Images.h"
 
 namespace win::backend::x11 {
 namespace {
@@ -49,36 +52,43 @@ void InternAtoms(X11Context& cx) {
                  cx.atoms.data());
 }
 
-// The surface holds 0x00RRGGBB in 32-bit words: the visual must take those words unchanged.
-bool TakesSurfacePixels(Display* display, const Visual* visual, int depth) {
-    if (visual->c_class != TrueColor || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-        visual->blue_mask != 0xFF)
-        return false;
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    bool words = std::any_of(formats, formats + count, [&](const XPixmapFormatValues& f) {
-        return f.depth == depth && f.bits_per_pixel == 32;
-    });
-    XFree(formats);
-    return words;
+bool CanDrawOn(const Visual* visual, int depth) {
+    return visual->c_class == TrueColor || (visual->c_class == PseudoColor && depth <= 8);
 }
 
+// Among the screen's other visuals: 24-bit TrueColor, else the deepest TrueColor, else PseudoColor.
+std::optional<XVisualInfo> OtherVisual(Display* display, int screen) {
+    XVisualInfo wanted = {};
+    wanted.screen = screen;
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    auto rank = [](const XVisualInfo& v) {
+        if (!CanDrawOn(v.visual, v.depth)) return 0;
+        if (v.c_class == PseudoColor) return 1;
+        return v.depth == 24 ? 100 : 2 + v.depth;
+    };
+    std::optional<XVisualInfo> best;
+    for (int i = 0; i < count; ++i)
+        if (rank(visuals[i]) > 0 && (!best || rank(visuals[i]) > rank(*best))) best = visuals[i];
+    if (visuals) XFree(visuals);
+    return best;
+}
+
+// The default visual when we can draw on it: its colormap is the one every other client shares.
 void ChooseVisual(X11Context& cx) {
     Visual* standard = DefaultVisual(cx.display, cx.screen);
     int standardDepth = DefaultDepth(cx.display, cx.screen);
-    if ((standardDepth == 24 || standardDepth == 32) &&
-        TakesSurfacePixels(cx.display, standard, standardDepth)) {
+    if (CanDrawOn(standard, standardDepth)) {
         cx.visual = standard;
         cx.depth = standardDepth;
         cx.colormap = DefaultColormap(cx.display, cx.screen);
         return;
     }
-    XVisualInfo info;
-    if (!XMatchVisualInfo(cx.display, cx.screen, 24, TrueColor, &info) ||
-        !TakesSurfacePixels(cx.display, info.visual, 24))
-        throw std::runtime_error("display \"" + cx.displayName + "\" has no 24-bit TrueColor visual");
-    cx.visual = info.visual;
-    cx.depth = 24;
+    auto other = OtherVisual(cx.display, cx.screen);
+    if (!other)
+        throw std::runtime_error("display \"" + cx.displayName + "\" has no TrueColor or PseudoColor visual");
+    cx.visual = other->visual;
+    cx.depth = other->depth;
     cx.colormap = XCreateColormap(cx.display, cx.root, cx.visual, AllocNone);
     cx.ownsColormap = true;
 }
@@ -109,9 +119,15 @@ Display* OpenWithin(const char* requested, const std::string& shownName) {
     timeout.sa_handler = NoAnswer;
     sigemptyset(&timeout.sa_mask);
     sigaction(SIGALRM, &timeout, &previous);
+    // Blocked by the parent, the alarm would never end the wait.
+    sigset_t alarmOnly, previousMask;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, &previousMask);
     unsigned pending = alarm(kConnectTimeoutSeconds);
     Display* display = XOpenDisplay(requested);
     alarm(pending);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
     return display;
 }
@@ -129,6 +145,7 @@ void OpenContext(X11Context& cx, const std::string& displayName) {
     cx.root = RootWindow(cx.display, cx.screen);
     try {
         ChooseVisual(cx);
+        cx.format = MakePixelFormat(cx);
     } catch (...) {
         CloseContext(cx);
         throw;
@@ -141,6 +158,7 @@ void CloseContext(X11Context& cx) {
     for (auto& [image, cursor] : cx.cursors)
         if (cursor != None) XFreeCursor(cx.display, cursor);
     cx.cursors.clear();
+    FreePixelFormat(cx);
     if (cx.ownsColormap) XFreeColormap(cx.display, cx.colormap);
     XCloseDisplay(cx.display);
     cx.display = nullptr;

@@ -1,5 +1,6 @@
-// What the X11 backend and its windows share: the connection, the chosen visual, the interned atoms,
-// the windows by X id and the cursor cache. Also the small property helpers every part uses.
+// What the X11 backend and its windows share: the connection, the chosen visual with the way the
+// surface's pixels become its pixels, the interned atoms, the windows by X id and the cursor cache.
+// Also the small property helpers every part uses.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -42,6 +43,22 @@ enum class AtomId {
     Count
 };
 
+// How the surface's 0x00RRGGBB words become pixels of the chosen visual. Each channel's 8 bits look
+// up their share of the pixel (TrueColor: the value scaled to the channel's bits, in its place) or of
+// a colour-cube index, which the palette turns into a colormap cell (PseudoColor).
+struct PixelFormat {
+    bool asIs = false;     // 32-bit words with the surface's own masks: the surface goes out unchanged
+    int bitsPerPixel = 32;  // of the server's images at the visual's depth
+    std::array<std::uint32_t, 256> red{}, green{}, blue{};
+    std::vector<unsigned long> palette;    // cube index -> pixel; empty for TrueColor
+    std::vector<unsigned long> allocated;  // the cells we allocated, freed when the connection closes
+
+    unsigned long PixelOf(std::uint32_t rgb) const {
+        const std::uint32_t value = red[(rgb >> 16) & 0xFF] + green[(rgb >> 8) & 0xFF] + blue[rgb & 0xFF];
+        return palette.empty() ? value : palette[value];
+    }
+};
+
 struct X11Context {
     Display* display = nullptr;
     std::string displayName;  // the name the connection was opened with
@@ -51,6 +68,7 @@ struct X11Context {
     int depth = 0;
     Colormap colormap = 0;
     bool ownsColormap = false;
+    PixelFormat format;
     std::array<Atom, static_cast<std::size_t>(AtomId::Count)> atoms{};
     std::unordered_map<::Window, X11Window*> windows;
     std::unordered_map<const CursorImage*, Cursor> cursors;  // the images are static resources
@@ -58,7 +76,9 @@ struct X11Context {
     Atom operator[](AtomId id) const { return atoms[static_cast<std::size_t>(id)]; }
 };
 
-// Opens the connection, chooses the visual and interns the atoms; throws std::runtime_error.
+// Opens the connection, chooses the visual (the default one when it is TrueColor or PseudoColor, else
+// a TrueColor one, else a PseudoColor one), sets up its pixel format and interns the atoms; throws
+// std::runtime_error.
 void OpenContext(X11Context& cx, const std::string& displayName);
 void CloseContext(X11Context& cx);
 

@@ -1,6 +1,8 @@
 // Surface images, cursors and icons (see X11Images.h).
 #include "win/backend/x11/X11Images.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 
 #include <X11/Xlibint.h>
@@ -108,28 +110,218 @@ bool WellFormed(const CursorImage& image) {
            image.hotX < image.width && image.hotY >= 0 && image.hotY < image.height;
 }
 
-}  // namespace
+// ---- Pixel formats ----
 
-XImage SurfaceImage(const X11Context& cx, const Surface& surface) {
+int BitsPerPixel(Display* display, int depth) {
+    int count = 0, bits = depth > 16 ? 32 : depth > 8 ? 16 : 8;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    if (formats) XFree(formats);
+    return bits;
+}
+
+// An 8-bit channel value's share of a TrueColor pixel: scaled, rounded, to the mask's bits, in place.
+std::array<std::uint32_t, 256> ChannelTable(unsigned long mask) {
+    std::array<std::uint32_t, 256> table{};
+    if (mask == 0) return table;
+    const int shift = std::countr_zero(mask);
+    const unsigned long top = mask >> shift;  // all ones: the channel's largest value
+    for (std::uint32_t c = 0; c < 256; ++c)
+        table[c] = static_cast<std::uint32_t>(((c * top + 127) / 255) << shift);
+    return table;
+}
+
+// 216 cells of a 256-entry colormap leave some to other clients; where others hold too many already,
+// a coarser cube that fits comes next. Failing that, each colour is shown as the nearest one the
+// colormap holds.
+constexpr int kFineCube = 6, kCoarseCube = 5;
+constexpr int kNearestBits = 5;  // per channel, for the table of nearest cells
+
+long Distance(const XColor& a, const XColor& b) {
+    auto d = [](unsigned short x, unsigned short y) { return (long(x) - long(y)) >> 8; };
+    return d(a.red, b.red) * d(a.red, b.red) + d(a.green, b.green) * d(a.green, b.green) +
+           d(a.blue, b.blue) * d(a.blue, b.blue);
+}
+
+unsigned long NearestCell(const std::vector<XColor>& cells, const XColor& wanted) {
+    auto nearest = std::min_element(cells.begin(), cells.end(), [&](const XColor& a, const XColor& b) {
+        return Distance(a, wanted) < Distance(b, wanted);
+    });
+    return nearest == cells.end() ? 0 : nearest->pixel;
+}
+
+std::vector<XColor> ColormapCells(const X11Context& cx) {
+    std::vector<XColor> cells(static_cast<std::size_t>(cx.visual->map_entries));
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
+    XQueryColors(cx.display, cx.colormap, cells.data(), static_cast<int>(cells.size()));
+    return cells;
+}
+
+XColor Rgb(int red, int green, int blue) {  // 8 bits each
+    XColor colour = {};
+    colour.red = static_cast<unsigned short>(red * 0x101);
+    colour.green = static_cast<unsigned short>(green * 0x101);
+    colour.blue = static_cast<unsigned short>(blue * 0x101);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    return colour;
+}
+
+// The channel tables give an index: r * weight^2 + g * weight + b of each channel's step.
+void SetIndexTables(PixelFormat& format, std::uint32_t weight, std::uint32_t (*step)(std::uint32_t)) {
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        format.red[c] = step(c) * weight * weight;
+        format.green[c] = step(c) * weight;
+        format.blue[c] = step(c);
+    }
+}
+
+// Each channel goes to the nearest of the cube's levels (no dithering); false, with nothing kept,
+// when a colour of the cube cannot be had.
+template <int Levels>
+bool AllocateCube(const X11Context& cx, PixelFormat& format) {
+    auto level = [](int i) { return i * 255 / (Levels - 1); };
+    for (int r = 0; r < Levels; ++r)
+        for (int g = 0; g < Levels; ++g)
+            for (int b = 0; b < Levels; ++b) {
+                XColor colour = Rgb(level(r), level(g), level(b));
+                if (!XAllocColor(cx.display, cx.colormap, &colour)) {
+                    XFreeColors(cx.display, cx.colormap, format.allocated.data(),
+                                static_cast<int>(format.allocated.size()), 0);
+                    format.allocated.clear();
+                    format.palette.clear();
+                    return false;
+                }
+                format.allocated.push_back(colour.pixel);
+                format.palette.push_back(colour.pixel);
+            }
+    SetIndexTables(format, Levels, [](std::uint32_t c) { return (c * (Levels - 1) + 127) / 255; });
+    return true;
+}
+
+// Every colour, to 5 bits a channel, as the nearest cell the colormap holds.
+void MapToNearestCells(const X11Context& cx, PixelFormat& format) {
+    constexpr int bins = 1 << kNearestBits, drop = 8 - kNearestBits;
+    const std::vector<XColor> cells = ColormapCells(cx);
+    auto centre = [](int bin) { return (bin << drop) + (1 << drop) / 2; };
+    format.palette.resize(std::size_t(bins) * bins * bins);
+    for (int r = 0; r < bins; ++r)
+        for (int g = 0; g < bins; ++g)
+            for (int b = 0; b < bins; ++b)
+                format.palette[(std::size_t(r) * bins + g) * bins + b] =
+                    NearestCell(cells, Rgb(centre(r), centre(g), centre(b)));
+    SetIndexTables(format, bins, [](std::uint32_t c) { return c >> drop; });
+}
+
+void AllocateColours(const X11Context& cx, PixelFormat& format) {
+    if (AllocateCube<kFineCube>(cx, format) || AllocateCube<kCoarseCube>(cx, format)) return;
+    MapToNearestCells(cx, format);
+}
+
+// A ZPixmap image of the context's depth in this machine's byte order (Xlib swaps the words for a
+// server of the other order), rows padded to 32 bits; the data is the caller's.
+XImage BlankImage(const X11Context& cx, int width, int height, int bitsPerPixel) {
     XImage image = {};
-    image.width = surface.Width();
-    image.height = surface.Height();
+    image.width = width;
+    image.height = height;
     image.format = ZPixmap;
-    // Xlib only reads the data of an image it puts, so the surface's memory serves as it is.
-    image.data = reinterpret_cast<char*>(const_cast<Pixel*>(surface.Pixels().data()));
-    // The words are in this machine's order; Xlib swaps them for a server of the other order.
     image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = image.byte_order;
     image.bitmap_pad = 32;
     image.depth = cx.depth;
-    image.bytes_per_line = surface.Width() * 4;
-    image.bits_per_pixel = 32;
+    image.bits_per_pixel = bitsPerPixel;
+    image.bytes_per_line = (width * bitsPerPixel + 31) / 32 * 4;
     image.red_mask = cx.visual->red_mask;
     image.green_mask = cx.visual->green_mask;
     image.blue_mask = cx.visual->blue_mask;
-    XInitImage(&image);
     return image;
+}
+
+// The pixel loop: three table reads a pixel, and the palette's for a colour-mapped visual.
+template <typename Out, bool Indexed>
+void ConvertRows(const PixelFormat& format, const Surface& surface, const TRect& part, XImage& image) {
+    const std::uint32_t* red = format.red.data();
+    const std::uint32_t* green = format.green.data();
+    const std::uint32_t* blue = format.blue.data();
+    const unsigned long* palette = format.palette.data();
+    for (int y = 0; y < part.Height(); ++y) {
+        const Pixel* in = surface.Row(part.Top + y) + part.Left;
+        Out* out = reinterpret_cast<Out*>(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
+        for (int x = 0; x < part.Width(); ++x) {
+            const Pixel p = in[x];
+            const std::uint32_t value = red[(p >> 16) & 0xFF] + green[(p >> 8) & 0xFF] + blue[p & 0xFF];
+            out[x] = static_cast<Out>(Indexed ? palette[value] : value);
+        }
+    }
+}
+
+template <typename Out>
+void ConvertRows(const PixelFormat& format, const Surface& surface, const TRect& part, XImage& image) {
+    if (format.palette.empty())
+        ConvertRows<Out, false>(format, surface, part, image);
+    else
+        ConvertRows<Out, true>(format, surface, part, image);
+}
+
+}  // namespace
+
+SurfaceUpload::SurfaceUpload(const X11Context& cx, const Surface& surface, std::vector<std::uint32_t>& scratch)
+    : cx_(cx), surface_(surface), scratch_(scratch) {
+    if (!cx.format.asIs) return;
+    // Xlib only reads the data of an image it puts, so the surface's memory serves as it is.
+    whole_ = BlankImage(cx, surface.Width(), surface.Height(), 32);
+    whole_.data = reinterpret_cast<char*>(const_cast<Pixel*>(surface.Pixels().data()));
+    XInitImage(&whole_);
+}
+
+void SurfaceUpload::Put(::Drawable target, GC gc, const TRect& part) {
+    const auto width = static_cast<unsigned>(part.Width()), height = static_cast<unsigned>(part.Height());
+    if (cx_.format.asIs) {
+        XPutImage(cx_.display, target, gc, &whole_, part.Left, part.Top, part.Left, part.Top, width, height);
+        return;
+    }
+    XImage image = BlankImage(cx_, part.Width(), part.Height(), cx_.format.bitsPerPixel);
+    const std::size_t words = (static_cast<std::size_t>(image.bytes_per_line) * height + 3) / 4;
+    if (scratch_.size() < words) scratch_.resize(words);
+    image.data = reinterpret_cast<char*>(scratch_.data());
+    XInitImage(&image);
+    Convert(part, image);
+    XPutImage(cx_.display, target, gc, &image, 0, 0, part.Left, part.Top, width, height);
+}
+
+void SurfaceUpload::Convert(const TRect& part, XImage& image) {
+    const PixelFormat& format = cx_.format;
+    switch (format.bitsPerPixel) {
+        case 8: return ConvertRows<std::uint8_t>(format, surface_, part, image);
+        case 16: return ConvertRows<std::uint16_t>(format, surface_, part, image);
+        case 32: return ConvertRows<std::uint32_t>(format, surface_, part, image);
+        default:  // packed 24-bit and the like: rare enough for Xlib's pixel-by-pixel path
+            for (int y = 0; y < part.Height(); ++y)
+                for (int x = 0; x < part.Width(); ++x)
+                    XPutPixel(&image, x, y, format.PixelOf(surface_.At(part.Left + x, part.Top + y)));
+    }
+}
+
+PixelFormat MakePixelFormat(const X11Context& cx) {
+    PixelFormat format;
+    format.bitsPerPixel = BitsPerPixel(cx.display, cx.depth);
+    if (cx.visual->c_class == PseudoColor) {
+        AllocateColours(cx, format);
+        return format;
+    }
+    format.red = ChannelTable(cx.visual->red_mask);
+    format.green = ChannelTable(cx.visual->green_mask);
+    format.blue = ChannelTable(cx.visual->blue_mask);
+    format.asIs = format.bitsPerPixel == 32 && cx.visual->red_mask == 0xFF0000 &&
+                  cx.visual->green_mask == 0xFF00 && cx.visual->blue_mask == 0xFF;
+    return format;
+}
+
+void FreePixelFormat(X11Context& cx) {
+    auto& cells = cx.format.allocated;
+    if (!cells.empty()) XFreeColors(cx.display, cx.colormap, cells.data(), static_cast<int>(cells.size()), 0);
+    cells.clear();
 }
 
 Cursor CursorFor(X11Context& cx, const CursorImage& image) {

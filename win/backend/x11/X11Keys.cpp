@@ -26,6 +26,7 @@ std::uint32_t VirtualKeyFromKeysym(KeySym keysym) {
     if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::uint32_t>('A' + (keysym - XK_a));
     if (keysym >= XK_A && keysym <= XK_Z) return static_cast<std::uint32_t>(keysym);
     if (keysym >= XK_0 && keysym <= XK_9) return static_cast<std::uint32_t>(keysym);
+    if (keysym >= XK_F1 && keysym <= XK_F12) return static_cast<std::uint32_t>(VK_F1 + (keysym - XK_F1));
     return 0;
 }
 

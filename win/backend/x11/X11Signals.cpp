@@ -2,6 +2,7 @@
 #include "win/backend/x11/X11Signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,9 +41,16 @@ EndSessionSignals::EndSessionSignals() {
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    // A parent may have started us with them blocked (an ignored one is taken over by the handler
+    // above). One that arrived while blocked is handled as soon as they are unblocked.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int sig : kSignals) sigaddset(&ours, sig);
+    pthread_sigmask(SIG_UNBLOCK, &ours, &previousMask_);
 }
 
 EndSessionSignals::~EndSessionSignals() {
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     g_writeFd = previousWriteFd_;
     close(readFd_);

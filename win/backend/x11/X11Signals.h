@@ -7,8 +7,10 @@ namespace win::backend::x11 {
 
 class EndSessionSignals {
 public:
-    EndSessionSignals();   // installs the handlers; throws std::system_error when no pipe can be made
-    ~EndSessionSignals();  // puts the previous handlers back (backends end in reverse order of creation)
+    // Installs the handlers and unblocks the signals, whatever the parent left them at; throws
+    // std::system_error when no pipe can be made.
+    EndSessionSignals();
+    ~EndSessionSignals();  // puts the previous handlers and mask back (backends end in reverse order of creation)
     EndSessionSignals(const EndSessionSignals&) = delete;
     EndSessionSignals& operator=(const EndSessionSignals&) = delete;
 
@@ -20,6 +22,7 @@ private:
     int writeFd_ = -1;
     int previousWriteFd_ = -1;
     struct sigaction previous_[2];  // SIGTERM, SIGHUP
+    sigset_t previousMask_;
 };
 
 }  // namespace win::backend::x11

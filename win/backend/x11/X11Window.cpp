@@ -77,22 +77,30 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
       height_(std::max(params.clientHeight, 1)),
       fixedSize_(params.fixedSize),
       modal_(params.modal) {
-    Create(params);
-    SetTitle(params.title);
-    SetAppName(params.appName.empty() ? params.title : params.appName);
-    SetIdentity();
-    SetKind(params);
-    WriteSizeHints();
-    WriteWmHints(NormalState);
-    // Until a window manager takes the window on, only one that answers the request sets its frame.
-    frameStale_ = AwaitFrameExtents();
-    MoveTo(params.x, params.y);
+    // No destructor runs for a constructor that throws: what exists by then is taken down here.
+    try {
+        Create(params);
+        SetTitle(params.title);
+        SetAppName(params.appName.empty() ? params.title : params.appName);
+        SetIdentity();
+        SetKind(params);
+        WriteSizeHints();
+        WriteWmHints(NormalState);
+        // Until a window manager takes the window on, only one that answers the request sets its frame.
+        frameStale_ = AwaitFrameExtents();
+        MoveTo(params.x, params.y);
+    } catch (...) {
+        Destroy();
+        throw;
+    }
 }
 
-X11Window::~X11Window() {
+X11Window::~X11Window() { Destroy(); }
+
+void X11Window::Destroy() {
     cx_.windows.erase(xid_);
-    XFreeGC(cx_.display, gc_);
-    XDestroyWindow(cx_.display, xid_);
+    if (gc_) XFreeGC(cx_.display, gc_);
+    if (xid_) XDestroyWindow(cx_.display, xid_);
 }
 
 void X11Window::Create(const WindowParams& params) {
@@ -287,12 +295,10 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
     MapIfPending();
     if (empty) return;
     if (whole) wholeFrameSerial_ = NextRequest(cx_.display);
-    XImage image = SurfaceImage(cx_, surface);
+    SurfaceUpload upload(cx_, surface, scratch_);
     for (const TRect& rect : dirty) {
         TRect part;
-        if (!IntersectRect(part, rect, surface.Bounds())) continue;
-        XPutImage(cx_.display, xid_, gc_, &image, part.Left, part.Top, part.Left, part.Top,
-                  static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
+        if (IntersectRect(part, rect, surface.Bounds())) upload.Put(xid_, gc_, part);
     }
 }
 
@@ -300,9 +306,8 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
 // with all of it at once, never half drawn. Later exposures are ours to answer again.
 void X11Window::PresentFirstFrame(const Surface& surface) {
     const auto width = static_cast<unsigned>(surface.Width()), height = static_cast<unsigned>(surface.Height());
-    XImage image = SurfaceImage(cx_, surface);
     const Pixmap frame = XCreatePixmap(cx_.display, xid_, width, height, static_cast<unsigned>(cx_.depth));
-    XPutImage(cx_.display, frame, gc_, &image, 0, 0, 0, 0, width, height);
+    SurfaceUpload(cx_, surface, scratch_).Put(frame, gc_, surface.Bounds());
     XSetWindowBackgroundPixmap(cx_.display, xid_, frame);
     MapIfPending();
     wholeFrameSerial_ = NextRequest(cx_.display);

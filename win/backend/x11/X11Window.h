@@ -1,7 +1,9 @@
 // One top-level X window: its ICCCM/EWMH properties (names, class, size hints, dialog frame, modality),
 // its placement by outer corner, its show states, and presenting a surface into it.
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "win/backend/x11/X11Context.h"
 
@@ -40,6 +42,7 @@ public:
 
 private:
     void Create(const WindowParams& params);
+    void Destroy();
     void SetAppName(std::string_view latin1);
     void SetIdentity();
     void SetKind(const WindowParams& params);
@@ -67,6 +70,7 @@ private:
     std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
     ::Window parent_ = 0;
+    std::vector<std::uint32_t> scratch_;  // the surface converted for a visual that does not take it as it is
 };
 
 }  // namespace win::backend::x11

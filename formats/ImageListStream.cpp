@@ -1,10 +1,10 @@
 // Image-list stream writer and strict reader. Header, little-endian: "IL", version, count, capacity,
 // growth, cx, cy (16 bits each), background colour (32), flags (16), four overlay indices (16 each).
-#include "win/ImageListStream.h"
+#include "formats/ImageListStream.h"
 
 #include <string>
 
-#include "win/Dib.h"
+#include "formats/Dib.h"
 
 namespace win {
 namespace {

@@ -1,10 +1,10 @@
 // Builds picture data and image-list streams from BMP files for bitmap(...) and imagelist(...).
-#include "tools/formc/FileForms.h"
+#include "formats/FileForms.h"
 
 #include <string>
 
-#include "win/Dib.h"
-#include "win/ImageListStream.h"
+#include "formats/Dib.h"
+#include "formats/ImageListStream.h"
 
 namespace formc {
 namespace {

@@ -1,7 +1,7 @@
 // BMP reading and writing for Dib. The layout checked on reading: "BM", file size, two reserved
 // words, pixel offset; then a BITMAPINFOHEADER (40 bytes, one plane, BI_RGB, 1/8/24 bpp), the colour
 // table, and the rows padded to 32 bits, bottom-up for a positive height, top-down for a negative one.
-#include "win/Dib.h"
+#include "formats/Dib.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Reader and writer of the component stream's values. Integers are little-endian; a short string is
 // a length byte and that many bytes; a collection is its items, each an optional integer order
 // followed by vaList, the item's properties and vaNull, closed by vaNull.
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
 
 #include <algorithm>
 #include <array>

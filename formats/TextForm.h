@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/FormStream.h"
+#include "formats/FormStream.h"
 
 namespace formc {
 

@@ -1,13 +1,13 @@
 // Lexer, parser and writer of the text form. The parser reads the whole text into an object tree,
 // resolving bitmap(...) and imagelist(...) by reading their files; every fault names its line and
 // column. Keywords and the words True, False and nil are matched ignoring case.
-#include "tools/formc/TextForm.h"
+#include "formats/TextForm.h"
 
 #include <fstream>
 #include <iterator>
 #include <utility>
 
-#include "tools/formc/FileForms.h"
+#include "formats/FileForms.h"
 
 namespace formc {
 namespace {

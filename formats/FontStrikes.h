@@ -1,0 +1,17 @@
+// The bitmap-font resource's layout constants, shared by tools/fontc, which writes the resource, and
+// win/FontResource.cpp, which reads it (the byte layout is described at the top of that file).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace win::fontres {
+
+constexpr std::array<std::uint8_t, 4> kMagic = {'B', 'F', 'N', 'T'};
+constexpr std::uint16_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 12;
+constexpr std::size_t kStrikeRecordSize = 28;
+constexpr std::size_t kGlyphRecordSize = 10;
+constexpr std::size_t kMaxStrikes = 64;
+
+}  // namespace win::fontres
