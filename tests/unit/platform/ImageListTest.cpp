@@ -2,9 +2,9 @@
 // was written, with and without masks, one image or many; an index past the last draws nothing.
 #include <gtest/gtest.h>
 
+#include "formats/ImageListStream.h"
 #include "vcl/ImgList.h"
 #include "win/Gdi.h"
-#include "win/ImageListStream.h"
 
 namespace {
 
