@@ -35,7 +35,7 @@ def main(binary, trace):
             current = None if title in operations else operations.setdefault(title, [])
         elif line.startswith("-- ") and current is not None:
             current.append([])
-        elif current is not None and line:
+        elif current and "+0x" in line:  # frames only: the program's own messages on stderr are skipped
             current[-1].append(line)
     offsets = sorted({f.rsplit("+", 1)[1] for s in operations.values() for st in s for f in st if ours(binary, f)})
     names = symbolise(binary, offsets)
