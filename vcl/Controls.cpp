@@ -1,9 +1,9 @@
-// Controls: message dispatch, the mouse rules, parent colour and font, graphic and windowed
-// controls, painting of graphic children. The canvases they lend are in ControlCanvas.cpp.
+// Controls: TControl (message dispatch, the mouse rules and the capture, parent colour and font)
+// and graphic controls. Windowed controls are in WinControls.cpp, the canvases that controls lend
+// in ControlCanvas.cpp.
 #include "vcl/Controls.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "win/Gdi.h"
 
@@ -14,11 +14,6 @@ namespace {
 TExceptionHandler g_exceptionHandler = nullptr;
 TControlDestroyedHook g_controlDestroyed = nullptr;
 TControl* g_captureControl = nullptr;
-
-std::unordered_map<win::HWND, TWinControl*>& HandleMap() {
-    static std::unordered_map<win::HWND, TWinControl*> map;
-    return map;
-}
 
 TShiftState KeysToShift(win::WPARAM keys) {
     TShiftState s = 0;
@@ -37,11 +32,6 @@ unsigned ButtonDownFlag(TMouseButton button) {
     return button == mbLeft ? csLButtonDown : button == mbRight ? csRButtonDown : csMButtonDown;
 }
 
-win::HCURSOR CursorHandle(TCursor cursor) {
-    if (cursor == crHandPoint) return win::LoadCursorResource(32761);
-    return nullptr;
-}
-
 }  // namespace
 
 void SetExceptionHandler(TExceptionHandler handler) { g_exceptionHandler = handler; }
@@ -55,14 +45,13 @@ void HandleDispatchException(TObject* sender) {
     throw;
 }
 
-TWinControl* FindControl(win::HWND hwnd) {
-    auto it = HandleMap().find(hwnd);
-    return it == HandleMap().end() ? nullptr : it->second;
+TControl* CapturingChild(const TWinControl* window) {
+    return g_captureControl && g_captureControl->Parent() == window ? g_captureControl : nullptr;
 }
 
 TControl* GetCaptureControl() {
-    TControl* owner = FindControl(win::GetCapture());
-    if (owner && g_captureControl && g_captureControl->Parent() == owner) return g_captureControl;
+    TWinControl* owner = FindControl(win::GetCapture());
+    if (TControl* child = owner ? CapturingChild(owner) : nullptr) return child;
     return owner;
 }
 
@@ -353,285 +342,6 @@ const TClassInfo& TGraphicControl::Class() {
 TCanvas& TGraphicControl::Canvas() { return *canvas_; }
 
 void TGraphicControl::PaintOn(win::HDC dc) {
-    canvas_->FreeHandle();
-    canvas_->SetHandle(dc);
-    Paint();
-    canvas_->SetHandle(nullptr);
-}
-
-// ----- TWinControl -----
-
-TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
-
-TWinControl::~TWinControl() {
-    DestroyHandle();
-    for (TControl* c : controls_) c->parent_ = nullptr;
-    controls_.clear();
-}
-
-const TClassInfo& TWinControl::Class() {
-    static const TClassInfo info{.name = "TWinControl", .parent = &TControl::Class()};
-    return info;
-}
-
-win::CreateParams TWinControl::MakeCreateParams() {
-    win::CreateParams p;
-    p.caption = Text();
-    p.style = win::WS_CHILD | win::WS_CLIPSIBLINGS | (Visible() ? win::WS_VISIBLE : 0);
-    p.classStyle = (controlStyle_ & csDoubleClicks) ? win::CS_DBLCLKS : 0;
-    p.x = Left();
-    p.y = Top();
-    p.width = Width();
-    p.height = Height();
-    p.parent = Parent() ? Parent()->Handle() : nullptr;
-    p.target = this;
-    return p;
-}
-
-void TWinControl::CreateWnd() {
-    win::CreateParams p = MakeCreateParams();
-    if ((p.style & win::WS_CHILD) && !p.parent)
-        throw EInvalidOperation(std::string("Control '") + Name() + "' has no parent window");
-    win::HWND h = win::CreateWindowEx(p);
-    if (!h) throw EOutOfResources("Error creating window");
-    handle_ = h;
-    HandleMap()[h] = this;
-    for (TControl* c : controls_)
-        if (TWinControl* w = c->AsWinControl()) w->HandleNeeded();
-}
-
-win::HWND TWinControl::Handle() {
-    if (handle_) return handle_;
-    // Making the parent's window makes this one too, among the parent's children.
-    if (Parent()) Parent()->HandleNeeded();
-    if (!handle_) CreateWnd();
-    return handle_;
-}
-
-void TWinControl::DestroyHandle() {
-    if (handle_) win::DestroyWindow(handle_);
-}
-
-void TWinControl::WMDestroy(TMessage& m) {
-    DefaultHandler(m);
-    HandleMap().erase(handle_);
-    handle_ = nullptr;
-}
-
-win::LRESULT TWinControl::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
-    if (!handle_ && msg != win::WM_DESTROY) {
-        handle_ = hwnd;  // messages sent while the window is being made
-        HandleMap()[hwnd] = this;
-    }
-    TMessage m{msg, wParam, lParam, 0};
-    try {
-        Dispatch(m);
-    } catch (...) {
-        HandleDispatchException(this);
-    }
-    FreeDeviceContexts();
-    return m.Result;
-}
-
-void TWinControl::Dispatch(TMessage& m) {
-    switch (m.Msg) {
-        case win::WM_PAINT: return WMPaint(m);
-        case win::WM_ERASEBKGND: return WMEraseBkgnd(m);
-        case win::WM_SIZE: return WMSize(m);
-        case win::WM_SETCURSOR: return WMSetCursor(m);
-        case win::WM_DESTROY: return WMDestroy(m);
-        case win::WM_CANCELMODE:
-            if (g_captureControl && g_captureControl->Parent() == this) return g_captureControl->Dispatch(m);
-            return TControl::Dispatch(m);
-        default:
-            if (win::IsMouseMessage(m.Msg) && RouteToGraphicControl(m)) return;
-            return TControl::Dispatch(m);
-    }
-}
-
-bool TWinControl::RouteToGraphicControl(TMessage& m) {
-    TControl* target = nullptr;
-    if (g_captureControl && g_captureControl->Parent() == this && win::GetCapture() == handle_)
-        target = g_captureControl;
-    else if (!win::GetCapture() || win::GetCapture() == handle_)
-        target = ControlAtPos(win::PointFromLParam(m.LParam), false);
-    if (!target) return false;
-    win::TPoint p = win::PointFromLParam(m.LParam);
-    TMessage local{m.Msg, m.WParam, win::MAKELPARAM(p.X - target->Left(), p.Y - target->Top()), 0};
-    target->Dispatch(local);
-    m.Result = local.Result;
-    return true;
-}
-
-TControl* TWinControl::ControlAtPos(win::TPoint p, bool allowDisabled) {
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        TControl* c = *it;
-        if (c->AsWinControl() || !c->Visible() || !(c->Enabled() || allowDisabled)) continue;
-        if (win::PtInRect(c->BoundsRect(), p)) return c;
-    }
-    return nullptr;
-}
-
-void TWinControl::DefaultHandler(TMessage& m) {
-    if (handle_) m.Result = win::DefWindowProc(handle_, m.Msg, m.WParam, m.LParam);
-}
-
-win::TRect TWinControl::ClientRect() {
-    win::TRect r;
-    win::GetClientRect(Handle(), r);
-    return r;
-}
-
-void TWinControl::SetBounds(int left, int top, int width, int height) {
-    if (left == Left() && top == Top() && width == Width() && height == Height()) return;
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    if (handle_) win::MoveWindow(handle_, left, top, width, height);
-}
-
-void TWinControl::SetText(const std::string& v) {
-    if (v == Text()) return;
-    text_ = v;
-    if (handle_) win::SetWindowText(handle_, v);
-    Perform(CM_TEXTCHANGED, 0, 0);
-}
-
-void TWinControl::Invalidate() {
-    if (handle_) win::InvalidateRect(handle_, nullptr, !(controlStyle_ & csOpaque));
-}
-
-void TWinControl::Update() {
-    if (handle_) win::UpdateWindow(handle_);
-}
-
-// A new child takes the parent's colour and font as they stand; that is no change of its own.
-void TWinControl::InsertControl(TControl* c) {
-    c->parent_ = this;
-    controls_.push_back(c);
-    if (c->parentColor_) {
-        c->color_ = Color();
-        if (TWinControl* w = c->AsWinControl()) w->brush_.SetColor(Color());
-    }
-    if (c->parentFont_) {
-        TNotifyEvent onChange = c->font_->OnChange;
-        c->font_->OnChange = {};
-        c->font_->Assign(Font());
-        c->font_->OnChange = onChange;
-    }
-    if (c->parentShowHint_) c->showHint_ = ShowHint();
-    if (TWinControl* w = c->AsWinControl(); w && handle_ && w->Visible()) w->HandleNeeded();
-    c->Invalidate();
-}
-
-void TWinControl::RemoveControl(TControl* c) {
-    c->Invalidate();
-    std::erase(controls_, c);
-    c->parent_ = nullptr;
-    if (TWinControl* w = c->AsWinControl()) w->DestroyHandle();
-}
-
-void TWinControl::NotifyControls(win::UINT msg) {
-    for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(msg, 0, 0);
-}
-
-void TWinControl::PaintHandler(TMessage& m) {
-    win::PAINTSTRUCT ps;
-    auto dc = reinterpret_cast<win::HDC>(m.WParam);
-    bool own = !dc;
-    if (own) dc = win::BeginPaint(handle_, ps);
-    PaintWindow(dc);
-    PaintControls(dc);
-    if (own) win::EndPaint(handle_, ps);
-}
-
-void TWinControl::PaintControls(win::HDC dc) {
-    for (TControl* c : controls_) {
-        auto* g = dynamic_cast<TGraphicControl*>(c);
-        if (!g || !g->Visible() || !win::RectVisible(dc, g->BoundsRect())) continue;
-        int saved = win::SaveDC(dc);
-        win::OffsetViewportOrgEx(dc, g->Left(), g->Top(), nullptr);
-        win::IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
-        g->PaintOn(dc);
-        win::RestoreDC(dc, saved);
-    }
-}
-
-// The background is the control's colour, except under opaque graphic children, which cover it.
-void TWinControl::WMEraseBkgnd(TMessage& m) {
-    auto dc = reinterpret_cast<win::HDC>(m.WParam);
-    int saved = win::SaveDC(dc);
-    for (TControl* c : controls_)
-        if (c->Visible() && (c->ControlStyle() & csOpaque) && !c->AsWinControl()) {
-            win::TRect r = c->BoundsRect();
-            win::ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-        }
-    brush_.SetColor(Color());
-    win::FillRect(dc, ClientRect(), brush_.Handle());
-    win::RestoreDC(dc, saved);
-    m.Result = 1;
-}
-
-// The bounds follow the window's size.
-void TWinControl::WMSize(TMessage&) {
-    if (!handle_) return;
-    win::TRect r;
-    win::GetClientRect(handle_, r);
-    width_ = r.Right;
-    height_ = r.Bottom;
-}
-
-void TWinControl::WMSetCursor(TMessage& m) {
-    TCursor cursor = crDefault;
-    if (reinterpret_cast<win::HWND>(m.WParam) == handle_) {
-        win::TPoint p;
-        win::GetCursorPos(p);
-        if (TControl* c = ControlAtPos(ScreenToClient(p), false)) cursor = c->Cursor();
-        if (cursor == crDefault) cursor = Cursor();
-    }
-    if (cursor != crDefault) {
-        win::SetCursor(CursorHandle(cursor));
-        m.Result = 1;
-        return;
-    }
-    DefaultHandler(m);
-}
-
-void TWinControl::CMColorChanged(TMessage& m) {
-    brush_.SetColor(Color());
-    NotifyControls(CM_PARENTCOLORCHANGED);
-    TControl::CMColorChanged(m);
-}
-
-void TWinControl::CMFontChanged(TMessage&) {
-    Invalidate();
-    NotifyControls(CM_PARENTFONTCHANGED);
-}
-
-void TWinControl::CMVisibleChanged(TMessage&) { ShowHandle(); }
-
-void TWinControl::ShowHandle() {
-    if (!Visible()) {
-        if (handle_) win::ShowWindow(handle_, win::SW_HIDE);
-        return;
-    }
-    if (Parent() && Parent()->HandleAllocated()) win::ShowWindow(Handle(), win::SW_SHOWNA);
-}
-
-// ----- TCustomControl -----
-
-TCustomControl::TCustomControl(TComponent* owner)
-    : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>(this)) {}
-
-TCustomControl::~TCustomControl() = default;
-
-const TClassInfo& TCustomControl::Class() {
-    static const TClassInfo info{.name = "TCustomControl", .parent = &TWinControl::Class()};
-    return info;
-}
-
-void TCustomControl::PaintWindow(win::HDC dc) {
     canvas_->FreeHandle();
     canvas_->SetHandle(dc);
     Paint();

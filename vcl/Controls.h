@@ -329,6 +329,9 @@ TControl* FindDragTarget(win::TPoint screen, bool allowDisabled);
 TWinControl* FindControl(win::HWND hwnd);
 // The control that holds the mouse capture.
 TControl* GetCaptureControl();
+// The child of window that holds the capture, window's own window holding it for the child;
+// nullptr when none does.
+TControl* CapturingChild(const TWinControl* window);
 
 // Set by the application: reports an exception raised while a message was handled.
 using TExceptionHandler = void (*)(TObject* sender);

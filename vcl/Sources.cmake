@@ -9,4 +9,5 @@ set(VCL_SOURCES
   ImgList.cpp
   Reader.cpp
   StdCtrls.cpp
-  SysUtils.cpp)
+  SysUtils.cpp
+  WinControls.cpp)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tools/png/WritePng.h"
+#include "tools/xshot/PixelDecoder.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ bool Save(Display* display, Window window, const char* path) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return false;
     XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    bool ok = image && tools::WritePng(path, image->width, image->height, [image](int x, int y) {
-                  return std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+    const tools::PixelDecoder decode(display);
+    bool ok = image && tools::WritePng(path, image->width, image->height, [image, &decode](int x, int y) {
+                  return decode(XGetPixel(image, x, y));
               });
     if (image) XDestroyImage(image);
     return ok;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Process.h"
+#include "tools/xshot/PixelDecoder.h"
 
 namespace e2e {
 namespace {
@@ -105,52 +106,13 @@ std::optional<Frame> FrameExtents(Display* display, Window window) {
                  static_cast<int>(values[3])};
 }
 
-namespace {
-
-// The screen's pixel values as 0x00RRGGBB, through the root's visual: TrueColor channels scaled to 8
-// bits, colormap cells looked up.
-class PixelDecoder {
-public:
-    explicit PixelDecoder(Display* display) {
-        XWindowAttributes root;
-        XGetWindowAttributes(display, DefaultRootWindow(display), &root);
-        visual_ = root.visual;
-        if (visual_->c_class == TrueColor) return;
-        cells_.resize(static_cast<std::size_t>(visual_->map_entries));
-        for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i].pixel = i;
-        XQueryColors(display, root.colormap, cells_.data(), static_cast<int>(cells_.size()));
-    }
-
-    std::uint32_t operator()(unsigned long pixel) const {
-        if (cells_.empty())
-            return Channel(pixel, visual_->red_mask) << 16 | Channel(pixel, visual_->green_mask) << 8 |
-                   Channel(pixel, visual_->blue_mask);
-        if (pixel >= cells_.size()) return 0;
-        const XColor& c = cells_[pixel];
-        return std::uint32_t(c.red >> 8) << 16 | std::uint32_t(c.green >> 8) << 8 | std::uint32_t(c.blue >> 8);
-    }
-
-private:
-    static std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
-        if (mask == 0) return 0;
-        const int shift = __builtin_ctzl(mask);
-        const unsigned long top = mask >> shift;
-        return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + top / 2) / top);
-    }
-
-    const Visual* visual_ = nullptr;
-    std::vector<XColor> cells_;
-};
-
-}  // namespace
-
 std::vector<std::uint32_t> ScreenPixels(Display* display, const Box& box) {
     XImage* image =
         XGetImage(display, DefaultRootWindow(display), box.x, box.y, static_cast<unsigned>(box.width),
                   static_cast<unsigned>(box.height), AllPlanes, ZPixmap);
     std::vector<std::uint32_t> pixels;
     if (!image) return pixels;
-    const PixelDecoder decode(display);
+    const tools::PixelDecoder decode(display);
     for (int y = 0; y < box.height; ++y)
         for (int x = 0; x < box.width; ++x) pixels.push_back(decode(XGetPixel(image, x, y)));
     XDestroyImage(image);
