@@ -22,8 +22,9 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 // request sent before it has been handled.
 void SettleWindowManager(Display* display, Window window) {
     const long above = static_cast<long>(AtomNamed(display, "_NET_WM_STATE_ABOVE"));
-    SendToRoot(display, window, "_NET_WM_STATE", {2 /* toggle */, above, 0, 2, 0});
+    // Read before the request: a quick window manager may have toggled the state before a later read.
     const bool before = Contains(AtomListProperty(display, window, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE");
+    SendToRoot(display, window, "_NET_WM_STATE", {2 /* toggle */, above, 0, 2, 0});
     ASSERT_TRUE(WaitUntil([&] {
         return Contains(AtomListProperty(display, window, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE") != before;
     })) << "openbox did not handle a state request";
