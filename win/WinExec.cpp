@@ -1,17 +1,22 @@
 // WinExec on Linux: command-line splitting, the case-forgiving lookup of the program on the medium,
 // and a detached start by double fork. The intermediate child makes a new session, forks the program
 // and exits at once, so the caller reaps it right away and the program is re-parented to init. A
-// close-on-exec pipe brings execve's errno back, so the result is known when WinExec returns.
+// close-on-exec pipe brings execve's errno back, so the result is known when WinExec returns. A
+// program the kernel refuses for want of an execute right is started through its interpreter or
+// its loader where that can work.
 #include "win/WinExec.h"
 
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -229,26 +234,50 @@ Command LocateCommand(std::string_view line) {
 
 // ---- Results ----
 
-UINT ResultFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-        case ELOOP:
-        case ENAMETOOLONG:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case ETXTBSY:
-            return ERROR_ACCESS_DENIED;
-        case ENOEXEC:
-        case EISDIR:
-        case ELIBBAD:
-        case EINVAL:
-            return ERROR_BAD_FORMAT;
-        default:
-            return WINEXEC_OUT_OF_RESOURCES;  // ENOMEM, EAGAIN, EMFILE, E2BIG, ...
-    }
+// What an errno from the lookup or the start means: the result, and the reason a user is given.
+struct ErrorMeaning {
+    int error;
+    UINT result;
+    StartFailure failure;
+};
+
+constexpr ErrorMeaning kErrorMeanings[] = {
+    {ENOENT, ERROR_FILE_NOT_FOUND, StartFailure::NotFound},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND, StartFailure::NotFound},
+    {ELOOP, ERROR_PATH_NOT_FOUND, StartFailure::NotFound},
+    {ENAMETOOLONG, ERROR_PATH_NOT_FOUND, StartFailure::NotFound},
+    {EACCES, ERROR_ACCESS_DENIED, StartFailure::AccessDenied},
+    {EPERM, ERROR_ACCESS_DENIED, StartFailure::AccessDenied},
+    {ETXTBSY, ERROR_ACCESS_DENIED, StartFailure::AccessDenied},
+    {ENOEXEC, ERROR_BAD_FORMAT, StartFailure::NotAProgram},
+    {EISDIR, ERROR_BAD_FORMAT, StartFailure::NotAProgram},
+    {ELIBBAD, ERROR_BAD_FORMAT, StartFailure::NotAProgram},
+    {EINVAL, ERROR_BAD_FORMAT, StartFailure::NotAProgram},
+};
+
+// ENOMEM, EAGAIN, EMFILE, E2BIG and whatever else is not in the table.
+constexpr ErrorMeaning kOutOfResources = {0, WINEXEC_OUT_OF_RESOURCES, StartFailure::OutOfResources};
+
+const ErrorMeaning& MeaningOf(int error) {
+    for (const auto& meaning : kErrorMeanings)
+        if (meaning.error == error) return meaning;
+    return kOutOfResources;
+}
+
+struct Outcome {
+    UINT result = WINEXEC_STARTED;
+    int error = 0;  // the reason it did not start, as an errno
+    StartFailure failure = StartFailure::None;
+};
+
+Outcome Failed(int error) { return {MeaningOf(error).result, error, MeaningOf(error).failure}; }
+
+// An error of execve for a program that was found: ENOENT then names what the program needs (its
+// interpreter or loader), which this system lacks.
+Outcome FailedToExecute(int error) {
+    Outcome outcome = Failed(error);
+    if (error == ENOENT) outcome.failure = StartFailure::NotAProgram;
+    return outcome;
 }
 
 // Rejects what execve must not be given before any process is made: a directory, and non-regular
@@ -347,10 +376,9 @@ int ReadChildError(int errorPipe) {
     return got == ssize_t(sizeof error) ? error : 0;
 }
 
-// Returns 0 when the program was started, else the errno that stopped it.
-int StartDetached(const std::string& path, const std::vector<std::string>& arguments) {
+// Returns 0 when the program was started, else the errno that stopped it. argv[0] is the file run.
+int StartDetached(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
@@ -370,27 +398,141 @@ int StartDetached(const std::string& path, const std::vector<std::string>& argum
     return error;
 }
 
-struct Outcome {
-    UINT result = WINEXEC_STARTED;
-    int error = 0;  // the reason it did not start, as an errno
+// Starts the file through the runner (an interpreter and its argument, or a loader): the runner
+// gets the file's path and the arguments after its own.
+Outcome StartThrough(std::vector<std::string> runner, const std::string& path,
+                     const std::vector<std::string>& arguments) {
+    runner.push_back(path);
+    runner.insert(runner.end(), arguments.begin(), arguments.end());
+    const int error = StartDetached(runner);
+    return error == 0 ? Outcome{} : FailedToExecute(error);
+}
+
+// ---- Programs the kernel refuses to execute ----
+// FAT sticks mounted with showexec keep execute bits only on .exe, .bat and .com files, and a noexec
+// mount refuses every program. What the kernel would have done with the file is still possible
+// where it needs no execute right: reading a script into its interpreter, and mapping a program
+// through its loader, which a noexec mount refuses as well.
+
+enum class Format { Other, Script, LinuxProgram, WindowsProgram };
+
+struct FileHead {
+    Format format = Format::Other;
+    std::vector<std::string> runner;  // the interpreter (and its argument), or the loader
+    bool codeMappable = false;        // the file system lets the file's code be mapped
 };
 
-Outcome Failed(int error) { return {ResultFromErrno(error), error}; }
+// Linux's "#!" rule: the interpreter up to the first blank, the rest of the line, trimmed, as one
+// argument; the line must end within the first 256 bytes, as the kernel reads no more.
+std::optional<std::vector<std::string>> ScriptInterpreter(std::string_view head, bool wholeFile) {
+    head.remove_prefix(2);
+    const auto newline = head.find('\n');
+    if (newline == std::string_view::npos && !wholeFile) return std::nullopt;
+    const std::string_view line = TrimBlanks(head.substr(0, newline));
+    const auto blank = line.find_first_of(kBlanks);
+    const std::string_view interpreter = line.substr(0, blank);
+    if (interpreter.empty()) return std::nullopt;
+    std::vector<std::string> runner{std::string(interpreter)};
+    if (blank != std::string_view::npos) runner.emplace_back(TrimBlanks(line.substr(blank)));
+    return runner;
+}
+
+bool ReadFully(int fd, void* buffer, std::size_t size, off_t offset) {
+    return pread(fd, buffer, size, offset) == ssize_t(size);
+}
+
+// The program's PT_INTERP, for programs of this machine's byte order; empty for a static program.
+template <class Header, class ProgramHeader>
+std::optional<std::string> ElfInterpreter(int fd) {
+    Header header;
+    if (!ReadFully(fd, &header, sizeof header, 0) || header.e_phentsize != sizeof(ProgramHeader))
+        return std::nullopt;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ProgramHeader segment;
+        if (!ReadFully(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment))) break;
+        if (segment.p_type != PT_INTERP) continue;
+        if (segment.p_filesz < 2 || segment.p_filesz > PATH_MAX) return std::nullopt;
+        std::string loader(std::size_t(segment.p_filesz), '\0');
+        if (!ReadFully(fd, loader.data(), loader.size(), off_t(segment.p_offset))) return std::nullopt;
+        loader.resize(std::strlen(loader.c_str()));
+        if (!loader.starts_with('/')) return std::nullopt;
+        return loader;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ElfLoader(int fd, std::string_view head) {
+    constexpr unsigned char kNativeData = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    if (head.size() < EI_NIDENT || static_cast<unsigned char>(head[EI_DATA]) != kNativeData) return std::nullopt;
+    if (head[EI_CLASS] == ELFCLASS64) return ElfInterpreter<Elf64_Ehdr, Elf64_Phdr>(fd);
+    if (head[EI_CLASS] == ELFCLASS32) return ElfInterpreter<Elf32_Ehdr, Elf32_Phdr>(fd);
+    return std::nullopt;
+}
+
+// A noexec mount refuses executable mappings of its files, which is what a loader would need.
+bool CodeMappable(int fd) {
+    void* code = mmap(nullptr, 1, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+    if (code == MAP_FAILED) return false;
+    munmap(code, 1);
+    return true;
+}
+
+void Classify(int fd, std::string_view head, bool wholeFile, FileHead& file) {
+    if (head.starts_with("MZ")) {
+        file.format = Format::WindowsProgram;
+    } else if (head.starts_with("#!")) {
+        if (auto interpreter = ScriptInterpreter(head, wholeFile)) file = {Format::Script, std::move(*interpreter)};
+    } else if (head.starts_with("\x7f" "ELF")) {
+        if (auto loader = ElfLoader(fd, head)) file = {Format::LinuxProgram, {std::move(*loader)}};
+    }
+}
+
+// What the file is, read without following it into anything that could block; 0 or the errno.
+int ReadFileHead(const std::string& path, FileHead& file) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    char buffer[256];
+    struct stat st;
+    const ssize_t length = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, buffer, sizeof buffer, 0) : -1;
+    if (length >= 0) {
+        Classify(fd, std::string_view(buffer, std::size_t(length)), length < ssize_t(sizeof buffer), file);
+        file.codeMappable = CodeMappable(fd);
+    }
+    close(fd);
+    return length >= 0 ? 0 : EACCES;
+}
+
+// The kernel refused the file (error EACCES or ENOEXEC): a Windows program is said to be one, a
+// script or a Linux program without execute right is started the other way where that can work.
+Outcome StartRefused(const std::string& path, const std::vector<std::string>& arguments, int error) {
+    FileHead file;
+    if (const int unreadable = ReadFileHead(path, file); unreadable != 0) return Failed(unreadable);
+    if (file.format == Format::WindowsProgram) return {ERROR_BAD_FORMAT, ENOEXEC, StartFailure::WindowsProgram};
+    if (error != EACCES) return Failed(error);
+    if (file.format == Format::Script) return StartThrough(file.runner, path, arguments);
+    if (!file.codeMappable) return {ERROR_ACCESS_DENIED, EACCES, StartFailure::ProgramsNotAllowed};
+    if (file.format == Format::LinuxProgram) return StartThrough(file.runner, path, arguments);
+    return Failed(error);
+}
 
 Outcome Start(const Command& command) {
     switch (command.program.lookup) {
         case Lookup::PathMissing:
-            return {ERROR_PATH_NOT_FOUND, ENOENT};
+            return {ERROR_PATH_NOT_FOUND, ENOENT, StartFailure::NotFound};
         case Lookup::FileMissing:
-            return {ERROR_FILE_NOT_FOUND, ENOENT};
+            return {ERROR_FILE_NOT_FOUND, ENOENT, StartFailure::NotFound};
         case Lookup::NotAProgram:
             return Failed(command.program.error);
         case Lookup::Found:
             break;
     }
-    int error = CheckRunnable(command.program.path);
-    if (error == 0) error = StartDetached(command.program.path, command.arguments);
-    return error == 0 ? Outcome{} : Failed(error);
+    const std::string& path = command.program.path;
+    if (const int error = CheckRunnable(path); error != 0) return Failed(error);
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+    const int error = StartDetached(argv);
+    if (error == EACCES || error == ENOEXEC) return StartRefused(path, command.arguments, error);
+    return error == 0 ? Outcome{} : FailedToExecute(error);
 }
 
 // The caller looks at no result; a user at a terminal still learns why nothing started.
@@ -398,18 +540,24 @@ void ReportFailure(const char* cmdLine, int error) {
     std::fprintf(stderr, "setup: cannot start %s: %s\n", cmdLine, std::strerror(error));
 }
 
+thread_local StartFailure lastFailure = StartFailure::None;
+
 }  // namespace
 
 UINT WinExec(const char* cmdLine, UINT /*showCmd: no initial show state on Linux*/) {
+    lastFailure = StartFailure::NotFound;
     if (cmdLine == nullptr) return ERROR_FILE_NOT_FOUND;
     Outcome outcome;
     try {
         outcome = Start(LocateCommand(cmdLine));
     } catch (const std::bad_alloc&) {
-        outcome = {WINEXEC_OUT_OF_RESOURCES, ENOMEM};
+        outcome = {WINEXEC_OUT_OF_RESOURCES, ENOMEM, StartFailure::OutOfResources};
     }
     if (outcome.error != 0) ReportFailure(cmdLine, outcome.error);
+    lastFailure = outcome.failure;
     return outcome.result;
 }
+
+StartFailure LastStartFailure() { return lastFailure; }
 
 }  // namespace win

@@ -14,6 +14,18 @@ constexpr UINT ERROR_ACCESS_DENIED = 5;       // not executable, or not a regula
 constexpr UINT ERROR_BAD_FORMAT = 11;         // not a program this system can run, or a directory
 // The result when the program was started: above 31.
 constexpr UINT WINEXEC_STARTED = 33;
+constexpr UINT WINEXEC_LAST_FAILURE = 31;  // results up to this one mean nothing was started
+
+// Why a program was not started, in the terms a user can act on.
+enum class StartFailure {
+    None,              // it was started
+    NotFound,          // the file, or a directory on the way to it, is missing
+    WindowsProgram,    // a Windows program: nothing on this system is handed it
+    ProgramsNotAllowed,  // the file system lets no program run from it (mounted noexec)
+    NotAProgram,       // a directory, or a format this system cannot run
+    AccessDenied,      // not readable, or not executable and no interpreter or loader can run it
+    OutOfResources,
+};
 
 // Starts the program named by cmdLine and returns at once.
 //
@@ -38,6 +50,13 @@ constexpr UINT WINEXEC_STARTED = 33;
 // showCmd (SW_SHOW and the other SW_* values of win/Window.h) is accepted and ignored: a Linux
 // program has no initial show state to hand over.
 //
+// A program the kernel refuses although it exists (FAT sticks mounted with showexec strip execute
+// bits, a noexec mount refuses every program) is started the way the kernel would have started it:
+// a script beginning with "#!" through its interpreter (argv: interpreter, its argument if any, the
+// script, the arguments), a dynamically linked Linux program through its dynamic loader when the
+// file system lets its code be mapped (argv: loader, program, arguments). A Windows program ("MZ")
+// is never handed to anything.
+//
 // Only a regular file (or a link to one) is taken as the program: a directory, a dangling link or a
 // named pipe in its place does not end the lookup. When no program is found, the nearest miss is the
 // result: a directory gives ERROR_BAD_FORMAT; a dangling symbolic link ERROR_FILE_NOT_FOUND; a named
@@ -46,5 +65,8 @@ constexpr UINT WINEXEC_STARTED = 33;
 // A program that was not started is reported in one line on standard error, with the reason of the
 // call that failed: "setup: cannot start Stratalon50\setup.exe: No such file or directory".
 UINT WinExec(const char* cmdLine, UINT showCmd);
+
+// Why the last WinExec call on this thread started nothing; StartFailure::None after a start.
+StartFailure LastStartFailure();
 
 }  // namespace win
