@@ -6,10 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -234,6 +238,7 @@ struct Failure {
     std::string command;  // relative to the trees
     UINT expected;
     const char* reason;  // on standard error, after the command line
+    win::StartFailure failure;  // what a user is told
 };
 
 void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.what; }
@@ -248,42 +253,207 @@ TEST_P(WinExecFailureTest, ReportsWhyTheProgramDidNotStart) {
     EXPECT_EQ(win::WinExec(command.c_str(), win::SW_SHOW), failure.expected) << failure.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "setup: cannot start " + command + ": " + failure.reason + "\n");
+    EXPECT_EQ(win::LastStartFailure(), failure.failure) << failure.what;
 }
 
 constexpr auto kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
 constexpr auto kReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
+// "MZ" and then lines a shell would run, were the file ever handed to one.
+const std::string kWindowsProgram = "MZ\x90\ntouch handed-to-a-shell\n";
+
+// A 64-bit ELF header of this machine without program headers: a static program has no loader.
+std::string StaticElfHeader() {
+    std::string header(64, '\0');
+    header.replace(0, 4, "\x7f" "ELF");
+    header[4] = 2;  // ELFCLASS64
+    header[5] = std::endian::native == std::endian::little ? 1 : 2;
+    header[6] = 1;  // EV_CURRENT
+    return header;
+}
+
+using win::StartFailure;
+
 INSTANTIATE_TEST_SUITE_P(
     Results, WinExecFailureTest,
     ::testing::Values(
         Failure{"missing file", [](const fs::path& root) { fs::create_directory(root / "Stratalon50"); },
-                "Stratalon50\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory"},
+                "Stratalon50\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
+                StartFailure::NotFound},
         Failure{"missing directory", [](const fs::path&) {}, "Win32client\\setup.exe",
-                win::ERROR_PATH_NOT_FOUND, "No such file or directory"},
+                win::ERROR_PATH_NOT_FOUND, "No such file or directory", StartFailure::NotFound},
         Failure{"file where a directory belongs",
                 [](const fs::path& root) { AddFile(root / "adobe", "", kExecutable); }, "adobe\\setup.exe",
-                win::ERROR_PATH_NOT_FOUND, "No such file or directory"},
+                win::ERROR_PATH_NOT_FOUND, "No such file or directory", StartFailure::NotFound},
         Failure{"directory",
                 [](const fs::path& root) { fs::create_directories(root / "Ferrolinker11/setup.exe"); },
-                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT, "Is a directory"},
-        Failure{"not executable",
-                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/bin/sh\n", kReadWrite); },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied"},
+                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT, "Is a directory", StartFailure::NotAProgram},
+        Failure{"not executable, neither script nor program",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "read me\n", kReadWrite); },
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
         Failure{"unknown format",
-                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "MZ not ELF\n", kExecutable); },
-                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error"},
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "\x01\x02 data\n", kExecutable); },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::NotAProgram},
+        Failure{"Windows program",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", kWindowsProgram, kExecutable); },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::WindowsProgram},
+        // Not even to a shell, which would run the lines after "MZ" as commands.
+        Failure{"Windows program without execute bits",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", kWindowsProgram, kReadWrite); },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::WindowsProgram},
+        Failure{"script whose interpreter is missing",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/no/such/sh\n", kExecutable); },
+                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
+                StartFailure::NotAProgram},
+        Failure{"script without execute bits whose interpreter is missing",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/no/such/sh\n", kReadWrite); },
+                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
+                StartFailure::NotAProgram},
+        Failure{"Linux program without loader and without execute bits",
+                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", StaticElfHeader(), kReadWrite); },
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
         Failure{"dangling symbolic link",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
                     fs::create_symlink(root / "adobe/gone.exe", root / "adobe/setup.exe");
                 },
-                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory"},
+                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory", StartFailure::NotFound},
         Failure{"named pipe",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
                     ASSERT_EQ(mkfifo((root / "adobe/setup.exe").c_str(), 0755), 0);
                 },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied"}));
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied}));
+
+TEST(WinExec, AStartClearsTheLastFailure) {
+    testing::internal::CaptureStderr();
+    win::WinExec("/no/such/program", win::SW_SHOW);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(win::LastStartFailure(), StartFailure::NotFound);
+    ASSERT_EQ(win::WinExec("/bin/true", win::SW_SHOW), win::WINEXEC_STARTED);
+    EXPECT_EQ(win::LastStartFailure(), StartFailure::None);
+}
+
+// ---- Programs the kernel will not execute where they lie ----
+
+// The ways a program can lie on a medium that strips execute bits, each still started.
+struct Layout {
+    const char* what;
+    void (*make)(const fs::path& at);
+    bool probeIsInterpreter;  // a script whose interpreter is the probe: it gets the script's path
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.what; }
+
+constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
+
+void AddProgramCopy(const fs::path& at, fs::perms perms) {
+    fs::create_directories(at.parent_path());
+    fs::copy_file(kProbe, at);
+    fs::permissions(at, perms);
+}
+
+const Layout kInPlace = {"in place", [](const fs::path& at) { AddProgram(at); }, false};
+const Layout kLayouts[] = {
+    kInPlace,
+    {"Linux program without execute bits", [](const fs::path& at) { AddProgramCopy(at, kReadable); }, false},
+    {"script without execute bits",
+     [](const fs::path& at) { AddFile(at, "#!" + kProbe.string() + "\n", kReadable); }, true},
+};
+
+class WinExecLayoutTest : public WinExecTest, public ::testing::WithParamInterface<Layout> {};
+
+// The program gets the arguments as it would from the kernel: a script's interpreter the script's
+// path before them, a program started through its loader its own path as argv[0].
+TEST_P(WinExecLayoutTest, StartsWithTheArgumentsTheKernelWouldGive) {
+    const fs::path program = ExeTree() / "adobe/setup.exe";
+    GetParam().make(program);
+    const auto report = RunProbe(Command("\"@\\adobe\\setup.exe\" /S \"two words\""));
+    std::vector<std::string> expected = {"/S", "two words"};
+    if (GetParam().probeIsInterpreter) expected.insert(expected.begin(), program.string());
+    EXPECT_EQ(report.at("arg0"), GetParam().probeIsInterpreter ? kProbe.string() : program.string());
+    EXPECT_EQ(ArgumentsAfterProgram(report), expected);
+    EXPECT_EQ(win::LastStartFailure(), win::StartFailure::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, WinExecLayoutTest, ::testing::ValuesIn(kLayouts));
+
+// Linux's rule for the "#!" line: the interpreter up to the first blank, the rest of the line trimmed
+// as its one argument.
+TEST_F(WinExecTest, HandsTheScriptLinesArgumentToTheInterpreter) {
+    const fs::path script = ExeTree() / "adobe/setup.exe";
+    AddFile(script, "#! " + kProbe.string() + "  -x  y \t\nrest\n", kReadable);
+    const auto report = RunProbe(Command("@\\adobe\\setup.exe /S"));
+    EXPECT_EQ(ArgumentsAfterProgram(report), (std::vector<std::string>{"-x  y", script.string(), "/S"}));
+}
+
+// A tmpfs mounted noexec, as a medium may be: no program runs from it, by any loader either.
+class NoexecMedium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0)
+            GTEST_SKIP() << "cannot mount a noexec tmpfs here (needs root): " << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+        fs::remove(dir_);
+    }
+
+    fs::path dir_ = [] {
+        std::string pattern = (fs::temp_directory_path() / "winexec-noexec-XXXXXX").string();
+        return fs::path(mkdtemp(pattern.data()));
+    }();
+    bool mounted_ = false;
+};
+
+struct NoexecCase {
+    const char* what;
+    void (*make)(const fs::path& at);
+    UINT expected;
+    win::StartFailure failure;
+};
+
+void PrintTo(const NoexecCase& c, std::ostream* out) { *out << c.what; }
+
+class WinExecNoexecTest : public NoexecMedium, public ::testing::WithParamInterface<NoexecCase> {};
+
+TEST_P(WinExecNoexecTest, RunsScriptsAndSaysWhyNothingElseStarts) {
+    const fs::path program = dir_ / "adobe/setup.exe";
+    GetParam().make(program);
+    const fs::path reportPath = dir_ / "report";
+    ScopedEnv report("WINEXEC_PROBE_REPORT", reportPath.string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(win::WinExec(program.c_str(), win::SW_SHOW), GetParam().expected);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(win::LastStartFailure(), GetParam().failure);
+    if (GetParam().expected == win::WINEXEC_STARTED) {
+        const auto started = WaitForReport(reportPath);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(ArgumentsAfterProgram(*started), std::vector<std::string>{program.string()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WinExecNoexecTest,
+    ::testing::Values(
+        NoexecCase{"script", [](const fs::path& at) { AddFile(at, "#!" + kProbe.string() + "\n", kExecutable); },
+                   win::WINEXEC_STARTED, win::StartFailure::None},
+        NoexecCase{"Linux program", [](const fs::path& at) { AddProgramCopy(at, kExecutable); },
+                   win::ERROR_ACCESS_DENIED, win::StartFailure::ProgramsNotAllowed},
+        NoexecCase{"Linux program without execute bits", [](const fs::path& at) { AddProgramCopy(at, kReadable); },
+                   win::ERROR_ACCESS_DENIED, win::StartFailure::ProgramsNotAllowed},
+        NoexecCase{"other file", [](const fs::path& at) { AddFile(at, "read me\n", kExecutable); },
+                   win::ERROR_ACCESS_DENIED, win::StartFailure::ProgramsNotAllowed},
+        NoexecCase{"Windows program", [](const fs::path& at) { AddFile(at, kWindowsProgram, kExecutable); },
+                   win::ERROR_BAD_FORMAT, win::StartFailure::WindowsProgram}),
+    [](const auto& c) {
+        std::string name = c.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 // ---- What counts as the program ----
 
@@ -376,8 +546,10 @@ private:
     sigset_t savedMask_;
 };
 
-TEST_F(WinExecTest, StartsTheProgramInACleanSessionOfItsOwn) {
-    AddProgram(ExeTree() / "Stratalon50/setup.exe");
+class WinExecCleanStartTest : public WinExecTest, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(WinExecCleanStartTest, StartsTheProgramInACleanSessionOfItsOwn) {
+    GetParam().make(ExeTree() / "Stratalon50/setup.exe");
     LeakyParentState leaky;
     const auto report = RunProbe(Command("@\\Stratalon50\\setup.exe"));
 
@@ -398,6 +570,8 @@ TEST_F(WinExecTest, StartsTheProgramInACleanSessionOfItsOwn) {
     EXPECT_TRUE(sigismember(&mask, SIGUSR2)) << "the launcher's signal mask must be restored";
     EXPECT_FALSE(sigismember(&mask, SIGCHLD));
 }
+
+INSTANTIATE_TEST_SUITE_P(Media, WinExecCleanStartTest, ::testing::ValuesIn(kLayouts));
 
 TEST_F(WinExecTest, ReturnsWhileTheProgramRunsOn) {
     AddProgram(ExeTree() / "Stratalon50/setup.exe");
