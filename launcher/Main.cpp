@@ -1,6 +1,10 @@
 // TForm1: completing the menu entries and the handlers.
 #include "launcher/Main.h"
 
+#include <string>
+#include <string_view>
+
+#include "win/MessageBox.h"
 #include "win/WinExec.h"
 
 namespace launcher {
@@ -14,6 +18,26 @@ namespace {
 
 constexpr int kEntryHeight = 26;
 constexpr int kEntryExtraWidth = 40;
+
+// Why an installer did not start, as the box says it after "Cannot start <installer>: ".
+std::string_view StartFailureReason(win::StartFailure failure) {
+    switch (failure) {
+        case win::StartFailure::NotFound:
+            return "not found on this medium";
+        case win::StartFailure::WindowsProgram:
+            return "it is a Windows program";
+        case win::StartFailure::ProgramsNotAllowed:
+            return "this medium does not allow programs to run";
+        case win::StartFailure::NotAProgram:
+            return "it is not a program this system can run";
+        case win::StartFailure::AccessDenied:
+            return "access to it is denied";
+        case win::StartFailure::OutOfResources:
+        case win::StartFailure::None:
+            break;
+    }
+    return "the system is out of resources";
+}
 
 }  // namespace
 
@@ -62,10 +86,19 @@ void TForm1::FormCreate(TObject*) {
     BindEntry(HotSpot5, Label5, TNotifyEvent::Bind<&TForm1::HotSpot5Click>(this));
 }
 
-void TForm1::HotSpot1Click(TObject*) { win::WinExec(kInstallerStratalonClientServer, win::SW_SHOW); }
-void TForm1::HotSpot2Click(TObject*) { win::WinExec(kInstallerStratalonClient, win::SW_SHOW); }
-void TForm1::HotSpot3Click(TObject*) { win::WinExec(kInstallerFerrolinker, win::SW_SHOW); }
-void TForm1::HotSpot4Click(TObject*) { win::WinExec(kInstallerAcrobatReader, win::SW_SHOW); }
+// An installer that cannot start says why, in the application's box: a click that does nothing
+// visible only makes the user click again.
+void TForm1::StartInstaller(const char* commandLine) {
+    if (win::WinExec(commandLine, win::SW_SHOW) > win::WINEXEC_LAST_FAILURE) return;
+    const std::string text = std::string("Cannot start ") + commandLine + ": " +
+                             std::string(StartFailureReason(win::LastStartFailure())) + ".";
+    win::MessageBox(Application->Handle(), text, Application->Title(), win::MB_OK | win::MB_ICONSTOP);
+}
+
+void TForm1::HotSpot1Click(TObject*) { StartInstaller(kInstallerStratalonClientServer); }
+void TForm1::HotSpot2Click(TObject*) { StartInstaller(kInstallerStratalonClient); }
+void TForm1::HotSpot3Click(TObject*) { StartInstaller(kInstallerFerrolinker); }
+void TForm1::HotSpot4Click(TObject*) { StartInstaller(kInstallerAcrobatReader); }
 void TForm1::HotSpot5Click(TObject*) { Close(); }
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image3->SetVisible(true); }

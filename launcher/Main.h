@@ -42,6 +42,7 @@ public:
 
 private:
     void BindEntry(controls::THotSpot* entry, vcl::TLabel* label, vcl::TNotifyEvent onClick);
+    void StartInstaller(const char* commandLine);
 };
 
 // The program-wide reference to the launcher window.

@@ -214,9 +214,17 @@ TEST_P(NotAProgram, AClickDoesNotHangAndTheWindowKeepsAnswering) {
     const Window window = FindViewable(x, kTitle, 20s);
     ASSERT_NE(window, 0u) << "no launcher window; its stderr: " << launcher.Stderr();
 
-    ClickAt(x, window, kEntryX, kEntryY);
+    // Each click says why in a box, which the user then closes.
+    const auto clickAndCloseTheBox = [&] {
+        ClickAt(x, window, kEntryX, kEntryY);
+        const Window box = FindViewable(x, "Setup", 10s);
+        ASSERT_NE(box, 0u) << "no box says why " << installer << " did not start";
+        PressReturnIn(x, box);
+        ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(x) == std::vector<Window>{window}; }, 10s));
+    };
+    clickAndCloseTheBox();
     std::this_thread::sleep_for(600ms);  // past the double-click time: the second is a click of its own
-    ClickAt(x, window, kEntryX, kEntryY);
+    clickAndCloseTheBox();
     ClickAt(x, window, kSecondEntryX, kSecondEntryY);
     EXPECT_TRUE(WaitUntil([&] { return LinesIn(marker) == 1; }, 15s))
         << "the launcher stopped handling input after the click on " << installer;
@@ -443,7 +451,7 @@ TEST(SilentServer, GivesUpAlsoWithTheAlarmInheritedBlocked) {
 
 // ----- an installer that cannot start
 
-TEST(FailedStart, SaysWhyOnStandardErrorAndTheWindowStays) {
+TEST(FailedStart, SaysWhyInABoxAndOnStandardErrorAndTheWindowStays) {
     Xvfb server;
     Medium medium;
     fs::create_directories(medium.Dir() / "Stratalon50");
@@ -454,7 +462,11 @@ TEST(FailedStart, SaysWhyOnStandardErrorAndTheWindowStays) {
     ClickAt(x, window, kEntryX, kEntryY);
     EXPECT_TRUE(WaitUntil([&] { return Contains(launcher.Stderr(), "\n") ; }, 10s));
     EXPECT_EQ(launcher.Stderr(), "setup: cannot start Stratalon50\\setup.exe: No such file or directory\n");
-    EXPECT_EQ(TopLevelWindows(x), std::vector<Window>{window}) << "nothing else on screen";
+    const Window box = FindViewable(x, "Setup", 10s);
+    ASSERT_NE(box, 0u) << "no box says why";
+    PressReturnIn(x, box);
+    ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(x) == std::vector<Window>{window}; }, 10s))
+        << "the box stays";
     e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
     ASSERT_TRUE(exit.exited);
