@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "win/backend/x11/X11Images.h"
+#include "win/backend/x11/X11StartupNotification.h"
 
 namespace win::backend::x11 {
 namespace {
@@ -259,6 +260,7 @@ bool X11Window::MapIfPending() {
     if (!mapPending_) return false;
     mapPending_ = false;
     XMapWindow(cx_.display, xid_);
+    CompleteStartupNotification(cx_, xid_);
     return true;
 }
 
