@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "Commands.h"
 #include "common/Process.h"
@@ -84,6 +87,18 @@ const Refusal kRefusals[] = {
          return std::vector<std::string>{s.media, s.image};
      },
      1, "/setup would be replaced by the launcher's own"},
+    {"launcher_file_as_a_dangling_link",
+     [](Scratch& s) {
+         fs::create_symlink(s.dir.Path() + "/nowhere", s.media + "/autorun.sh");
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "/autorun.sh would be replaced by the launcher's own"},
+    {"launcher_file_as_a_link_to_a_folder",
+     [](Scratch& s) {
+         fs::create_directory_symlink(s.media + "/adobe", s.media + "/FONT-LICENSE.txt");
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "/FONT-LICENSE.txt would be replaced by the launcher's own"},
     {"build_tree_without_launcher",
      [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--build", s.dir.Path()}; }, 1,
      "no built launcher in "},
@@ -96,6 +111,7 @@ TEST_P(MakeMediumRefusalTest, SaysWhyAndMakesNoImage) {
     const Refusal& refusal = GetParam();
     const std::vector<std::string> arguments = refusal.arguments(scratch);
     const bool imageExisted = fs::exists(scratch.image);
+    const std::vector<std::string> entriesBefore = scratch.dir.Entries();
     const Result result = MakeMedium(arguments);
     EXPECT_EQ(result.code, refusal.code) << result.output;
     EXPECT_NE(result.output.find(refusal.message), std::string::npos) << result.output;
@@ -105,6 +121,7 @@ TEST_P(MakeMediumRefusalTest, SaysWhyAndMakesNoImage) {
         EXPECT_EQ(fs::file_size(scratch.image), 1u);
     }
     EXPECT_FALSE(fs::exists(scratch.image + ".partial"));
+    EXPECT_EQ(scratch.dir.Entries(), entriesBefore) << "left behind beside the image";
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, MakeMediumRefusalTest, ::testing::ValuesIn(kRefusals),
@@ -140,6 +157,68 @@ TEST(MakeMedium, InstallersAreFoundIgnoringCase) {
     EXPECT_EQ(result.code, 0) << result.output;
     EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
     EXPECT_NE(ImageListing(scratch.image).find("'/STRATALON50/SETUP.EXE'"), std::string::npos);
+}
+
+// A file of the user's that happens to bear the name of a partial image is none of ours.
+TEST(MakeMedium, LeavesAnExistingPartialFileAlone) {
+    Scratch scratch;
+    scratch.Touch(scratch.image + ".partial");
+    const Result result = MakeMedium({scratch.media, scratch.image});
+    EXPECT_EQ(result.code, 0) << result.output;
+    ASSERT_TRUE(fs::is_regular_file(scratch.image + ".partial"));
+    EXPECT_EQ(fs::file_size(scratch.image + ".partial"), 1u);
+    std::vector<std::string> entries = scratch.dir.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"media", "out.iso", "out.iso.partial"}));
+}
+
+// The lines of the image's listing for these paths, from the mode to the owner and group.
+std::map<std::string, std::string> ModesOnTheImage(const std::string& image, const std::vector<std::string>& paths) {
+    std::map<std::string, std::string> modes;
+    std::istringstream lines(ImageListing(image));
+    for (std::string line; std::getline(lines, line);)
+        for (const auto& path : paths)
+            if (line.ends_with("'" + path + "'")) {
+                std::istringstream fields(line);
+                std::string mode, links, owner, group;
+                fields >> mode >> links >> owner >> group;
+                modes[path] = mode + " " + owner + " " + group;
+            }
+    return modes;
+}
+
+// Made from a folder created under umask 077 and owned by whoever made it: the image still works for
+// every user on a mount without uid=.
+TEST(MakeMedium, OwnerOnlyModesBecomeModesEveryUserCanUse) {
+    Scratch scratch;
+    std::ofstream(scratch.media + "/readme.txt") << "read me";
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.media)) {
+        const bool executable = entry.is_directory() || entry.path().extension() == ".exe";
+        fs::permissions(entry.path(), executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const Result result = MakeMedium({scratch.media, scratch.image});
+    ASSERT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
+    const std::map<std::string, std::string> expected = {
+        {"/Stratalon50", "dr-xr-xr-x 0 0"},
+        {"/Stratalon50/setup.exe", "-r-xr-xr-x 0 0"},
+        {"/readme.txt", "-r--r--r-- 0 0"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& [path, mode] : expected) paths.push_back(path);
+    EXPECT_EQ(ModesOnTheImage(scratch.image, paths), expected);
+}
+
+TEST(MakeMedium, InstallerWithoutExecuteBitIsAWarning) {
+    Scratch scratch;
+    fs::rename(scratch.media + "/adobe/setup.exe", scratch.media + "/adobe/Setup.exe");
+    fs::permissions(scratch.media + "/adobe/Setup.exe", fs::perms::owner_read | fs::perms::owner_write);
+    const Result result = MakeMedium({scratch.media, scratch.image});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_NE(result.output.find("warning: adobe/Setup.exe is not executable on the image"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(ModesOnTheImage(scratch.image, {"/adobe/Setup.exe"}),
+              (std::map<std::string, std::string>{{"/adobe/Setup.exe", "-r--r--r-- 0 0"}}));
 }
 
 TEST(MakeMedium, ForceReplacesTheImageAndLabelIsKept) {

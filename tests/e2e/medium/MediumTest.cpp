@@ -55,19 +55,20 @@ TEST_F(MediumTest, ImageHasRockRidgeJolietAndTheDefaultLabel) {
     EXPECT_EQ(made_->output.find("warning"), std::string::npos) << made_->output;
 }
 
+// Every file readable by everyone, executable by everyone where it was executable, owned by root.
 TEST_F(MediumTest, NamesKeepTheirCaseAndExecutablesTheirMode) {
     struct Entry {
         const char* path;
         const char* mode;
     };
     const Entry entries[] = {
-        {"/setup", "-rwxr-xr-x"},
-        {"/autorun.sh", "-rwxr-xr-x"},
-        {"/FONT-LICENSE.txt", "-rw-r--r--"},
-        {"/Stratalon50/setup.exe", "-rwxr-xr-x"},
-        {"/Win32client/setup.exe", "-rwxr-xr-x"},
-        {"/Ferrolinker11/setup.exe", "-rwxr-xr-x"},
-        {"/adobe/setup.exe", "-rwxr-xr-x"},
+        {"/setup", "-r-xr-xr-x    1 0        0 "},
+        {"/autorun.sh", "-r-xr-xr-x    1 0        0 "},
+        {"/FONT-LICENSE.txt", "-r--r--r--    1 0        0 "},
+        {"/Stratalon50/setup.exe", "-r-xr-xr-x    1 0        0 "},
+        {"/Win32client/setup.exe", "-r-xr-xr-x    1 0        0 "},
+        {"/Ferrolinker11/setup.exe", "-r-xr-xr-x    1 0        0 "},
+        {"/adobe/setup.exe", "-r-xr-xr-x    1 0        0 "},
     };
     const std::string listing = ImageListing(image_);
     std::istringstream lines(listing);
