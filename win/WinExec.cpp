@@ -175,7 +175,8 @@ Resolved ResolveUnder(std::string dir, const std::vector<std::string_view>& comp
         if (!next) return {Lookup::PathMissing, {}};
         dir = std::move(*next);
     }
-    if (auto program = FindEntry(dir, components.back(), Kind::Program)) return {Lookup::Found, std::move(*program)};
+    if (auto program = FindEntry(dir, components.back(), Kind::Program))
+        return {Lookup::Found, std::move(*program)};
     std::string exact = Join(dir, components.back());
     if (EntryExists(exact)) return {Lookup::NotAProgram, exact, NotAProgramError(exact)};
     return {Lookup::FileMissing, {}};
@@ -462,8 +463,10 @@ std::optional<std::string> ElfInterpreter(int fd) {
 }
 
 std::optional<std::string> ElfLoader(int fd, std::string_view head) {
-    constexpr unsigned char kNativeData = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
-    if (head.size() < EI_NIDENT || static_cast<unsigned char>(head[EI_DATA]) != kNativeData) return std::nullopt;
+    constexpr unsigned char kNativeData =
+        std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    if (head.size() < EI_NIDENT || static_cast<unsigned char>(head[EI_DATA]) != kNativeData)
+        return std::nullopt;
     if (head[EI_CLASS] == ELFCLASS64) return ElfInterpreter<Elf64_Ehdr, Elf64_Phdr>(fd);
     if (head[EI_CLASS] == ELFCLASS32) return ElfInterpreter<Elf32_Ehdr, Elf32_Phdr>(fd);
     return std::nullopt;
@@ -481,8 +484,9 @@ void Classify(int fd, std::string_view head, bool wholeFile, FileHead& file) {
     if (head.starts_with("MZ")) {
         file.format = Format::WindowsProgram;
     } else if (head.starts_with("#!")) {
-        if (auto interpreter = ScriptInterpreter(head, wholeFile)) file = {Format::Script, std::move(*interpreter)};
-    } else if (head.starts_with("\x7f" "ELF")) {
+        if (auto interpreter = ScriptInterpreter(head, wholeFile))
+            file = {Format::Script, std::move(*interpreter)};
+    } else if (head.starts_with("\177ELF")) {
         if (auto loader = ElfLoader(fd, head)) file = {Format::LinuxProgram, {std::move(*loader)}};
     }
 }
@@ -493,7 +497,8 @@ int ReadFileHead(const std::string& path, FileHead& file) {
     if (fd < 0) return errno;
     char buffer[256];
     struct stat st;
-    const ssize_t length = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, buffer, sizeof buffer, 0) : -1;
+    const ssize_t length =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, buffer, sizeof buffer, 0) : -1;
     if (length >= 0) {
         Classify(fd, std::string_view(buffer, std::size_t(length)), length < ssize_t(sizeof buffer), file);
         file.codeMappable = CodeMappable(fd);
@@ -507,7 +512,8 @@ int ReadFileHead(const std::string& path, FileHead& file) {
 Outcome StartRefused(const std::string& path, const std::vector<std::string>& arguments, int error) {
     FileHead file;
     if (const int unreadable = ReadFileHead(path, file); unreadable != 0) return Failed(unreadable);
-    if (file.format == Format::WindowsProgram) return {ERROR_BAD_FORMAT, ENOEXEC, StartFailure::WindowsProgram};
+    if (file.format == Format::WindowsProgram)
+        return {ERROR_BAD_FORMAT, ENOEXEC, StartFailure::WindowsProgram};
     if (error != EACCES) return Failed(error);
     if (file.format == Format::Script) return StartThrough(file.runner, path, arguments);
     if (!file.codeMappable) return {ERROR_ACCESS_DENIED, EACCES, StartFailure::ProgramsNotAllowed};

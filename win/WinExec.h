@@ -18,12 +18,12 @@ constexpr UINT WINEXEC_LAST_FAILURE = 31;  // results up to this one mean nothin
 
 // Why a program was not started, in the terms a user can act on.
 enum class StartFailure {
-    None,              // it was started
-    NotFound,          // the file, or a directory on the way to it, is missing
-    WindowsProgram,    // a Windows program: nothing on this system is handed it
+    None,                // it was started
+    NotFound,            // the file, or a directory on the way to it, is missing
+    WindowsProgram,      // a Windows program: nothing on this system is handed it
     ProgramsNotAllowed,  // the file system lets no program run from it (mounted noexec)
-    NotAProgram,       // a directory, or a format this system cannot run
-    AccessDenied,      // not readable, or not executable and no interpreter or loader can run it
+    NotAProgram,         // a directory, or a format this system cannot run
+    AccessDenied,        // not readable, or not executable and no interpreter or loader can run it
     OutOfResources,
 };
 

@@ -48,8 +48,8 @@ constexpr std::uint32_t kHighlight = 0xFFFF00;  // the caption's halo while the 
 
 constexpr auto kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec;
-constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_read;
+constexpr auto kReadable =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 // A stand-in installer that says where it runs and whether it inherited the startup id.
 std::string Announcing(const std::string& folder) {
@@ -76,8 +76,10 @@ void MakeInstallers(const fs::path& root) {
 // As a folder made under umask 077: everything the owner's only.
 void MakeOwnerOnly(const fs::path& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const bool executable = entry.is_directory() || (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-        fs::permissions(entry.path(), executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        const bool executable =
+            entry.is_directory() || (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        fs::permissions(entry.path(),
+                        executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 
@@ -122,8 +124,10 @@ fs::perms AsOnTheImage(const fs::directory_entry& entry) { return entry.symlink_
 // other file is not, for every user (0755 or 0644).
 fs::perms FatShowexec(const fs::directory_entry& entry) {
     std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    const bool executable = entry.is_directory() || extension == ".exe" || extension == ".bat" || extension == ".com";
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const bool executable =
+        entry.is_directory() || extension == ".exe" || extension == ".bat" || extension == ".com";
     return executable ? kExecutable : kReadable;
 }
 
@@ -162,7 +166,8 @@ void PlaceTree(const fs::path& from, const fs::path& to, ModeRule mode, const Us
 
 // A noexec mount at the folder: a tmpfs, else a bind mount made noexec; false when neither is allowed.
 bool MountNoexec(const fs::path& at, const fs::path& bindSource, std::string& why) {
-    if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=64m,mode=0755") == 0) return true;
+    if (mount("tmpfs", at.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=64m,mode=0755") == 0)
+        return true;
     why = std::string("tmpfs: ") + std::strerror(errno);
     fs::create_directory(bindSource);
     if (mount(bindSource.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0) {
@@ -179,7 +184,8 @@ bool MountNoexec(const fs::path& at, const fs::path& bindSource, std::string& wh
 
 // The messages broadcast on the root so far, each joined from its client messages.
 std::vector<std::string> StartupMessages(Display* x) {
-    const Atom begin = e2e::AtomNamed(x, "_NET_STARTUP_INFO_BEGIN"), more = e2e::AtomNamed(x, "_NET_STARTUP_INFO");
+    const Atom begin = e2e::AtomNamed(x, "_NET_STARTUP_INFO_BEGIN"),
+               more = e2e::AtomNamed(x, "_NET_STARTUP_INFO");
     std::map<Window, std::string> pieces;
     std::vector<std::string> messages;
     XSync(x, False);
@@ -188,8 +194,10 @@ std::vector<std::string> StartupMessages(Display* x) {
         XNextEvent(x, &event);
         if (event.type != ClientMessage || event.xclient.format != 8) continue;
         const Window from = event.xclient.window;
-        if (event.xclient.message_type == begin) pieces[from].clear();
-        else if (event.xclient.message_type != more || !pieces.contains(from)) continue;
+        if (event.xclient.message_type == begin)
+            pieces[from].clear();
+        else if (event.xclient.message_type != more || !pieces.contains(from))
+            continue;
         std::string& text = pieces[from];
         text.append(event.xclient.data.b, sizeof event.xclient.data.b);
         if (const auto end = text.find('\0'); end != std::string::npos) {
@@ -265,7 +273,8 @@ protected:
             setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             setenv("DESKTOP_STARTUP_ID", kStartupId, 1);
             setenv("WINEXEC_PROBE_REPORT", (home_ / "probe-report").c_str(), 1);
-            if (user_.switchTo && (setgroups(0, nullptr) != 0 || setgid(user_.gid) != 0 || setuid(user_.uid) != 0))
+            if (user_.switchTo &&
+                (setgroups(0, nullptr) != 0 || setgid(user_.gid) != 0 || setuid(user_.uid) != 0))
                 _exit(125);
         });
     }
@@ -294,7 +303,8 @@ protected:
     Display* X() const { return server_.Client(); }
     void ClickClient(Point p) { apptest::Click(X(), origin_.x + p.x, origin_.y + p.y); }
     bool Highlighted(const e2e::Box& entry) const {
-        const auto pixels = e2e::ScreenPixels(X(), {origin_.x + entry.x, origin_.y + entry.y, entry.width, entry.height});
+        const auto pixels =
+            e2e::ScreenPixels(X(), {origin_.x + entry.x, origin_.y + entry.y, entry.width, entry.height});
         return std::find(pixels.begin(), pixels.end(), kHighlight) != pixels.end();
     }
     // The box that says why an installer did not start: it is there, and Return closes it.
@@ -326,7 +336,8 @@ TEST_P(MediaTest, OrdinaryUserGetsTheWindowAndEachEntryStartsItsInstallerOrSaysW
     const Window window = apptest::AwaitWindow(X(), kLauncherTitle);
     ASSERT_NE(window, 0u) << Output();
     origin_ = apptest::ClientOrigin(X(), window);
-    EXPECT_EQ(e2e::BytesProperty(X(), window, "_NET_STARTUP_ID", e2e::AtomNamed(X(), "UTF8_STRING")), kStartupId);
+    EXPECT_EQ(e2e::BytesProperty(X(), window, "_NET_STARTUP_ID", e2e::AtomNamed(X(), "UTF8_STRING")),
+              kStartupId);
     if (medium.noexec) {
         EXPECT_EQ(std::distance(fs::directory_iterator(runtime_), fs::directory_iterator{}), 1)
             << "the launcher runs from a private copy";
@@ -356,7 +367,8 @@ TEST_P(MediaTest, OrdinaryUserGetsTheWindowAndEachEntryStartsItsInstallerOrSaysW
     EXPECT_FALSE(fs::exists(medium_ / "ran-a-windows-program"));
     EXPECT_TRUE(fs::is_empty(runtime_)) << "the private copy outlived the launcher";
     // Completed once, by the first window shown, whatever other windows followed.
-    EXPECT_EQ(StartupMessages(X()), std::vector<std::string>{R"(remove: ID="medium-test-1 \"quoted\"_TIME42")"});
+    EXPECT_EQ(StartupMessages(X()),
+              std::vector<std::string>{R"(remove: ID="medium-test-1 \"quoted\"_TIME42")"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, MediaTest, ::testing::ValuesIn(kMedia),

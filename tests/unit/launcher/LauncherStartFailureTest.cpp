@@ -28,8 +28,8 @@ struct Shown {
 struct StartFailureCase {
     const char* what;
     std::string content;  // of Stratalon50/setup.exe (executable); none when empty
-    bool noexecMedium;  // the installers' folder is a noexec mount
-    const char* text;   // the box's line; none when empty
+    bool noexecMedium;    // the installers' folder is a noexec mount
+    const char* text;     // the box's line; none when empty
 };
 
 void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.what; }
@@ -38,9 +38,8 @@ constexpr auto kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::
 
 const StartFailureCase kCases[] = {
     {"missing", "", false, "Cannot start Stratalon50\\setup.exe: not found on this medium."},
-    {"Windows program", "MZ\x90\n", false,
-     "Cannot start Stratalon50\\setup.exe: it is a Windows program."},
-    {"noexec medium", "\x7f" "ELF", true,
+    {"Windows program", "MZ\x90\n", false, "Cannot start Stratalon50\\setup.exe: it is a Windows program."},
+    {"noexec medium", "\177ELF", true,
      "Cannot start Stratalon50\\setup.exe: this medium does not allow programs to run."},
     {"unknown format", "\x01\x02\n", false,
      "Cannot start Stratalon50\\setup.exe: it is not a program this system can run."},
@@ -56,10 +55,11 @@ protected:
         medium_ = mkdtemp(pattern.data());
         saved_ = fs::current_path();
         fs::current_path(medium_);
-        win::SetMessageBoxHook([this](win::HWND, std::string_view text, std::string_view caption, win::UINT type) {
-            shown_.push_back({std::string(text), std::string(caption), type});
-            return win::IDOK;
-        });
+        win::SetMessageBoxHook(
+            [this](win::HWND, std::string_view text, std::string_view caption, win::UINT type) {
+                shown_.push_back({std::string(text), std::string(caption), type});
+                return win::IDOK;
+            });
     }
     void TearDown() override {
         win::SetMessageBoxHook({});
@@ -109,11 +109,12 @@ TEST_P(LauncherStartFailureTest, SaysWhyInOneLineCaptionedSetup) {
     EXPECT_EQ(std::count(stderrLines.begin(), stderrLines.end(), '\n'), 2) << stderrLines;
 }
 
-INSTANTIATE_TEST_SUITE_P(Installers, LauncherStartFailureTest, ::testing::ValuesIn(kCases), [](const auto& c) {
-    std::string name = c.param.what;
-    for (char& ch : name)
-        if (ch == ' ') ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Installers, LauncherStartFailureTest, ::testing::ValuesIn(kCases),
+                         [](const auto& c) {
+                             std::string name = c.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
 
 }  // namespace

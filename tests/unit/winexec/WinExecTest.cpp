@@ -265,7 +265,7 @@ const std::string kWindowsProgram = "MZ\x90\ntouch handed-to-a-shell\n";
 // A 64-bit ELF header of this machine without program headers: a static program has no loader.
 std::string StaticElfHeader() {
     std::string header(64, '\0');
-    header.replace(0, 4, "\x7f" "ELF");
+    header.replace(0, 4, "\177ELF");
     header[4] = 2;  // ELFCLASS64
     header[5] = std::endian::native == std::endian::little ? 1 : 2;
     header[6] = 1;  // EV_CURRENT
