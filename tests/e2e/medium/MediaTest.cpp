@@ -24,6 +24,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "AppHarness.h"
 #include "Commands.h"
@@ -228,7 +230,17 @@ const Medium kMedia[] = {
     {"noexec", Image::Plain, AsOnTheImage, false, true, false},
 };
 
-class MediaTest : public ::testing::TestWithParam<Medium> {
+// The shells desktops run autorun.sh with: /bin/sh is dash on Debian and Ubuntu, bash on Fedora.
+struct Shell {
+    const char* name;
+    std::vector<std::string> command;
+};
+
+void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
+
+const Shell kShells[] = {{"sh", {"/bin/sh"}}, {"bash_posix", {"bash", "--posix"}}};
+
+class MediaTest : public ::testing::TestWithParam<std::tuple<Medium, Shell>> {
 protected:
     static void SetUpTestSuite() { images_ = new Images; }
     static void TearDownTestSuite() {
@@ -240,7 +252,7 @@ protected:
         ASSERT_TRUE(images_->Errors().empty()) << images_->Errors();
         fs::permissions(scratch_.Path(), kExecutable);  // the user passes through it
         fs::create_directory(medium_);
-        const Medium& medium = GetParam();
+        const Medium& medium = std::get<Medium>(GetParam());
         if (medium.noexec) {
             std::string why;
             if (!MountNoexec(medium_, fs::path(scratch_.Path()) / "bind-source", why))
@@ -263,7 +275,9 @@ protected:
 
     // "/bin/sh autorun.sh" in the medium's root, as the user, in a desktop session's environment.
     void StartAutorun() {
-        pid_ = e2e::Spawn({"/bin/sh", "autorun.sh"}, [&] {
+        std::vector<std::string> command = std::get<Shell>(GetParam()).command;
+        command.push_back("autorun.sh");
+        pid_ = e2e::Spawn(command, [&] {
             e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
             if (chdir(medium_.c_str()) != 0) _exit(126);
             clearenv();
@@ -331,7 +345,7 @@ protected:
 };
 
 TEST_P(MediaTest, OrdinaryUserGetsTheWindowAndEachEntryStartsItsInstallerOrSaysWhy) {
-    const Medium& medium = GetParam();
+    const Medium& medium = std::get<Medium>(GetParam());
     StartAutorun();
     const Window window = apptest::AwaitWindow(X(), kLauncherTitle);
     ASSERT_NE(window, 0u) << Output();
@@ -371,8 +385,12 @@ TEST_P(MediaTest, OrdinaryUserGetsTheWindowAndEachEntryStartsItsInstallerOrSaysW
               std::vector<std::string>{R"(remove: ID="medium-test-1 \"quoted\"_TIME42")"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, MediaTest, ::testing::ValuesIn(kMedia),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mounts, MediaTest,
+                         ::testing::Combine(::testing::ValuesIn(kMedia), ::testing::ValuesIn(kShells)),
+                         [](const auto& test) {
+                             return std::string(std::get<Medium>(test.param).name) + "_" +
+                                    std::get<Shell>(test.param).name;
+                         });
 
 }  // namespace
 }  // namespace mediumtest
