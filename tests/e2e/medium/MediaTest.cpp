@@ -385,6 +385,18 @@ TEST_P(MediaTest, OrdinaryUserGetsTheWindowAndEachEntryStartsItsInstallerOrSaysW
               std::vector<std::string>{R"(remove: ID="medium-test-1 \"quoted\"_TIME42")"});
 }
 
+// The session ending (SIGTERM to what the desktop started) ends the launcher however it was started,
+// and leaves no copy of it behind.
+TEST_P(MediaTest, EndingAutorunEndsTheLauncherAndLeavesNothingBehind) {
+    StartAutorun();
+    const Window window = apptest::AwaitWindow(X(), kLauncherTitle);
+    ASSERT_NE(window, 0u) << Output();
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(WaitExit(), std::optional<int>(0)) << Output();
+    EXPECT_TRUE(apptest::WaitUntil([&] { return apptest::WindowsNamed(X(), kLauncherTitle).empty(); }));
+    EXPECT_TRUE(fs::is_empty(runtime_)) << "the private copy outlived the launcher";
+}
+
 INSTANTIATE_TEST_SUITE_P(Mounts, MediaTest,
                          ::testing::Combine(::testing::ValuesIn(kMedia), ::testing::ValuesIn(kShells)),
                          [](const auto& test) {
