@@ -42,7 +42,9 @@ const TClassInfo& TForm1::Class() {
 }
 
 // Each entry lies over its label, 40 pixels wider and 26 high, with the label's caption and the glyphs.
+// An entry the layout leaves out is left alone.
 void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
+    if (!entry || !label) return;
     entry->SetHeight(kEntryHeight);
     entry->SetWidth(label->Width() + kEntryExtraWidth);
     entry->SetTop(label->Top());
@@ -50,7 +52,7 @@ void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
     entry->SetCaption(label->Caption());
     entry->SetImageList(ImageList1);
     entry->SetImageIndex(0);
-    entry->SetHighlightColor(clYellow);
+    entry->SetHighlightColor(description::kHighlightColor);
     entry->OnClick = onClick;
 }
 
@@ -62,10 +64,18 @@ void TForm1::FormCreate(TObject*) {
     BindEntry(HotSpot5, Label5, TNotifyEvent::Bind<&TForm1::HotSpot5Click>(this));
 }
 
-void TForm1::HotSpot1Click(TObject*) { win::WinExec(kInstallerStratalonClientServer, win::SW_SHOW); }
-void TForm1::HotSpot2Click(TObject*) { win::WinExec(kInstallerStratalonClient, win::SW_SHOW); }
-void TForm1::HotSpot3Click(TObject*) { win::WinExec(kInstallerFerrolinker, win::SW_SHOW); }
-void TForm1::HotSpot4Click(TObject*) { win::WinExec(kInstallerAcrobatReader, win::SW_SHOW); }
+std::vector<THotSpot*> TForm1::MenuEntries() const {
+    std::vector<THotSpot*> entries;
+    for (THotSpot* entry : {HotSpot1, HotSpot2, HotSpot3, HotSpot4, HotSpot5})
+        if (entry) entries.push_back(entry);
+    return entries;
+}
+
+// Only the entries the layout holds are bound, so each runs with its own command line.
+void TForm1::HotSpot1Click(TObject*) { win::WinExec(kInstallerCommands[0], win::SW_SHOW); }
+void TForm1::HotSpot2Click(TObject*) { win::WinExec(kInstallerCommands[1], win::SW_SHOW); }
+void TForm1::HotSpot3Click(TObject*) { win::WinExec(kInstallerCommands[2], win::SW_SHOW); }
+void TForm1::HotSpot4Click(TObject*) { win::WinExec(kInstallerCommands[3], win::SW_SHOW); }
 void TForm1::HotSpot5Click(TObject*) { Close(); }
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image3->SetVisible(true); }

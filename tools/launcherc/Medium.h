@@ -1,0 +1,13 @@
+// The installers on a medium: each entry's command must name a program in the folder the medium is
+// made of, found the way the launcher's WinExec finds it (each component exactly, else ignoring case,
+// the smallest name among several), executable there; a Windows program only gets a warning.
+#pragma once
+#include <filesystem>
+
+#include "tools/launcherc/Description.h"
+
+namespace launcherc {
+
+void CheckInstallers(const Description& description, const std::filesystem::path& medium, Diagnostics& diagnostics);
+
+}  // namespace launcherc
