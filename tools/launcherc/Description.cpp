@@ -201,7 +201,7 @@ private:
             Error(entry->line, "'" + entry->key + "' must name a file in the description's folder: " + entry->value);
             return std::nullopt;
         }
-        return PictureFile{path, ini_->At(entry->line)};
+        return PictureFile{path, entry->value, ini_->At(entry->line)};
     }
 
     std::optional<Rgb> ColourValue(const IniEntry* entry) {

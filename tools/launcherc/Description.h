@@ -28,6 +28,7 @@ struct Offset {
 
 struct PictureFile {
     std::filesystem::path path;  // inside the INI's folder
+    std::string name;            // as the INI writes it
     Where where;
 };
 

@@ -77,7 +77,7 @@ auto ReadPicture(const PictureFile& file, Diagnostics& diagnostics, Launcher& la
     try {
         return read(file.path);
     } catch (const PictureError& e) {
-        diagnostics.Error(file.where, file.path.string() + " " + e.what());
+        diagnostics.Error(file.where, file.name + " " + e.what());
         return std::nullopt;
     }
 }
