@@ -133,6 +133,29 @@ TEST_F(AcmeLauncher, ShowsWhatItsPreviewShows) {
     EXPECT_EQ(e2e::BytesProperty(server_.Client(), window_, "WM_ICON_NAME", XA_STRING), "Acme Setup");
 }
 
+// The 32x32 image of _NET_WM_ICON (a list of width, height and width * height ARGB words).
+std::vector<long> Icon32(Display* display, Window window) {
+    const std::vector<long> data = e2e::LongProperty(display, window, "_NET_WM_ICON", XA_CARDINAL);
+    for (std::size_t i = 0; i + 2 <= data.size() && data[i] > 0 && data[i + 1] > 0;) {
+        const std::size_t pixels = std::size_t(data[i] * data[i + 1]);
+        if (data[i] == 32 && data[i + 1] == 32 && i + 2 + pixels <= data.size())
+            return {data.begin() + std::ptrdiff_t(i + 2), data.begin() + std::ptrdiff_t(i + 2 + pixels)};
+        i += 2 + pixels;
+    }
+    return {};
+}
+
+// icon.png: a yellow square in a navy border, its corners transparent, in the icon's 16 colours.
+TEST_F(AcmeLauncher, CarriesTheDescriptionsIcon) {
+    std::vector<long> icon;
+    EXPECT_TRUE(apptest::WaitUntil([&] { return (icon = Icon32(server_.Client(), window_)).size() == 1024; }));
+    ASSERT_EQ(icon.size(), 1024u);
+    auto at = [&](int x, int y) { return static_cast<unsigned long>(icon[std::size_t(y * 32 + x)]) & 0xFFFFFFFFul; };
+    EXPECT_EQ(at(16, 16), 0xFFFFFF00ul);
+    EXPECT_EQ(at(3, 16), 0xFF000080ul);
+    EXPECT_EQ(at(0, 0) >> 24, 0ul);
+}
+
 TEST_F(AcmeLauncher, EntriesStartTheirInstallersAndExitEndsWithZero) {
     ClickRow(0);
     const std::string tools = "Tools/setup started in " + extracted_ + "\n";
