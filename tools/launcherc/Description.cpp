@@ -177,7 +177,7 @@ private:
     std::optional<std::string> Text(const IniEntry* entry) {
         if (!entry) return std::nullopt;
         auto text = Latin1(entry->value);
-        if (!text) Error(entry->line, "'" + entry->key + "' holds a character the launcher's font has not");
+        if (!text) Error(entry->line, "'" + entry->key + "' holds a character the launcher cannot draw (outside Latin-1)");
         else if (text->empty()) Error(entry->line, "'" + entry->key + "' is empty");
         return text;
     }
@@ -251,9 +251,9 @@ private:
     void ReadBanner() {
         const IniSection* s = Section(kBanner);
         if (!s) return;
-        description_.bannerWhere = ini_->At(s->line);
         const IniEntry* word = s->Find("Wordmark");
         const IniEntry* picture = s->Find("Picture");
+        description_.bannerWhere = ini_->At(word ? word->line : s->line);
         if (bool(word) == bool(picture))
             return Error(s->line, "[Banner] has either a 'Wordmark' or a 'Picture'");
         if (word) description_.wordmark = Text(word);

@@ -49,7 +49,7 @@ struct Description {
     Rgb window, text, highlight;
     std::optional<std::string> wordmark;  // the banner drawn from a word, or
     std::optional<PictureFile> banner;    // a picture
-    Where bannerWhere;
+    Where bannerWhere;                    // the wordmark's line, else the section's
     PictureFile product;
     std::optional<Size> productBox;  // the image's size; else the picture's
     std::string hint;

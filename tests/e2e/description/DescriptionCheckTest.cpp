@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "DescriptionSupport.h"
+#include "tools/png/WritePng.h"
 
 namespace descriptiontest {
 namespace {
@@ -62,7 +63,7 @@ const Case kCases[] = {
      },
      1, "d.ini:26: the caption is {N} pixels wide in the launcher's font; at most 369 fit in the window\n"},
     {"caption_outside_the_font", [](const Scratch&) { return Replaced(kValid, "Install the", "Install \xE2\x82\xAC"); },
-     1, "d.ini:26: 'Caption' holds a character the launcher's font has not\n"},
+     1, "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
     {"command_without_a_file", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\install"); }, 1,
      "d.ini:27: no file Docs\\install in media (looked up ignoring case)\n"},
     {"command_not_executable",
@@ -93,6 +94,23 @@ const Case kCases[] = {
      1, "d.ini:37: at most 4 installer entries: [Entry5] is one too many\n"},
     {"entries_with_a_gap", [](const Scratch&) { return Replaced(kValid, "[Entry2]", "[Entry3]"); }, 1,
      "d.ini:25: [Entry3] comes without [Entry2]\n"},
+    {"banner_too_high",
+     [](const Scratch& s) {
+         tools::WritePng((s.dir / "tall.png").string(), 600, 100, [](int, int) { return 0x1A3C8Cu; });
+         return Replaced(kValid, "banner.png", "tall.png");
+     },
+     1, "d.ini:14: the banner is 100 pixels high; at most 90 fit above the menu\n"},
+    {"product_picture_too_wide",
+     [](const Scratch& s) {
+         tools::WritePng((s.dir / "wide.png").string(), 250, 100, [](int, int) { return 0x1A3C8Cu; });
+         return Replaced(kValid, "product.png", "wide.png");
+     },
+     1, "d.ini:17: the product picture (250x100 at 13,83) must lie left of the menu, before column 220\n"},
+    {"wordmark_too_long",
+     [](const Scratch&) {
+         return Replaced(kValid, "Picture = banner.png", "Wordmark = Acme Tools for Everyone Everywhere");
+     },
+     1, "d.ini:14: the wordmark does not fit on the 640x90 banner\n"},
     {"banner_twice",
      [](const Scratch&) { return Replaced(kValid, "Picture = banner.png\n", "Picture = banner.png\nWordmark = Acme\n"); },
      1, "d.ini:13: [Banner] has either a 'Wordmark' or a 'Picture'\n"},
