@@ -70,6 +70,11 @@ struct Launcher {
     std::vector<fs::path> filesRead;
 };
 
+PictureSizes Sizes(const Launcher& launcher) {
+    return {launcher.banner.size, launcher.product.size,
+            launcher.pressed ? std::optional(launcher.pressed->size) : std::nullopt};
+}
+
 template <typename Read>
 auto ReadPicture(const PictureFile& file, Diagnostics& diagnostics, Launcher& launcher, Read read)
     -> std::optional<decltype(read(file.path))> {
@@ -113,9 +118,7 @@ std::optional<Launcher> Build(const Description& d, const Options& o, Diagnostic
     Launcher launcher;
     ReadPictures(d, o, diagnostics, launcher);
     if (diagnostics.Refused()) return std::nullopt;
-    const PictureSizes sizes{launcher.banner.size, launcher.product.size,
-                             launcher.pressed ? std::optional(launcher.pressed->size) : std::nullopt};
-    CheckPictureSizes(d, sizes, diagnostics);
+    CheckPictureSizes(d, Sizes(launcher), diagnostics);
     for (const Entry& entry : d.installers) launcher.labelWidths.push_back(MeasuredWidth(entry, diagnostics));
     launcher.labelWidths.push_back(MeasuredWidth(d.exit, diagnostics));
     if (diagnostics.Refused()) return std::nullopt;
@@ -197,9 +200,7 @@ void Generate(const Description& d, const Launcher& launcher, const Options& o) 
     for (const char* glyphs : {kGlyphsFile, kGlyphsMaskFile})
         fs::copy_file(fs::path(LAUNCHERC_ART_DIR) / glyphs, out / glyphs, fs::copy_options::overwrite_existing);
     WriteFile(out / "mainicon.ico", launcher.icon);
-    const PictureSizes sizes{launcher.banner.size, launcher.product.size,
-                             launcher.pressed ? std::optional(launcher.pressed->size) : std::nullopt};
-    WriteFile(out / "Form1.txt", LayoutText(d, sizes, launcher.labelWidths));
+    WriteFile(out / "Form1.txt", LayoutText(d, Sizes(launcher), launcher.labelWidths));
     WriteFile(out / "Description.h", HeaderText(d));
     WriteFile(out / "medium.txt", MediumText(d));
     if (o.depfile) WriteDepfile(*o.depfile, out / "Form1.txt", d, launcher);

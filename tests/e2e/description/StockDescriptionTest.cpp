@@ -3,6 +3,7 @@
 // reaches the layout the same whichever file kind and depth it comes in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -87,27 +88,31 @@ std::uint32_t PixelAt(int x, int y) {
 void Put16(std::string& out, unsigned v) { out += {char(v), char(v >> 8)}; }
 void Put32(std::string& out, std::uint32_t v) { out += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
-// An uncompressed BMP of 24 bits, or of 8 bits over a table of the six colours in another order
-// than the launcher's (entry 1 is not the window colour), rows bottom-up.
+// An uncompressed BMP, rows bottom-up: of 24 or 32 bits, or of 4 or 8 bits over a table of the six
+// colours in another order than the launcher's (entry 1 is not the window colour).
 std::string Bmp(int bits) {
     static constexpr std::uint32_t kTable[] = {0x101010, 0x1A3C8C, kWindowColour, 0xFFBE28, 0x5A96E6, 0xC82828};
     const int stride = (kW * bits + 31) / 32 * 4;
-    const int tableBytes = bits == 8 ? 4 * 256 : 0;
+    const int entries = bits <= 8 ? 1 << bits : 0;
     std::string out = "BM";
-    Put32(out, std::uint32_t(54 + tableBytes + stride * kH));
+    Put32(out, std::uint32_t(54 + 4 * entries + stride * kH));
     Put32(out, 0);
-    Put32(out, std::uint32_t(54 + tableBytes));
+    Put32(out, std::uint32_t(54 + 4 * entries));
     for (std::uint32_t v : {40u, std::uint32_t(kW), std::uint32_t(kH)}) Put32(out, v);
     Put16(out, 1);
     Put16(out, unsigned(bits));
-    for (int i = 0; i < 6; ++i) Put32(out, i == 4 && bits == 8 ? 256 : 0);
-    for (int i = 0; bits == 8 && i < 256; ++i) Put32(out, i < 6 ? kTable[i] : 0);
+    for (int i = 0; i < 6; ++i) Put32(out, i == 4 ? std::uint32_t(entries) : 0);
+    for (int i = 0; i < entries; ++i) Put32(out, i < 6 ? kTable[i] : 0);
+    auto index = [](std::uint32_t c) { return int(std::find(std::begin(kTable), std::end(kTable), c) - std::begin(kTable)); };
     for (int y = kH - 1; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < kW; ++x) {
             const std::uint32_t c = PixelAt(x, y);
-            if (bits == 8) row += char(std::find(std::begin(kTable), std::end(kTable), c) - std::begin(kTable));
-            else row += {char(c), char(c >> 8), char(c >> 16)};
+            if (bits == 4 && x % 2 == 0) row += char(index(c) << 4);
+            else if (bits == 4) row.back() = char(row.back() | index(c));
+            else if (bits == 8) row += char(index(c));
+            else row += bits == 24 ? std::string{char(c), char(c >> 8), char(c >> 16)}
+                                   : std::string{char(c), char(c >> 8), char(c >> 16), '\0'};
         }
         out += row + std::string(std::size_t(stride) - row.size(), '\0');
     }
@@ -117,17 +122,15 @@ std::string Bmp(int bits) {
 TEST(PictureConversion, EveryFileKindGivesTheSameLayoutPicture) {
     Scratch scratch;
     ASSERT_TRUE(tools::WritePng((scratch.dir / "p.png").string(), kW, kH, PixelAt));
-    scratch.Write("p24.bmp", Bmp(24));
-    scratch.Write("p8.bmp", Bmp(8));
+    for (int bits : {4, 8, 24, 32}) scratch.Write("p" + std::to_string(bits) + ".bmp", Bmp(bits));
     std::vector<std::string> made;
-    for (const char* picture : {"p.png", "p24.bmp", "p8.bmp"}) {
+    for (const char* picture : {"p.png", "p4.bmp", "p8.bmp", "p24.bmp", "p32.bmp"}) {
         scratch.Write("d.ini", Replaced(kValid, "Picture = product.png", std::string("Picture = ") + picture));
         const mediumtest::Result result = scratch.Launcherc({"generate", "d.ini", "out"});
         ASSERT_EQ(result.code, 0) << picture << "\n" << result.output;
         made.push_back(ReadAll(scratch.dir / "out/art/product.bmp"));
     }
-    EXPECT_EQ(made[0], made[1]);
-    EXPECT_EQ(made[0], made[2]);
+    for (std::size_t i = 1; i < made.size(); ++i) EXPECT_EQ(made[0], made[i]) << "picture " << i;
     // 8 bits over 256 entries; entry 1 the window colour; the five colours of the picture's own after it.
     const std::string& bmp = made[0];
     ASSERT_EQ(bmp.size(), 54u + 1024 + 40 * kH);
