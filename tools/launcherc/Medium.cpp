@@ -33,6 +33,8 @@ std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& name, 
     return dir / *best;
 }
 
+}  // namespace
+
 std::optional<fs::path> FindProgram(const fs::path& medium, const std::string& command) {
     std::vector<std::string> components;
     std::string component;
@@ -48,6 +50,8 @@ std::optional<fs::path> FindProgram(const fs::path& medium, const std::string& c
     }
     return at;
 }
+
+namespace {
 
 bool IsWindowsProgram(const fs::path& program) {
     std::ifstream in(program, std::ios::binary);

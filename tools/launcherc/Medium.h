@@ -3,10 +3,15 @@
 // the smallest name among several), executable there; a Windows program only gets a warning.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "tools/launcherc/Description.h"
 
 namespace launcherc {
+
+// The program a command line names under the medium's folder, or nullopt.
+std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& medium, const std::string& command);
 
 void CheckInstallers(const Description& description, const std::filesystem::path& medium, Diagnostics& diagnostics);
 

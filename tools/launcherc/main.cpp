@@ -1,10 +1,12 @@
 // launcherc: turns a launcher description (an INI file) into what the build embeds, checking it first.
 //   launcherc check INI [--medium DIR]
 //   launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE]
+//   launcherc missing --medium DIR COMMAND...
 // check reports every fault of the description (and, with --medium, of its installers in the folder a
 // medium is made of) as "file:line: message"; generate writes into OUTDIR the layout's text form
 // (Form1.txt) with its pictures, the icon (mainicon.ico), the header the launcher's code includes
-// (Description.h) and the medium's label and installers (medium.txt). Exit codes: 0 done, 1 the
+// (Description.h) and the medium's label and installers (medium.txt); missing prints each command
+// line that names no file in DIR, found as the launcher finds it. Exit codes: 0 done, 1 the
 // description is refused, 2 usage.
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +29,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kUsage =
     "usage: launcherc check INI [--medium DIR]\n"
-    "       launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE]\n";
+    "       launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE]\n"
+    "       launcherc missing --medium DIR COMMAND...\n";
 
 struct UsageError {};
 
@@ -55,6 +58,10 @@ Options ParseOptions(int argc, char** argv) {
         } else {
             o.positional.push_back(arg);
         }
+    }
+    if (o.command == "missing") {
+        if (!o.medium) throw UsageError{};
+        return o;
     }
     const std::size_t wanted = o.command == "check" ? 1 : o.command == "generate" ? 2 : 0;
     if (wanted == 0 || o.positional.size() != wanted || (o.command == "generate" && o.medium)) throw UsageError{};
@@ -206,7 +213,14 @@ void Generate(const Description& d, const Launcher& launcher, const Options& o) 
     if (o.depfile) WriteDepfile(*o.depfile, out / "Form1.txt", d, launcher);
 }
 
+int PrintMissing(const Options& o) {
+    for (const std::string& command : o.positional)
+        if (!FindProgram(*o.medium, command)) std::printf("%s\n", command.c_str());
+    return 0;
+}
+
 int Run(const Options& o) {
+    if (o.command == "missing") return PrintMissing(o);
     Diagnostics diagnostics;
     const Description description = ReadDescription(o.positional[0], diagnostics);
     const std::optional<Launcher> launcher = Build(description, o, diagnostics);

@@ -145,7 +145,8 @@ TEST(DescriptionCheck, EachFaultIsNamedWithItsLineAndRefused) {
 
 TEST(DescriptionCheck, WrongCommandLinesAreUsageErrors) {
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"check"}, {"check", "d.ini", "extra"}, {"generate", "d.ini"}, {"check", "d.ini", "--fast"}, {"print"}};
+        {},        {"check"}, {"check", "d.ini", "extra"}, {"generate", "d.ini"}, {"check", "d.ini", "--fast"},
+        {"print"}, {"missing", "Docs\\setup"}};
     Scratch scratch;
     for (const auto& arguments : wrong) {
         const mediumtest::Result result = scratch.Launcherc(arguments);
