@@ -1,6 +1,6 @@
-// Setup: the launcher's entry point. It prepares the application object, titles it "Setup", creates
-// the launcher window as the main window and runs the message loop until that window is closed.
-// The command line is ignored.
+// Setup: the launcher's entry point. It prepares the application object, gives it the taskbar title of
+// the launcher description ("Setup" for the stock launcher), creates the launcher window as the main
+// window and runs the message loop until that window is closed. The command line is ignored.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kApplicationTitle = "Setup";
 constexpr const char* kApplicationErrorCaption = "Application Error";
 
 // A parent may start us with standard input, output or error closed. The descriptors opened next
@@ -71,7 +70,7 @@ int RunLauncher() {
     try {
         launcher::RegisterLauncherClasses();
         Application->Initialize();
-        Application->SetTitle(kApplicationTitle);
+        Application->SetTitle(launcher::kTaskbarTitle);
         Application->CreateForm(launcher::Form1);
         Application->Run();
         return EXIT_SUCCESS;

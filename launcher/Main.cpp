@@ -66,7 +66,9 @@ const TClassInfo& TForm1::Class() {
 }
 
 // Each entry lies over its label, 40 pixels wider and 26 high, with the label's caption and the glyphs.
+// An entry the layout leaves out is left alone.
 void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
+    if (!entry || !label) return;
     entry->SetHeight(kEntryHeight);
     entry->SetWidth(label->Width() + kEntryExtraWidth);
     entry->SetTop(label->Top());
@@ -74,7 +76,7 @@ void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
     entry->SetCaption(label->Caption());
     entry->SetImageList(ImageList1);
     entry->SetImageIndex(0);
-    entry->SetHighlightColor(clYellow);
+    entry->SetHighlightColor(description::kHighlightColor);
     entry->OnClick = onClick;
 }
 
@@ -95,10 +97,18 @@ void TForm1::StartInstaller(const char* commandLine) {
     win::MessageBox(Application->Handle(), text, Application->Title(), win::MB_OK | win::MB_ICONSTOP);
 }
 
-void TForm1::HotSpot1Click(TObject*) { StartInstaller(kInstallerStratalonClientServer); }
-void TForm1::HotSpot2Click(TObject*) { StartInstaller(kInstallerStratalonClient); }
-void TForm1::HotSpot3Click(TObject*) { StartInstaller(kInstallerFerrolinker); }
-void TForm1::HotSpot4Click(TObject*) { StartInstaller(kInstallerAcrobatReader); }
+std::vector<THotSpot*> TForm1::MenuEntries() const {
+    std::vector<THotSpot*> entries;
+    for (THotSpot* entry : {HotSpot1, HotSpot2, HotSpot3, HotSpot4, HotSpot5})
+        if (entry) entries.push_back(entry);
+    return entries;
+}
+
+// Only the entries the layout holds are bound, so each runs with its own command line.
+void TForm1::HotSpot1Click(TObject*) { StartInstaller(kInstallerCommands[0]); }
+void TForm1::HotSpot2Click(TObject*) { StartInstaller(kInstallerCommands[1]); }
+void TForm1::HotSpot3Click(TObject*) { StartInstaller(kInstallerCommands[2]); }
+void TForm1::HotSpot4Click(TObject*) { StartInstaller(kInstallerCommands[3]); }
 void TForm1::HotSpot5Click(TObject*) { Close(); }
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image3->SetVisible(true); }

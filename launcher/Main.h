@@ -1,8 +1,14 @@
 // TForm1, the launcher window. Its whole look is data: the layout resource "TFORM1" holds the
-// window's properties and its sixteen components. The code completes the five menu entries once
-// loading has finished and carries the handlers of the menu and of the product picture.
+// window's properties and its components (sixteen in the stock launcher). The code completes the menu
+// entries once loading has finished and carries the handlers of the menu and of the product picture.
+// Both the layout and launcher/Description.h are made at build time from the launcher description
+// (resources/launcher.ini); a description with fewer than four installers leaves the others' labels
+// and entries out of the layout, and their fields stay null.
 #pragma once
+#include <vector>
+
 #include "controls/HotSpot.h"
+#include "launcher/Description.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -40,6 +46,9 @@ public:
     void Image1MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
     void Image1MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
 
+    // The menu entries the layout holds, in menu order: the installers', then Exit.
+    std::vector<controls::THotSpot*> MenuEntries() const;
+
 private:
     void BindEntry(controls::THotSpot* entry, vcl::TLabel* label, vcl::TNotifyEvent onClick);
     void StartInstaller(const char* commandLine);
@@ -48,11 +57,10 @@ private:
 // The program-wide reference to the launcher window.
 extern TForm1* Form1;
 
-// The installers' command lines, relative to where the launcher runs from.
-inline constexpr const char* kInstallerStratalonClientServer = "Stratalon50\\setup.exe";
-inline constexpr const char* kInstallerStratalonClient = "Win32client\\setup.exe";
-inline constexpr const char* kInstallerFerrolinker = "Ferrolinker11\\setup.exe";
-inline constexpr const char* kInstallerAcrobatReader = "adobe\\setup.exe";
+// The installers' command lines, relative to where the launcher runs from (null where the layout
+// has no entry), and the taskbar's title, from the launcher description.
+using description::kInstallerCommands;
+using description::kTaskbarTitle;
 
 // Registers the classes the layout resource names.
 void RegisterLauncherClasses();

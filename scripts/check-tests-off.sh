@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Checks that the launcher configures with the tests off when no test-only package can be found
-# (GoogleTest, Google Benchmark, libpng, by CMake's own switch), and that nothing it would build
-# links a test-only library (XTest, XFixes, libpng, GoogleTest, Google Benchmark). Configures a
-# scratch build tree and removes it.
+# (GoogleTest, Google Benchmark, by CMake's own switch), and that nothing it would build links a
+# test-only library (XTest, XFixes, GoogleTest, Google Benchmark). libpng is a build package: the
+# launcher's description may name PNG pictures. Configures a scratch build tree and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/setup-tests-off.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 hidden=()
-for package in GTest benchmark PNG; do
+for package in GTest benchmark; do
   hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON")
 done
 if ! cmake -S . -B "$scratch" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=OFF "${hidden[@]}" \
@@ -19,7 +19,7 @@ if ! cmake -S . -B "$scratch" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=
   exit 1
 fi
 rm -f "$scratch.log"
-if used=$(grep -oE "lib(Xtst|Xfixes|png[0-9]*|gtest[a-z_]*|benchmark[a-z_]*)\.(so|a)" "$scratch/build.ninja" | sort -u) &&
+if used=$(grep -oE "lib(Xtst|Xfixes|gtest[a-z_]*|benchmark[a-z_]*)\.(so|a)" "$scratch/build.ninja" | sort -u) &&
    [ -n "$used" ]; then
   echo "check-tests-off: the build without tests links test-only libraries: $used" >&2
   exit 1

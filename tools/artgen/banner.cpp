@@ -1,5 +1,5 @@
-// Paints the banner: the wordmark "Stratalon" set with FreeType in monochrome (hard edges, no
-// anti-aliasing) and the fading bar below it, which ends ragged near the right edge.
+// Paints the banner: the wordmark (the stock one is "Stratalon") set with FreeType in monochrome (hard
+// edges, no anti-aliasing) and the fading bar below it, which ends ragged near the right edge.
 #include "tools/artgen/banner.h"
 
 #include <ft2build.h>
@@ -39,7 +39,6 @@ const Palette kBannerPalette{{{{255, 255, 255},
 
 // --- Wordmark ---------------------------------------------------------------------------------------
 
-constexpr std::string_view kWordmark = "Stratalon";
 constexpr int kEmPixels = 41;       // gives capitals (and the l) 31 rows above the baseline, x-height 20
 constexpr int kBelowBaseline = 51;  // first row under the baseline: flat letters end on row 50
 constexpr int kWordmarkLeft = 20;   // first column of ink
@@ -93,19 +92,26 @@ bool BitSet(const FT_Bitmap& bitmap, unsigned row, unsigned column) {
     return (byte & (0x80 >> (column % 8))) != 0;
 }
 
-// Ink of the whole word with the pen starting at column 0.
-Grid<bool> SetWordmark(FT_Face face) {
+// A word too long or too tall for the banner is refused, not cut.
+template <typename T>
+void SetOnBanner(Grid<T>& grid, int x, int y, T value) {
+    if (!grid.Contains(x, y)) throw std::runtime_error("the wordmark does not fit on the 640x90 banner");
+    grid.At(x, y) = value;
+}
+
+// Ink of the whole word, the pen starting at the wordmark's column.
+Grid<bool> SetWordmark(FT_Face face, std::string_view word) {
     Grid<bool> ink(kWidth, kHeight, false);
-    int pen = 0;
-    for (size_t i = 0; i < kWordmark.size(); ++i) {
-        if (i > 0) pen += KerningBetween(kWordmark[i - 1], kWordmark[i]);
-        const FT_GlyphSlot slot = RenderMono(face, kWordmark[i]);
+    int pen = kWordmarkLeft;  // room for a first letter that reaches left of its origin
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (i > 0) pen += KerningBetween(word[i - 1], word[i]);
+        const FT_GlyphSlot slot = RenderMono(face, word[i]);
         const FT_Bitmap& bitmap = slot->bitmap;
         for (unsigned row = 0; row < bitmap.rows; ++row)
             for (unsigned column = 0; column < bitmap.width; ++column)
                 if (BitSet(bitmap, row, column))
-                    ink.At(pen + slot->bitmap_left + static_cast<int>(column),
-                           kBelowBaseline - slot->bitmap_top + static_cast<int>(row)) = true;
+                    SetOnBanner(ink, pen + slot->bitmap_left + static_cast<int>(column),
+                                kBelowBaseline - slot->bitmap_top + static_cast<int>(row), true);
         pen += static_cast<int>((slot->advance.x + 32) >> 6);  // hinted advances are whole pixels
     }
     return ink;
@@ -118,14 +124,14 @@ int FirstInkColumn(const Grid<bool>& ink) {
     throw std::runtime_error("the wordmark rendered no ink");
 }
 
-void DrawWordmark(IndexedImage& pixels, const std::string& fontPath) {
+void DrawWordmark(IndexedImage& pixels, const std::string& fontPath, std::string_view word) {
     const LibraryHandle lib = OpenLibrary();
     const FaceHandle face = OpenFace(lib.get(), fontPath);
-    const Grid<bool> ink = SetWordmark(face.get());
+    const Grid<bool> ink = SetWordmark(face.get(), word);
     const int shift = kWordmarkLeft - FirstInkColumn(ink);
     for (int y = 0; y < ink.Height(); ++y)
         for (int x = 0; x < ink.Width(); ++x)
-            if (ink.At(x, y)) pixels.At(x + shift, y) = kGreen;
+            if (ink.At(x, y)) SetOnBanner(pixels, x + shift, y, kGreen);
 }
 
 // --- Bar --------------------------------------------------------------------------------------------
@@ -163,9 +169,9 @@ void DrawBar(IndexedImage& pixels) {
 
 }  // namespace
 
-PalettePicture PaintBanner(const std::string& fontPath) {
+PalettePicture PaintBanner(const std::string& fontPath, std::string_view wordmark) {
     PalettePicture banner{kBannerPalette, IndexedImage(kWidth, kHeight, kBackground)};
-    DrawWordmark(banner.pixels, fontPath);
+    DrawWordmark(banner.pixels, fontPath, wordmark);
     DrawBar(banner.pixels);
     return banner;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tools/artgen/raster.h"
 
@@ -12,7 +13,11 @@ namespace artgen {
 inline constexpr const char* kWordmarkFont =
     "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreschola-bold.otf";
 
-// A 640x90 picture; throws std::runtime_error when the face cannot be loaded or rendered.
-PalettePicture PaintBanner(const std::string& fontPath);
+// The stock launcher's wordmark.
+inline constexpr const char* kStockWordmark = "Stratalon";
+
+// A 640x90 picture; throws std::runtime_error when the face cannot be loaded or rendered, lacks one of
+// the wordmark's characters, or the word does not fit on the banner.
+PalettePicture PaintBanner(const std::string& fontPath, std::string_view wordmark = kStockWordmark);
 
 }  // namespace artgen

@@ -97,24 +97,6 @@ Bytes PackNibbleRows(const IndexedImage& image) {
     return rows;
 }
 
-// The standard 16-colour table of 4-bit icons, in its usual order.
-constexpr std::array<Rgb, 16> kStandardColours{{{0, 0, 0},
-                                                {128, 0, 0},
-                                                {0, 128, 0},
-                                                {128, 128, 0},
-                                                {0, 0, 128},
-                                                {128, 0, 128},
-                                                {0, 128, 128},
-                                                {192, 192, 192},
-                                                {128, 128, 128},
-                                                {255, 0, 0},
-                                                {0, 255, 0},
-                                                {255, 255, 0},
-                                                {0, 0, 255},
-                                                {255, 0, 255},
-                                                {0, 255, 255},
-                                                {255, 255, 255}}};
-
 // ICONDIR plus one ICONDIRENTRY; the two 16-bit fields are planes and bit count for an icon,
 // the hotspot for a cursor.
 void WriteIconDirectory(ByteWriter& out, uint16_t type, uint8_t colourCount, uint16_t field1, uint16_t field2,

@@ -3,6 +3,7 @@
 // All multi-byte fields are little-endian; every bitmap is stored bottom-up with rows padded to 4 bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,24 @@ Bytes EncodeRgbBmp(const RgbImage& image);
 
 // 1 bit per pixel with the table (black, white): a set cell is stored as bit 1 (white).
 Bytes EncodeBitBmp(const BitGrid& bits);
+
+// The standard 16-colour table of 4-bit icons, in its usual order.
+inline constexpr std::array<Rgb, 16> kStandardColours{{{0, 0, 0},
+                                                       {128, 0, 0},
+                                                       {0, 128, 0},
+                                                       {128, 128, 0},
+                                                       {0, 0, 128},
+                                                       {128, 0, 128},
+                                                       {0, 128, 128},
+                                                       {192, 192, 192},
+                                                       {128, 128, 128},
+                                                       {255, 0, 0},
+                                                       {0, 255, 0},
+                                                       {255, 255, 0},
+                                                       {0, 0, 255},
+                                                       {255, 0, 255},
+                                                       {0, 255, 255},
+                                                       {255, 255, 255}}};
 
 // An ICO holding one 32x32 image of 4-bit indices into the standard 16-colour table, its AND mask
 // (true = transparent), padded with zeros to an image of 1,024 bytes.

@@ -1,7 +1,8 @@
 // render: draws the launcher window headless, from the real resources, in its three looks (normal,
 // entry 1 hot, product picture pressed) and saves each as a PNG. Usage: render OUTDIR
 // With --first-frame FILE it writes only the first frame, as the rows of 32-bit 0x00RRGGBB pixels an
-// X server takes (the start-up benchmark's picture floor shows them).
+// X server takes (the start-up benchmark's picture floor shows them). With --preview FILE.png it writes
+// only the normal look, the pointer away from the menu (scripts/make-medium's preview of a launcher).
 #include <cstdio>
 #include <string>
 
@@ -42,9 +43,15 @@ struct Session {
     }
 };
 
+constexpr int kAwayFromTheMenu = 5;  // a client point on the banner, where nothing lights up
+
+bool SaveNormalLook(Session& s, const std::string& path) {
+    s.MoveTo(kAwayFromTheMenu, kAwayFromTheMenu);
+    return SavePng(path, s.window->screen);
+}
+
 bool SaveLooks(Session& s, const std::string& dir) {
-    s.MoveTo(5, 5);
-    bool ok = SavePng(dir + "/launcher-normal.png", s.window->screen);
+    bool ok = SaveNormalLook(s, dir + "/launcher-normal.png");
     s.MoveTo(300, 95);
     ok = SavePng(dir + "/launcher-entry1-hot.png", s.window->screen) && ok;
     s.MoveTo(113, 181);
@@ -55,9 +62,9 @@ bool SaveLooks(Session& s, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool firstFrameOnly = argc == 3 && std::string(argv[1]) == "--first-frame";
-    if (argc != 2 && !firstFrameOnly) {
-        std::fprintf(stderr, "usage: render OUTDIR | render --first-frame FILE\n");
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (argc != 2 && mode != "--first-frame" && mode != "--preview") {
+        std::fprintf(stderr, "usage: render OUTDIR | render --first-frame FILE | render --preview FILE.png\n");
         return 2;
     }
     std::string dir = argv[argc - 1];
@@ -67,12 +74,14 @@ int main(int argc, char** argv) {
     launcher::RegisterLauncherClasses();
     int code = 0;
     try {
-        vcl::Application->SetTitle("Setup");
+        vcl::Application->SetTitle(launcher::kTaskbarTitle);
         vcl::Application->CreateForm(launcher::Form1);
         launcher::Form1->Show();
         vcl::Application->ProcessMessages();
         Session s{headless, static_cast<HeadlessWindow*>(win::GetNativeWindow(launcher::Form1->Handle()))};
-        bool ok = firstFrameOnly ? SaveRows(dir, s.window->screen) : SaveLooks(s, dir);
+        const bool ok = mode == "--first-frame" ? SaveRows(dir, s.window->screen)
+                        : mode == "--preview"   ? SaveNormalLook(s, dir)
+                                                : SaveLooks(s, dir);
         if (!ok) {
             std::fprintf(stderr, "render: cannot write into %s\n", dir.c_str());
             code = 1;

@@ -153,7 +153,8 @@ TEST_F(Readers, OurResourcesAreAccepted) {
         EXPECT_EQ(Bitmap(ReadAll(art / bmp)), Outcome::Accepted) << bmp;
     EXPECT_TRUE(win::ParseIcon(ReadAll(art / "mainicon.ico")).has_value());
     EXPECT_TRUE(win::ParseCursor(ReadAll(art / "handpoint.cur")).has_value());
-    EXPECT_EQ(TextForm(ReadAll(fs::path(SETUP_SOURCE_DIR) / "resources" / "Form1.txt")), Outcome::Accepted);
+    EXPECT_EQ(TextForm(ReadAll(fs::path(SETUP_BINARY_DIR) / "resources" / "launcher" / "Form1.txt")),
+              Outcome::Accepted);
 }
 
 TEST_F(Readers, EveryTruncationOfOurResourcesIsRefused) {

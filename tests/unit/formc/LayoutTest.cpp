@@ -1,4 +1,4 @@
-// The launcher's layout, resources/Form1.txt, compiled against stand-in art of the real files'
+// The launcher's layout, as tools/launcherc makes it from resources/launcher.ini, compiled against stand-in art of the real files'
 // formats and sizes: the stream's size and content, its round trips through the text form, and the
 // formc command line.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using vcl::FormObject;
 
-const fs::path kLayoutText = fs::path(SETUP_SOURCE_DIR) / "resources/Form1.txt";
+const fs::path kLayoutText = fs::path(SETUP_BINARY_DIR) / "resources/launcher/Form1.txt";
 
 class Layout : public ::testing::Test {
 protected:

@@ -1,0 +1,197 @@
+// Broken launcher descriptions: launcherc names the file and line of each fault with its message and
+// refuses the file with exit code 1 (2 for a wrong command line); an installer that is a Windows
+// program is only a warning. make-medium --config refuses the same files before it writes anything.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <regex>
+
+#include "DescriptionSupport.h"
+#include "tools/png/WritePng.h"
+
+namespace descriptiontest {
+namespace {
+
+struct Case {
+    const char* name;
+    std::function<std::string(const Scratch&)> description;  // may prepare the scratch folder too
+    int code;
+    const char* output;  // all launcherc prints; {N} stands for a number
+};
+
+const Case kCases[] = {
+    {"unknown_section", [](const Scratch&) { return std::string(kValid) + "[Sounds]\nClick = click.wav\n"; }, 1,
+     "d.ini:31: unknown section [Sounds]\n"},
+    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "Hint = Acme", "Tooltip = Acme"); }, 1,
+     "d.ini:18: unknown key 'Tooltip' in [Product]\n"},
+    {"not_a_line", [](const Scratch&) { return Replaced(kValid, "Text = #1A3C8C", "Text #1A3C8C"); }, 1,
+     "d.ini:10: expected '[Section]' or 'Key = Value'\n"
+     "d.ini:8: [Colours] has no 'Text'\n"},
+    {"missing_key", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup\n", ""); }, 1,
+     "d.ini:25: [Entry2] has no 'Command'\n"},
+    {"missing_picture", [](const Scratch&) { return Replaced(kValid, "product.png", "products.png"); }, 1,
+     "d.ini:17: no such picture: products.png\n"},
+    {"picture_of_no_format",
+     [](const Scratch& s) {
+         s.Write("notes.png", "these are notes, not a picture\n");
+         return Replaced(kValid, "banner.png", "notes.png");
+     },
+     1, "d.ini:14: notes.png is neither a PNG nor a BMP file\n"},
+    {"compressed_bmp",
+     [](const Scratch& s) {
+         std::string bmp(54 + 1024, '\0');  // an 8-bit RLE header: refused before its pixels are read
+         const unsigned char header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0, 40, 0, 0, 0, 32, 0, 0, 0,
+                                         32,  0,   0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+         bmp.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+         s.Write("rle.bmp", bmp);
+         return Replaced(kValid, "pressed.png", "rle.bmp");
+     },
+     1, "d.ini:19: rle.bmp is a compressed BMP; save it uncompressed or as PNG\n"},
+    {"picture_outside_the_folder",
+     [](const Scratch& s) {
+         fs::copy_file(s.dir / "product.png", s.dir / ".." / "outside.png");
+         return Replaced(kValid, "Picture = product.png", "Picture = ../outside.png");
+     },
+     1, "d.ini:17: 'Picture' must name a file in the description's folder: ../outside.png\n"},
+    {"icon_of_another_size", [](const Scratch&) { return Replaced(kValid, "icon.png", "product.png"); }, 1,
+     "d.ini:6: product.png must be 32x32 pixels for the icon (it is 160x160)\n"},
+    {"caption_too_wide",
+     [](const Scratch&) {
+         return Replaced(kValid, "Install the Handbook", "Install the Acme Handbook and every Acme Tool there is");
+     },
+     1, "d.ini:26: the caption is {N} pixels wide in the launcher's font; at most 369 fit in the window\n"},
+    {"caption_outside_the_font", [](const Scratch&) { return Replaced(kValid, "Install the", "Install \xE2\x82\xAC"); },
+     1, "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
+    {"command_without_a_file", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\install"); }, 1,
+     "d.ini:27: no file Docs\\install in media (looked up ignoring case)\n"},
+    {"command_not_executable",
+     [](const Scratch& s) {
+         fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                         fs::perm_options::remove);
+         return std::string(kValid);
+     },
+     1, "d.ini:27: media/Docs/setup is not executable (chmod +x it)\n"},
+    {"command_off_the_medium", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "..\\..\\bin\\sh"); }, 1,
+     "d.ini:27: the command may not name '.', '..' or empty folders: it must stay on the medium\n"},
+    {"command_with_arguments", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\setup /quiet"); },
+     1,
+     "d.ini:27: a command is a path of letters, digits and . _ - + ~ below the medium's root, without blanks, "
+     "quotes or arguments\n"},
+    {"label_too_long",
+     [](const Scratch&) { return Replaced(kValid, "VolumeLabel = ACME_TOOLS", "VolumeLabel = " + std::string(33, 'L')); },
+     1, "d.ini:5: the volume label must have 1 to 32 printable ASCII characters: 'LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL'\n"},
+    {"not_a_colour", [](const Scratch&) { return Replaced(kValid, "#1A3C8C", "navy"); }, 1,
+     "d.ini:10: not a colour: 'navy' (write #RRGGBB)\n"},
+    {"five_entries",
+     [](const Scratch&) {
+         std::string text = kValid;
+         for (const char* n : {"3", "4", "5"})
+             text += std::string("[Entry") + n + "]\nCaption = Entry " + n + "\nCommand = Docs\\setup\n";
+         return text;
+     },
+     1, "d.ini:37: at most 4 installer entries: [Entry5] is one too many\n"},
+    {"entries_with_a_gap", [](const Scratch&) { return Replaced(kValid, "[Entry2]", "[Entry3]"); }, 1,
+     "d.ini:25: [Entry3] comes without [Entry2]\n"},
+    {"banner_too_high",
+     [](const Scratch& s) {
+         tools::WritePng((s.dir / "tall.png").string(), 600, 100, [](int, int) { return 0x1A3C8Cu; });
+         return Replaced(kValid, "banner.png", "tall.png");
+     },
+     1, "d.ini:14: the banner is 100 pixels high; at most 90 fit above the menu\n"},
+    {"product_picture_too_wide",
+     [](const Scratch& s) {
+         tools::WritePng((s.dir / "wide.png").string(), 250, 100, [](int, int) { return 0x1A3C8Cu; });
+         return Replaced(kValid, "product.png", "wide.png");
+     },
+     1, "d.ini:17: the product picture (250x100 at 13,83) must lie left of the menu, before column 220\n"},
+    {"wordmark_too_long",
+     [](const Scratch&) {
+         return Replaced(kValid, "Picture = banner.png", "Wordmark = Acme Tools for Everyone Everywhere");
+     },
+     1, "d.ini:14: the wordmark does not fit on the 640x90 banner\n"},
+    {"banner_twice",
+     [](const Scratch&) { return Replaced(kValid, "Picture = banner.png\n", "Picture = banner.png\nWordmark = Acme\n"); },
+     1, "d.ini:13: [Banner] has either a 'Wordmark' or a 'Picture'\n"},
+    {"windows_installer",
+     [](const Scratch& s) {
+         s.Write("media/Docs/setup", "MZ\x90\0 a Windows program");
+         fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_all);
+         return std::string(kValid);
+     },
+     0, "d.ini:27: warning: Docs\\setup is a Windows program: it starts only where Windows programs can run\n"},
+    {"valid", [](const Scratch&) { return std::string(kValid); }, 0, ""},
+};
+
+// The expected output with {N} standing for a number larger than the room for a caption.
+bool OutputMatches(const std::string& expected, const std::string& output) {
+    const std::string pattern = std::regex_replace(expected, std::regex(R"([.^$|()\[\]*+?\\{}])"), R"(\$&)");
+    const std::regex wanted(std::regex_replace(pattern, std::regex(R"(\\\{N\\\})"), "([0-9]+)"));
+    std::smatch match;
+    if (!std::regex_match(output, match, wanted)) return false;
+    return match.size() == 1 || std::stoi(match[1]) > 369;
+}
+
+TEST(DescriptionCheck, EachFaultIsNamedWithItsLineAndRefused) {
+    for (const Case& c : kCases) {
+        Scratch scratch;
+        scratch.Write("d.ini", c.description(scratch));
+        const mediumtest::Result result = scratch.Launcherc({"check", "d.ini", "--medium", "media"});
+        EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
+        EXPECT_TRUE(OutputMatches(c.output, result.output)) << c.name << ": got\n" << result.output;
+    }
+}
+
+TEST(DescriptionCheck, WrongCommandLinesAreUsageErrors) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {},        {"check"}, {"check", "d.ini", "extra"}, {"generate", "d.ini"}, {"check", "d.ini", "--fast"},
+        {"print"}, {"lookup", "Docs\\setup"}};
+    Scratch scratch;
+    for (const auto& arguments : wrong) {
+        const mediumtest::Result result = scratch.Launcherc(arguments);
+        EXPECT_EQ(result.code, 2) << testing::PrintToString(arguments);
+        EXPECT_TRUE(result.output.starts_with("usage: launcherc check INI")) << result.output;
+    }
+}
+
+// make-medium --config: the description and its installers are checked before anything is built or
+// written; a refused description leaves neither an image nor a preview.
+struct MediumCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after --build; "@" is the scratch folder
+    int code;
+    const char* message;
+};
+
+const MediumCase kMediumCases[] = {
+    {"config_without_value", {"@/desc/media", "@/out.iso", "--config"}, 2, "usage: scripts/make-medium"},
+    {"preview_without_config", {"--preview", "@/p.png", "@/desc/media", "@/out.iso"}, 2, "--preview needs --config"},
+    {"missing_description", {"--config", "@/none.ini", "@/desc/media", "@/out.iso"}, 1, "no such description: "},
+    {"broken_description", {"--config", "@/desc/d.ini", "@/desc/media", "@/out.iso"}, 1,
+     "d.ini:10: not a colour: 'navy' (write #RRGGBB)"},
+    {"installer_missing_on_the_medium", {"--config", "@/desc/ok.ini", "@/other", "@/out.iso"}, 1,
+     "ok.ini:23: no file TOOLS\\Setup in "},
+    {"preview_folder_missing", {"--config", "@/desc/ok.ini", "@/desc/media", "@/out.iso", "--preview", "@/no/p.png"},
+     1, "no such folder for the preview: "},
+};
+
+TEST(DescriptionCheck, MakeMediumRefusesBeforeWritingAnything) {
+    for (const MediumCase& c : kMediumCases) {
+        Scratch scratch;
+        scratch.Write("d.ini", Replaced(kValid, "#1A3C8C", "navy"));
+        scratch.Write("ok.ini", kValid);
+        fs::create_directory(fs::path(scratch.root.Path()) / "other");
+        std::vector<std::string> arguments;
+        for (std::string a : c.arguments) arguments.push_back(a.starts_with("@") ? scratch.root.Path() + a.substr(1) : a);
+        const mediumtest::Result result = mediumtest::MakeMedium(arguments);
+        EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << "\n" << result.output;
+        const std::vector<std::string> left = scratch.root.Entries();
+        EXPECT_EQ(std::count(left.begin(), left.end(), "out.iso") + std::count(left.begin(), left.end(), "out.png"), 0)
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace descriptiontest

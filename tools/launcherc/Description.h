@@ -1,0 +1,66 @@
+// A launcher description: what one INI file says about a launcher (titles, label, colours, banner,
+// product pictures, icon, installer entries, Exit), read and checked against its sections' keys.
+// Paths of pictures are resolved in the INI's folder; nothing is read from them here.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/artgen/raster.h"
+#include "tools/launcherc/Diagnostics.h"
+
+namespace launcherc {
+
+inline constexpr int kMaxInstallerEntries = 4;
+inline constexpr int kMaxVolumeLabel = 32;  // ISO 9660 volume identifier
+
+using artgen::Rgb;
+
+struct Size {
+    int width = 0, height = 0;
+};
+
+struct Offset {
+    int dx = 0, dy = 0;
+};
+
+struct PictureFile {
+    std::filesystem::path path;  // inside the INI's folder
+    std::string name;            // as the INI writes it
+    Where where;
+};
+
+struct Entry {
+    std::string caption;  // Latin-1, as the launcher's font draws it
+    Where captionWhere;
+    std::string command;  // installer entries only
+    Where commandWhere;
+    std::optional<int> storedWidth;  // the label width written into the layout; else the measured one
+};
+
+struct Description {
+    std::string file;
+    std::string title, taskbarTitle;  // Latin-1
+    std::string volumeLabel;
+    Where volumeLabelWhere;
+    PictureFile icon;
+    Rgb window, text, highlight;
+    std::optional<std::string> wordmark;  // the banner drawn from a word, or
+    std::optional<PictureFile> banner;    // a picture
+    Where bannerWhere;                    // the wordmark's line, else the section's
+    PictureFile product;
+    std::optional<Size> productBox;  // the image's size; else the picture's
+    std::string hint;
+    std::optional<PictureFile> pressed;
+    std::optional<Size> pressedBox;
+    Offset pressedOffset;  // of the pressed picture's corner from the product picture's
+    std::vector<Entry> installers;
+    Entry exit;
+};
+
+// Reads the INI file; every fault goes to diagnostics (the result is then incomplete).
+Description ReadDescription(const std::filesystem::path& iniPath, Diagnostics& diagnostics);
+
+}  // namespace launcherc

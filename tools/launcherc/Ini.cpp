@@ -1,0 +1,87 @@
+// Reading INI text line by line.
+#include "tools/launcherc/Ini.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace launcherc {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+class Parser {
+public:
+    Parser(const std::string& file, Diagnostics& diagnostics) : diagnostics_(diagnostics) { ini_.file = file; }
+
+    void Line(std::string_view text, int number) {
+        ini_.lines = number;
+        text = Trim(text);
+        if (text.empty() || text.front() == ';' || text.front() == '#') return;
+        if (text.front() == '[') return Section(text, number);
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos || Trim(text.substr(0, equals)).empty())
+            return Error(number, "expected '[Section]' or 'Key = Value'");
+        Entry(std::string(Trim(text.substr(0, equals))), std::string(Trim(text.substr(equals + 1))), number);
+    }
+
+    IniFile Take() { return std::move(ini_); }
+
+private:
+    void Error(int line, const std::string& message) { diagnostics_.Error(ini_.At(line), message); }
+
+    void Section(std::string_view text, int number) {
+        if (text.back() != ']' || Trim(text.substr(1, text.size() - 2)).empty())
+            return Error(number, "a section header is '[Name]'");
+        std::string name(Trim(text.substr(1, text.size() - 2)));
+        if (ini_.Find(name)) Error(number, "[" + name + "] appears a second time");
+        ini_.sections.push_back({name, number, {}});
+    }
+
+    void Entry(std::string key, std::string value, int number) {
+        if (ini_.sections.empty()) return Error(number, "'" + key + "' comes before any [Section]");
+        IniSection& section = ini_.sections.back();
+        if (section.Find(key)) Error(number, "'" + key + "' appears a second time in [" + section.name + "]");
+        section.entries.push_back({std::move(key), std::move(value), number});
+    }
+
+    IniFile ini_;
+    Diagnostics& diagnostics_;
+};
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+const IniEntry* IniSection::Find(std::string_view key) const {
+    for (const IniEntry& entry : entries)
+        if (SameName(entry.key, key)) return &entry;
+    return nullptr;
+}
+
+const IniSection* IniFile::Find(std::string_view name) const {
+    for (const IniSection& section : sections)
+        if (SameName(section.name, name)) return &section;
+    return nullptr;
+}
+
+IniFile ParseIni(const std::string& file, std::string_view text, Diagnostics& diagnostics) {
+    Parser parser(file, diagnostics);
+    int number = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        parser.Line(text.substr(0, end), ++number);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return parser.Take();
+}
+
+}  // namespace launcherc
