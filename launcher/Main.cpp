@@ -41,10 +41,11 @@ const TClassInfo& TForm1::Class() {
     return info;
 }
 
-// Each entry lies over its label, 40 pixels wider and 26 high, with the label's caption and the glyphs.
+// Each entry lies over its label, 40 pixels wider and 26 high (in proportion on a window scaled at
+// load, so that the caption keeps its room), with the label's caption and the glyphs.
 void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
-    entry->SetHeight(kEntryHeight);
-    entry->SetWidth(label->Width() + kEntryExtraWidth);
+    entry->SetHeight(LayoutScale().Apply(kEntryHeight));
+    entry->SetWidth(label->Width() + LayoutScale().Apply(kEntryExtraWidth));
     entry->SetTop(label->Top());
     entry->SetLeft(label->Left());
     entry->SetCaption(label->Caption());

@@ -287,6 +287,12 @@ int GetSystemMetrics(int index) {
     return index == SM_CXSCREEN ? screen.cx : index == SM_CYSCREEN ? screen.cy : 0;
 }
 
+bool SystemParametersInfo(UINT action, UINT, void* data, UINT) {
+    if (action != SPI_GETWORKAREA || !data) return false;
+    *static_cast<TRect*>(data) = backend::Installed() ? backend::Current().WorkArea() : TRect{};
+    return true;
+}
+
 UINT GetDpiForSystem() { return backend::Installed() ? UINT(backend::Current().ScreenDpi()) : 96; }
 
 // ----- device contexts -----
@@ -530,6 +536,13 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
         }
     });
     return true;
+}
+
+Surface ScaleSurface(const Surface& source, ScaleFactor f) {
+    std::vector<Pixel> pixels = ScalePixels(source.Row(0), source.Width(), source.Width(), source.Height(), f);
+    Surface scaled(f.Apply(source.Width()), f.Apply(source.Height()));
+    if (!pixels.empty()) std::copy(pixels.begin(), pixels.end(), scaled.Row(0));
+    return scaled;
 }
 
 bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy,

@@ -1,6 +1,7 @@
 // GDI on a 32-bit surface: device contexts with an origin and a clip region, brushes and fonts,
 // rectangle fills, text (ExtTextOut, TextOut, DrawText), text metrics, and blits of bitmaps.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ COLORREF GetSysColor(int index);  // black for an index outside the table
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the part of the screen that windows may cover (a TRect*); an empty rectangle
+// without a display.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+bool SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
 // The screen's resolution in pixels per inch, 96 without a display.
 UINT GetDpiForSystem();
 
@@ -134,6 +139,24 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
 // The same through a mask: only pixels whose mask byte is 0 are copied.
 bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy,
              const std::vector<std::uint8_t>& mask);
+
+// Pictures enlarged for the screen: every pixel of the w x h result takes the source pixel under
+// its centre (ScaleFactor::SourceOf), so a whole factor replicates each pixel into a square and
+// hard edges stay hard. rows is the top source row, stride leads to the next (negative bottom-up).
+template <typename T>
+std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f) {
+    const int w = f.Apply(width), h = f.Apply(height);
+    std::vector<T> out(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)));
+    std::vector<int> columns(std::size_t(std::max(w, 0)));
+    for (int x = 0; x < w; ++x) columns[std::size_t(x)] = std::min(f.SourceOf(x), width - 1);
+    for (int y = 0; y < h; ++y) {
+        const T* in = rows + std::ptrdiff_t(std::min(f.SourceOf(y), height - 1)) * stride;
+        T* row = out.data() + std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x) row[x] = in[columns[std::size_t(x)]];
+    }
+    return out;
+}
+Surface ScaleSurface(const Surface& source, ScaleFactor f);
 
 // Counters for tests and benchmarks: how often DrawText ran, and how many pixels were written.
 struct GdiCounters {

@@ -204,13 +204,16 @@ TEST_F(X11BackendTest, NewTitleAndSizeReachTheServer) {
 
 TEST_F(X11BackendTest, IconIsTheNetWmIcon) {
     auto window = backend_->CreateNativeWindow(Params("Iconic"));
-    window->SetIcon({2, 2, {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}});
+    const win::backend::IconImage sizes[] = {{2, 2, {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}},
+                                             {1, 1, {0xFF00FF00}}};
+    window->SetIcon(sizes);
     backend_->Flush();
     Window xid = FindWindowByName(Client(), "Iconic");
     std::vector<std::uint32_t> icon;  // Xlib widens 32-bit items to long with their sign
     for (long item : LongProperty(Client(), xid, "_NET_WM_ICON", XA_CARDINAL))
         icon.push_back(std::uint32_t(item));
-    EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}));
+    // Every size, one after the other.
+    EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000, 1, 1, 0xFF00FF00}));
 }
 
 TEST_F(X11BackendTest, MessageBoxIsAModalDialogOfItsOwner) {

@@ -4,10 +4,12 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "win/Messages.h"
 #include "win/backend/x11/X11Context.h"
@@ -71,6 +73,8 @@ public:
         return {DisplayWidth(cx_.display, cx_.screen), DisplayHeight(cx_.display, cx_.screen)};
     }
     int ScreenDpi() override;
+    TRect WorkArea() override;
+    TSize BestCursorSize(TSize wanted) override;
     void Flush() override { XFlush(cx_.display); }
 
 private:
@@ -166,6 +170,30 @@ int X11Backend::ScreenDpi() {
     auto dpi = resources ? ResourceDpi(resources) : std::nullopt;
     if (!dpi || !(*dpi >= 1 && *dpi <= 10000)) return kDefaultDpi;
     return static_cast<int>(*dpi + 0.5);  // positive: rounds half up without libm
+}
+
+// _NET_WORKAREA holds x, y, width and height for every desktop; the current desktop's counts.
+TRect X11Backend::WorkArea() {
+    const TSize screen = ScreenSize();
+    const TRect whole{0, 0, screen.cx, screen.cy};
+    const Atom workArea = XInternAtom(cx_.display, "_NET_WORKAREA", True);
+    const Atom current = XInternAtom(cx_.display, "_NET_CURRENT_DESKTOP", True);
+    if (workArea == None) return whole;
+    const std::vector<long> areas = GetLongProperty(cx_, cx_.root, workArea, XA_CARDINAL);
+    const std::vector<long> desktop =
+        current == None ? std::vector<long>{} : GetLongProperty(cx_, cx_.root, current, XA_CARDINAL);
+    const std::size_t at = desktop.empty() ? 0 : std::size_t(desktop[0]) * 4;
+    if (at + 4 > areas.size() || areas[at + 2] <= 0 || areas[at + 3] <= 0) return whole;
+    TRect area;
+    if (!IntersectRect(area, Bounds(areas[at], areas[at + 1], areas[at + 2], areas[at + 3]), whole)) return whole;
+    return area;
+}
+
+TSize X11Backend::BestCursorSize(TSize wanted) {
+    unsigned width = 0, height = 0;
+    if (!XQueryBestCursor(cx_.display, cx_.root, unsigned(wanted.cx), unsigned(wanted.cy), &width, &height))
+        return wanted;
+    return {std::min<LONG>(wanted.cx, LONG(width)), std::min<LONG>(wanted.cy, LONG(height))};
 }
 
 bool X11Backend::Translate(XEvent& xevent, Event& event) {

@@ -323,8 +323,13 @@ void X11Window::SetCursor(const CursorImage* cursor) {
         XDefineCursor(cx_.display, xid_, shape);
 }
 
-void X11Window::SetIcon(const IconImage& icon) {
-    auto data = IconProperty(icon);
+// Every size goes into the one property, one after the other, as window managers expect.
+void X11Window::SetIcon(std::span<const IconImage> sizes) {
+    std::vector<long> data;
+    for (const IconImage& icon : sizes) {
+        const std::vector<long> one = IconProperty(icon);
+        data.insert(data.end(), one.begin(), one.end());
+    }
     if (data.empty())
         XDeleteProperty(cx_.display, xid_, cx_[AtomId::NetWmIcon]);
     else
