@@ -19,10 +19,11 @@
 
 namespace {
 
-// The message-box font (-11) and the window font (-19) at 96, 120, 144 and 192 pixels per inch, and
-// the window font at the other common desktop scales: 108, 168, 240 and 288 (font heights scale by
-// MulDiv, so 144 asks for 29 and 240 for 48).
-constexpr int kRegularEms[] = {11, 14, 17, 19, 22, 24};
+// Regular: the message-box font (-11) and the window font's size. Bold: the window font (-19) at the
+// common desktop resolutions 72, 90, 96, 108, 110, 120, 144, 168, 192, 240 and 288 pixels per inch
+// (font heights scale by MulDiv, so 144 asks for 29 and 240 for 48), and -11. Every size between
+// takes the nearest strike, whose measured height the layout then follows.
+constexpr int kRegularEms[] = {11, 19};
 constexpr int kBoldEms[] = {11, 14, 17, 19, 21, 22, 24, 29, 33, 38, 48, 57};
 constexpr int kFirstChar = 0x20;
 constexpr int kLastChar = 0xFF;

@@ -38,9 +38,9 @@ TEST(FontMetrics, CaptionWidthsInTheWindowFont) {
 TEST(FontMetrics, CellHeightAtEveryEm) {
     const struct {
         int em, height;
-        bool regularToo;  // the regular face carries the sizes up to 24, the bold one all of them
-    } cases[] = {{11, 14, true},  {14, 18, true},  {17, 22, true},  {19, 24, true},
-                 {21, 27, false}, {22, 28, true},  {24, 31, true},  {29, 38, false},
+        bool regularToo;  // the regular face carries 11 and 19, the bold one all of them
+    } cases[] = {{11, 14, true},  {14, 18, false}, {17, 22, false}, {19, 24, true},
+                 {21, 27, false}, {22, 28, false}, {24, 31, false}, {29, 38, false},
                  {33, 43, false}, {38, 49, false}, {48, 62, false}, {57, 74, false}};
     for (LONG weight : {FW_NORMAL, FW_BOLD})
         for (const auto& c : cases) {
