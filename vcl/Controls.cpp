@@ -228,7 +228,7 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 win::ScaleFactor TControl::ScaleFactor() const {
-    return parent_ ? static_cast<const TControl*>(parent_)->ScaleFactor() : win::ScaleFactor{};
+    return parent_ ? parent_->ScaleFactor() : win::ScaleFactor{};
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

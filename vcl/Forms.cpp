@@ -113,8 +113,8 @@ void TCustomForm::ScaleControls(win::ScaleFactor f) {
 }
 
 // A screen of another resolution scales the font; a font whose "0" then stands at another height
-// scales every control's edges and the client size by the ratio of the heights, and, where the
-// window grows, every picture by the same ratio, so that the window is the stored one enlarged.
+// scales every control's edges and the client size by the ratio of the heights and, where the
+// window grows, every picture with them (ScalePicturesFor): the window is the stored one enlarged.
 void TCustomForm::ScaleAtLoad() {
     if (!scaled_ || !Screen) return;
     int ppi = FittingPixelsPerInch(Screen->PixelsPerInch());
@@ -129,12 +129,14 @@ void TCustomForm::ScaleAtLoad() {
     pixelsPerInch_ = ppi;
 }
 
-// By the resolution, so that 192 pixels per inch replicates every pixel exactly, where the text's
-// ratio is a little more (49 / 24).
+// Pictures scale by the resolution, so that 192 pixels per inch replicates every pixel exactly where
+// the text's ratio is a little more (49 / 24); by the text's ratio where that is less, so that every
+// picture keeps to its scaled control.
 void TCustomForm::ScalePicturesFor(int ppi) {
     const win::ScaleFactor screen{ppi, pixelsPerInch_};
-    const bool screenWithinLayout = std::int64_t(ppi) * layoutScale_.den <= std::int64_t(layoutScale_.num) * pixelsPerInch_;
-    pictureScale_ = screen.Enlarges() && screenWithinLayout ? screen : layoutScale_;
+    const bool withinLayout =
+        std::int64_t(ppi) * layoutScale_.den <= std::int64_t(layoutScale_.num) * pixelsPerInch_;
+    pictureScale_ = screen.Enlarges() && withinLayout ? screen : layoutScale_;
     for (int i = 0; i < ComponentCount(); ++i) Components(i)->ScalePictures(pictureScale_.num, pictureScale_.den);
 }
 

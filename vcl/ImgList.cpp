@@ -62,22 +62,22 @@ void TCustomImageList::ScalePictures(int num, int den) {
     const win::ScaleFactor f{num, den};
     if (!f.Enlarges()) return;
     // Scaled one image at a time, so that no image takes a column of its neighbour.
-    win::Surface pixels(f.Apply(width_) * count_, f.Apply(height_));
-    std::vector<std::uint8_t> mask(std::size_t(pixels.Width()) * std::size_t(pixels.Height()), 1);
+    const int w = f.Apply(width_), h = f.Apply(height_);
+    win::Surface pixels(w * count_, h);
+    std::vector<std::uint8_t> mask(std::size_t(pixels.Width()) * std::size_t(h), 1);
     for (int i = 0; i < count_; ++i) {
         const std::vector<win::Pixel> image =
             win::ScalePixels(pixels_.Row(0) + i * width_, pixels_.Width(), width_, height_, f);
         const std::vector<std::uint8_t> imageMask =
             win::ScalePixels(mask_.data() + i * width_, pixels_.Width(), width_, height_, f);
-        for (int y = 0; y < pixels.Height(); ++y) {
-            const std::size_t from = std::size_t(y) * std::size_t(f.Apply(width_));
-            std::copy_n(image.data() + from, f.Apply(width_), pixels.Row(y) + i * f.Apply(width_));
-            std::copy_n(imageMask.data() + from, f.Apply(width_),
-                        mask.data() + std::size_t(y) * std::size_t(pixels.Width()) + i * f.Apply(width_));
+        for (int y = 0; y < h; ++y) {
+            const std::size_t from = std::size_t(y) * std::size_t(w);
+            std::copy_n(image.data() + from, w, pixels.Row(y) + i * w);
+            std::copy_n(imageMask.data() + from, w, mask.data() + std::size_t(y) * std::size_t(pixels.Width()) + i * w);
         }
     }
-    width_ = f.Apply(width_);
-    height_ = f.Apply(height_);
+    width_ = w;
+    height_ = h;
     pixels_ = std::move(pixels);
     mask_ = std::move(mask);
 }
