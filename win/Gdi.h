@@ -143,19 +143,9 @@ bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx
 // Pictures enlarged for the screen: every pixel of the w x h result takes the source pixel under
 // its centre (ScaleFactor::SourceOf), so a whole factor replicates each pixel into a square and
 // hard edges stay hard. rows is the top source row, stride leads to the next (negative bottom-up).
+// For palette indices and masks (std::uint8_t) and device pixels (Pixel).
 template <typename T>
-std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f) {
-    const int w = f.Apply(width), h = f.Apply(height);
-    std::vector<T> out(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)));
-    std::vector<int> columns(std::size_t(std::max(w, 0)));
-    for (int x = 0; x < w; ++x) columns[std::size_t(x)] = std::min(f.SourceOf(x), width - 1);
-    for (int y = 0; y < h; ++y) {
-        const T* in = rows + std::ptrdiff_t(std::min(f.SourceOf(y), height - 1)) * stride;
-        T* row = out.data() + std::size_t(y) * std::size_t(w);
-        for (int x = 0; x < w; ++x) row[x] = in[columns[std::size_t(x)]];
-    }
-    return out;
-}
+std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f);
 Surface ScaleSurface(const Surface& source, ScaleFactor f);
 
 // Counters for tests and benchmarks: how often DrawText ran, and how many pixels were written.
