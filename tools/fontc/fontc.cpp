@@ -20,9 +20,9 @@
 namespace {
 
 // Regular: the message-box font (-11) and the window font's size. Bold: the window font (-19) at the
-// common desktop resolutions 72, 90, 96, 108, 110, 120, 144, 168, 192, 240 and 288 pixels per inch
-// (font heights scale by MulDiv, so 144 asks for 29 and 240 for 48), and -11. Every size between
-// takes the nearest strike, whose measured height the layout then follows.
+// common desktop resolutions 72, 96, 108, 120, 144, 168, 192, 240 and 288 pixels per inch (font
+// heights scale by MulDiv, so 144 asks for 29 and 240 for 48), a few sizes between, and -11. Every
+// other size takes the nearest strike, whose measured height the layout then follows.
 constexpr int kRegularEms[] = {11, 19};
 constexpr int kBoldEms[] = {11, 14, 17, 19, 21, 22, 24, 29, 33, 38, 48, 57};
 constexpr int kFirstChar = 0x20;
