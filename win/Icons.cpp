@@ -153,9 +153,15 @@ ScaleFactor CursorScale(const backend::CursorImage& cursor, ScaleFactor scale) {
     return side > cursor.width ? ScaleFactor{side, cursor.width} : ScaleFactor{};
 }
 
-// The hot spot stays on the same point of the picture: the centre of its enlarged pixel.
+// The hot spot stays on the same point of the picture: the middle of the pixels its pixel became.
 int ScaledHotSpot(int hot, int size, ScaleFactor scale) {
-    return std::clamp(scale.Apply(2 * hot + 1) / 2, 0, scale.Apply(size) - 1);
+    int first = -1, last = -1;
+    for (int i = 0; i < scale.Apply(size); ++i)
+        if (scale.SourceOf(i) == hot) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return first < 0 ? std::clamp(scale.Apply(hot), 0, scale.Apply(size) - 1) : (first + last) / 2;
 }
 
 backend::CursorImage EnlargeCursor(const backend::CursorImage& cursor, ScaleFactor scale) {

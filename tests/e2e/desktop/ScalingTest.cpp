@@ -241,7 +241,11 @@ TEST_P(LauncherScaling, HoverPressAndHandAreDrawnInProportion) {
 
     unsigned bestWidth = 0, bestHeight = 0;
     XQueryBestCursor(d, DefaultRootWindow(d), unsigned(Picture(32)), unsigned(Picture(32)), &bestWidth, &bestHeight);
-    EXPECT_EQ(CurrentCursor(d).width, std::min(Picture(32), int(bestWidth)));
+    const PointerImage hand = CurrentCursor(d);
+    EXPECT_EQ(hand.width, std::min(Picture(32), int(bestWidth)));
+    // Its active point lies in the enlarged pixel of the stored fingertip (7, 1 of 32 x 32).
+    EXPECT_EQ((2 * hand.xhot + 1) * 32 / (2 * hand.width), 7);
+    EXPECT_EQ((2 * hand.yhot + 1) * 32 / (2 * hand.height), 1);
 
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     Settle(d, window);

@@ -216,10 +216,17 @@ TEST_P(LauncherAtResolution, PicturesAndGlyphsAreThe96PpiOnesScaled) {
               kPictureTolerance);
 }
 
-// Hot: the halo and glyph 1, pressed: the caption moved by the scaled pixel; every change in the band.
+// Hot: the halo and glyph 1, pressed: the caption moved by the scaled pixel; every change in the band
+// (from the entry's left edge to the text's right, over the text's rows and the glyph's with the
+// press shift below them).
 TEST_P(LauncherAtResolution, HoverAndPressAreDrawnInTheBand) {
     controls::THotSpot* entry = session->form->HotSpot1;
     const TRect r = entry->BoundsRect();
+    const int nudge = PictureScale().Apply(1);
+    const int glyphTop = r.Top + (r.Height() - PictureScale().Apply(20)) / 2;
+    const TRect text = entry->TextRect();
+    const TRect band{r.Left, std::min<int>(r.Top + text.Top, glyphTop), r.Left + text.Right,
+                     std::max<int>(r.Top + text.Bottom, glyphTop + PictureScale().Apply(20) + nudge)};
     const Surface normal = session->Screen();
     const TRect normalInk = InkBox(normal, r, kFontColour);
     session->MoveTo(r.Left + r.Width() / 2, r.Top + r.Height() / 2);
@@ -229,15 +236,15 @@ TEST_P(LauncherAtResolution, HoverAndPressAreDrawnInTheBand) {
     EXPECT_EQ(Count(hot, r, kFontColour), Count(normal, r, kFontColour));
     session->Press();
     const Surface pressed = session->Screen();
-    const int nudge = PictureScale().Apply(1);
     const TRect pressedInk = InkBox(pressed, r, kFontColour);
     EXPECT_EQ(pressedInk.Left - normalInk.Left, nudge);
     EXPECT_EQ(pressedInk.Top - normalInk.Top, nudge);
-    // Outside the entry nothing changed.
+    // Outside the band nothing changed.
     int outside = 0;
     for (int y = 0; y < normal.Height(); ++y)
         for (int x = 0; x < normal.Width(); ++x)
-            if (!win::PtInRect(r, {x, y})) outside += normal.At(x, y) != pressed.At(x, y) || normal.At(x, y) != hot.At(x, y);
+            if (!win::PtInRect(band, {x, y}))
+                outside += normal.At(x, y) != pressed.At(x, y) || normal.At(x, y) != hot.At(x, y);
     EXPECT_EQ(outside, 0);
     session->Release();
 }
@@ -247,9 +254,13 @@ TEST_P(LauncherAtResolution, HandCursorIsScaled) {
     session->MoveTo(entry->Left() + 5, entry->Top() + 5);
     const win::backend::CursorImage* hand = session->window->cursor;
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(hand->width, PictureScale().Apply(32));
-    // The fingertip (7, 1 in the stored cursor) stays the active point.
-    EXPECT_EQ(hand->pixels[std::size_t(hand->hotY) * hand->width + hand->hotX] != 0, true);
+    const win::ScaleFactor f = PictureScale();
+    EXPECT_EQ(hand->width, f.Apply(32));
+    EXPECT_EQ(hand->height, f.Apply(32));
+    // The active point lies in the enlarged pixel of the fingertip (7, 1 in the stored cursor): the
+    // stored pixel under its centre.
+    EXPECT_EQ((2 * hand->hotX + 1) * f.den / (2 * f.num), 7);
+    EXPECT_EQ((2 * hand->hotY + 1) * f.den / (2 * f.num), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, LauncherAtResolution,
