@@ -1,7 +1,6 @@
 // GDI on a 32-bit surface: device contexts with an origin and a clip region, brushes and fonts,
 // rectangle fills, text (ExtTextOut, TextOut, DrawText), text metrics, and blits of bitmaps.
 #pragma once
-#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
