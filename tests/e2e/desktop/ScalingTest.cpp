@@ -146,7 +146,11 @@ TEST_P(LauncherScaling, ClientSizeAndEntryBounds) {
     const Box client = shot.client;
     EXPECT_EQ(client.width, Layout(kClientWidth));
     EXPECT_EQ(client.height, Layout(kClientHeight));
-    // The client size seen on the screen: the window colour in its last column and row.
+    // Within the screen, and its size seen there: the window colour in its last column and row.
+    EXPECT_GE(client.x, 0);
+    EXPECT_GE(client.y, 0);
+    EXPECT_LE(client.x + client.width, 3840);
+    EXPECT_LE(client.y + client.height, 2160);
     EXPECT_EQ(ScreenPixel(d, client.x + client.width - 1, client.y + client.height - 1), kWindowColour);
 
     Probe probe{d, window, client, {}};

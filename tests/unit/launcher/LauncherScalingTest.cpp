@@ -163,6 +163,10 @@ TEST_P(LauncherAtResolution, ClientSizeFollowsTheTextHeight) {
     EXPECT_EQ(session->form->LayoutScale().Apply(24), GetParam().textHeight);
     EXPECT_EQ(session->Screen().Width(), Layout(635));
     EXPECT_EQ(session->Screen().Height(), Layout(298));
+    // Centred, within the screen.
+    TRect onScreen;
+    EXPECT_TRUE(win::IntersectRect(onScreen, session->window->ClientOnScreen(), {0, 0, 3840, 2160}));
+    EXPECT_EQ(onScreen, session->window->ClientOnScreen());
 }
 
 TEST_P(LauncherAtResolution, EveryCaptionIsWholeInsideItsEntryAndDrawnOnce) {
