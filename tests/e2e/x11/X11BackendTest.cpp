@@ -582,7 +582,18 @@ TEST_F(X11BackendTest, ScreenSizeAndResolution) {
                           {"Xft.dpi:\t120\n", 120},
                           {"Xcursor.size: 24\nXft.dpi: 143.6\n", 144},
                           {"Xft.dpi: unreadable\n", 96},
-                          {"Xft.antialias: 1\n", 96}};
+                          {"Xft.antialias: 1\n", 96},
+                          // What the resource database's rules decide, however the line is read.
+                          {"Xft.dpi: 120\nXft.dpi: 144\n", 144},
+                          {"Xft.dpi:\n192\n", 96},
+                          {"*dpi: 100\nXft.dpi: 120\n", 120},
+                          {"Xft.dpi: 120\n*dpi: 100\n", 120},
+                          {"Xft*dpi: 110\n", 110},
+                          {"Xft.Dpi: 130\n", 130},
+                          {"Xft.dpi : 150\n", 150},
+                          {"Xft.dpi: 120\nXft.dpi :\t168\n", 168},
+                          {"Xft.dpi: 1\\\n20\n", 120},
+                          {"  Xft.dpi: 108\n", 108}};
     const Window root = DefaultRootWindow(Client());
     for (const Case& c : cases) {
         if (c.resources)

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/Messages.h"
@@ -43,8 +45,32 @@ void SetPointer(Event& event, int x, int y, int rootX, int rootY) {
     event.screenY = rootY;
 }
 
+// The value of the line "Xft.dpi:" as desktops and xrdb write it, when the resources say nothing else
+// about a resolution (no other mention of dpi, no continued line, which the database's rules would
+// have to weigh): reading it so costs nothing, building Xlib's database most of a millisecond.
+std::optional<std::string> PlainDpiLine(std::string_view resources) {
+    constexpr std::string_view kKey = "Xft.dpi:";
+    if (resources.find('\\') != std::string_view::npos) return std::nullopt;
+    std::optional<std::string> value;
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < resources.size();) {
+        const std::size_t end = std::min(resources.find('\n', start), resources.size());
+        const std::string_view line = resources.substr(start, end - start);
+        if (line.starts_with(kKey)) {
+            value = std::string(line.substr(kKey.size()));
+            ++lines;
+        }
+        start = end + 1;
+    }
+    std::size_t mentions = 0;
+    for (std::size_t at = resources.find("dpi"); at != std::string_view::npos; at = resources.find("dpi", at + 1))
+        ++mentions;
+    return mentions == lines ? value : std::nullopt;
+}
+
 // Xft.dpi from the server's resource database, as desktops set it.
 std::optional<double> ResourceDpi(const char* resources) {
+    if (auto line = PlainDpiLine(resources)) return std::strtod(line->c_str(), nullptr);
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
     if (!database) return std::nullopt;
