@@ -129,7 +129,11 @@ void THotSpot::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 // ----- layout -----
 
-int THotSpot::GlyphColumn() const { return FImageList ? FImageList->Width() + FTextMargin : 0; }
+int THotSpot::GlyphColumn() const {
+    return FImageList ? FImageList->Width() + ScaleFactor().Apply(FTextMargin) : 0;
+}
+
+int THotSpot::Nudge() const { return ScaleFactor().Apply(1); }
 
 void THotSpot::Relayout() {
     UpdateTextRect();
@@ -150,21 +154,21 @@ bool THotSpot::UpdateTextRect() {
         int lineHeight = FTextRect.Bottom;
         win::OffsetRect(FTextRect, 0, (Height() - lineHeight) / 2);
         if (FImageList) win::OffsetRect(FTextRect, GlyphColumn(), 0);
-        FTextRect.Right += 2;
-        FTextRect.Bottom += 2;
+        FTextRect.Right += 2 * Nudge();
+        FTextRect.Bottom += 2 * Nudge();
     }
     return true;
 }
 
 // The band runs from the glyph's column to the text's right edge. It also takes in the glyph's rows
-// (one more for the pressed shift), so that a caption lower than the glyph leaves no old glyph rows.
+// (and the pressed shift below them), so that a caption lower than the glyph leaves no old glyph rows.
 void THotSpot::InvalidateGlyphAndText() {
     win::TRect band = FTextRect;
     if (FImageList) {
         band.Left -= GlyphColumn();
         int glyphTop = (Height() - FImageList->Height()) / 2;
         band.Top = std::min<int>(band.Top, glyphTop);
-        band.Bottom = std::max<int>(band.Bottom, glyphTop + FImageList->Height() + 1);
+        band.Bottom = std::max<int>(band.Bottom, glyphTop + FImageList->Height() + Nudge());
     }
     if (win::IsRectEmpty(FTextRect)) return;
     win::InvalidateRect(Handle(), &band, true);
@@ -180,23 +184,24 @@ void THotSpot::PaintGlyph() {
     else if (!FPressed)
         FImageList->Draw(Canvas(), 0, y, FImageIndex + 1);
     else
-        FImageList->Draw(Canvas(), 1, y + 1, FImageIndex + 1);
+        FImageList->Draw(Canvas(), Nudge(), y + Nudge(), FImageIndex + 1);
 }
 
 void THotSpot::PaintCaption() {
     Canvas().Brush().SetStyle(bsSolid);
     Canvas().Brush().SetColor(Color());
     win::TRect r = FTextRect;
-    win::InflateRect(r, 2, 2);
+    const int nudge = Nudge();
+    win::InflateRect(r, 2 * nudge, 2 * nudge);
     win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
     win::TPoint p{FTextRect.Left, FTextRect.Top};
-    if (FPressed) p = {p.X + 1, p.Y + 1};
+    if (FPressed) p = {p.X + nudge, p.Y + nudge};
     Canvas().SetFont(Font());
     Canvas().Brush().SetStyle(bsClear);
     if (FHot) {
         Canvas().Font().SetColor(FHighlightColor);
-        Canvas().TextOut(p.X - 1, p.Y - 1, Caption());
-        Canvas().TextOut(p.X + 1, p.Y + 1, Caption());
+        Canvas().TextOut(p.X - nudge, p.Y - nudge, Caption());
+        Canvas().TextOut(p.X + nudge, p.Y + nudge, Caption());
         Canvas().Font().SetColor(Font().Color());
     }
     Canvas().TextOut(p.X, p.Y, Caption());

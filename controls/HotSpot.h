@@ -52,6 +52,8 @@ private:
     void RelayoutBand();
     void InvalidateGlyphAndText();
     int GlyphColumn() const;  // the list's width plus the gap, or 0 without a list
+    // The halo's offset and the press shift: one pixel, in proportion on a form drawn larger.
+    int Nudge() const;
     void PaintGlyph();
     void PaintCaption();
 

@@ -65,12 +65,13 @@ const TClassInfo& TForm1::Class() {
     return info;
 }
 
-// Each entry lies over its label, 40 pixels wider and 26 high, with the label's caption and the glyphs.
-// An entry the layout leaves out is left alone.
+// Each entry lies over its label, 40 pixels wider and 26 high (in proportion on a window scaled at
+// load, so that the caption keeps its room), with the label's caption and the glyphs. An entry the
+// layout leaves out is left alone.
 void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
     if (!entry || !label) return;
-    entry->SetHeight(kEntryHeight);
-    entry->SetWidth(label->Width() + kEntryExtraWidth);
+    entry->SetHeight(LayoutScale().Apply(kEntryHeight));
+    entry->SetWidth(label->Width() + LayoutScale().Apply(kEntryExtraWidth));
     entry->SetTop(label->Top());
     entry->SetLeft(label->Left());
     entry->SetCaption(label->Caption());

@@ -192,6 +192,11 @@ public:
     virtual void Loaded() { SetLoading(false); }
     // Runs when a stream has created every component of this root, before the Loaded notifications.
     virtual void ReadingFinished() {}
+    // A component that carries pictures enlarges them by num / den for a screen of higher resolution.
+    virtual void ScalePictures(int num, int den) {
+        (void)num;
+        (void)den;
+    }
 
 protected:
     virtual void Notification(TComponent* component, TOperation operation);

@@ -227,6 +227,10 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent) parent->InsertControl(this);
 }
 
+win::ScaleFactor TControl::ScaleFactor() const {
+    return parent_ ? parent_->ScaleFactor() : win::ScaleFactor{};
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     Invalidate();

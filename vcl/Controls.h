@@ -92,6 +92,9 @@ public:
 
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
+    // How much larger than at 96 pixels per inch the control's form is drawn (TCustomForm says).
+    // Whatever a control draws at a fixed size at 96 (offsets, gaps, glyphs) scales by it.
+    virtual win::ScaleFactor ScaleFactor() const;
 
     int Left() const { return left_; }
     int Top() const { return top_; }

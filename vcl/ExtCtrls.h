@@ -1,6 +1,7 @@
 // TImage: a picture drawn unscaled at the image's top-left corner, cut at its right and bottom
-// edges. It counts as opaque, so that its parent does not paint beneath it, only while the picture
-// covers it fully.
+// edges (a form scaled for a screen of higher resolution enlarges the picture once, at load). It
+// counts as opaque, so that its parent does not paint beneath it, only while the picture covers it
+// fully.
 #pragma once
 #include "vcl/Controls.h"
 
@@ -19,6 +20,7 @@ public:
     bool Transparent() const { return false; }
     bool IncrementalDisplay() const { return false; }
     void SetBounds(int left, int top, int width, int height) override;
+    void ScalePictures(int num, int den) override { picture_.Scale({num, den}); }
 
 protected:
     void Paint() override;

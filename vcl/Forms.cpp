@@ -76,31 +76,68 @@ namespace {
 
 int TextHeightOfZero(TFont& font) { return TTextMeasurer(font).Extent("0").cy; }
 
-int ScaleEdge(int v, int num, int den) { return win::MulDiv(v, num, den); }
+// What a window manager's frame takes at 96 pixels per inch (title bar and borders), for the test
+// of whether a window fits before it has a frame; frames grow with the resolution, as the layout does.
+constexpr win::TSize kFrameAllowance{8, 32};
 
 }  // namespace
 
+// The screen's resolution, lowered to the largest at which the window with its frame fits the work
+// area (never below the stored one, whose window is the smallest this form is shown at).
+int TCustomForm::FittingPixelsPerInch(int ppi) {
+    if (ppi <= pixelsPerInch_ || textHeight_ <= 0) return ppi;
+    win::TRect area = Screen->WorkAreaRect();
+    if (win::IsRectEmpty(area)) return ppi;
+    TFont probe;
+    for (; ppi > pixelsPerInch_; --ppi) {
+        probe.Assign(Font());
+        probe.SetHeight(win::MulDiv(Font().Height(), ppi, pixelsPerInch_));
+        const win::ScaleFactor f{TextHeightOfZero(probe), textHeight_};
+        const int width = f.Apply(heldClientWidth_.value_or(Width())) + win::MulDiv(kFrameAllowance.cx, ppi, 96);
+        const int height = f.Apply(heldClientHeight_.value_or(Height())) + win::MulDiv(kFrameAllowance.cy, ppi, 96);
+        if (width <= area.Width() && height <= area.Height()) break;
+    }
+    return ppi;
+}
+
+void TCustomForm::ScaleControls(win::ScaleFactor f) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        int left = f.Apply(c->Left()), top = f.Apply(c->Top());
+        int width = f.Apply(c->Left() + c->Width()) - left;
+        int height = f.Apply(c->Top() + c->Height()) - top;
+        c->SetBounds(left, top, width, height);
+    }
+    if (heldClientWidth_) heldClientWidth_ = f.Apply(*heldClientWidth_);
+    if (heldClientHeight_) heldClientHeight_ = f.Apply(*heldClientHeight_);
+}
+
 // A screen of another resolution scales the font; a font whose "0" then stands at another height
-// scales every control's edges and the client size by the ratio of the heights.
+// scales every control's edges and the client size by the ratio of the heights and, where the
+// window grows, every picture with them (ScalePicturesFor): the window is the stored one enlarged.
 void TCustomForm::ScaleAtLoad() {
     if (!scaled_ || !Screen) return;
-    int ppi = Screen->PixelsPerInch();
+    int ppi = FittingPixelsPerInch(Screen->PixelsPerInch());
     if (ppi != pixelsPerInch_) Font().SetHeight(win::MulDiv(Font().Height(), ppi, pixelsPerInch_));
     int textHeight = TextHeightOfZero(Font());
     if (textHeight_ > 0 && textHeight != textHeight_) {
-        int num = textHeight, den = textHeight_;
-        for (int i = 0; i < ControlCount(); ++i) {
-            TControl* c = Controls(i);
-            int left = ScaleEdge(c->Left(), num, den), top = ScaleEdge(c->Top(), num, den);
-            int width = ScaleEdge(c->Left() + c->Width(), num, den) - left;
-            int height = ScaleEdge(c->Top() + c->Height(), num, den) - top;
-            c->SetBounds(left, top, width, height);
-        }
-        if (heldClientWidth_) heldClientWidth_ = ScaleEdge(*heldClientWidth_, num, den);
-        if (heldClientHeight_) heldClientHeight_ = ScaleEdge(*heldClientHeight_, num, den);
+        layoutScale_ = {textHeight, textHeight_};
+        ScaleControls(layoutScale_);
+        if (layoutScale_.Enlarges()) ScalePicturesFor(ppi);
         textHeight_ = textHeight;
     }
     pixelsPerInch_ = ppi;
+}
+
+// Pictures scale by the resolution, so that 192 pixels per inch replicates every pixel exactly where
+// the text's ratio is a little more (49 / 24); by the text's ratio where that is less, so that every
+// picture keeps to its scaled control.
+void TCustomForm::ScalePicturesFor(int ppi) {
+    const win::ScaleFactor screen{ppi, pixelsPerInch_};
+    const bool withinLayout =
+        std::int64_t(ppi) * layoutScale_.den <= std::int64_t(layoutScale_.num) * pixelsPerInch_;
+    pictureScale_ = screen.Enlarges() && withinLayout ? screen : layoutScale_;
+    for (int i = 0; i < ComponentCount(); ++i) Components(i)->ScalePictures(pictureScale_.num, pictureScale_.den);
 }
 
 void TCustomForm::ReadingFinished() {
@@ -386,6 +423,11 @@ win::LRESULT TApplication::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM
 int TScreen::PixelsPerInch() const { return int(win::GetDpiForSystem()); }
 int TScreen::Width() const { return win::GetSystemMetrics(win::SM_CXSCREEN); }
 int TScreen::Height() const { return win::GetSystemMetrics(win::SM_CYSCREEN); }
+win::TRect TScreen::WorkAreaRect() const {
+    win::TRect area;
+    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
 
 // ----- the platform's start-up -----
 

@@ -49,6 +49,12 @@ public:
     void SetClientWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
     void SetClientHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
     win::TRect ClientRect() override { return {0, 0, Width(), Height()}; }
+    // The ratio by which loading scaled the layout: the text height of "0" to the stored TextHeight.
+    win::ScaleFactor LayoutScale() const { return layoutScale_; }
+    // The screen's resolution to the stored PixelsPerInch, where loading enlarged the layout: what
+    // pictures, glyphs and the details drawn in pixels scale by. It never exceeds the layout's scale,
+    // so that every picture keeps to its control.
+    win::ScaleFactor ScaleFactor() const override { return pictureScale_; }
     // The outer size: the client area with the window manager's frame.
     win::TSize OuterSize();
 
@@ -88,7 +94,12 @@ private:
     int textHeight_ = 0;
     std::optional<int> heldClientWidth_;
     std::optional<int> heldClientHeight_;
+    win::ScaleFactor layoutScale_;
+    win::ScaleFactor pictureScale_;
     void ScaleAtLoad();
+    int FittingPixelsPerInch(int ppi);
+    void ScaleControls(win::ScaleFactor f);
+    void ScalePicturesFor(int ppi);
 };
 
 class TForm : public TCustomForm {
@@ -174,6 +185,7 @@ public:
     int PixelsPerInch() const;
     int Width() const;
     int Height() const;
+    win::TRect WorkAreaRect() const;
 };
 
 // The platform's application and screen objects. They exist while a Platform does.

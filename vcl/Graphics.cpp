@@ -234,6 +234,18 @@ win::Pixel PaletteColor(const win::RGBQUAD& q) {
 
 }  // namespace
 
+void TBitmap::Scale(win::ScaleFactor f) {
+    if (!indexed_) {
+        pixels_ = win::ScaleSurface(pixels_, f);
+        return;
+    }
+    indices_ = win::ScalePixels(top_, rowStep_, width_, height_, f);
+    width_ = f.Apply(width_);
+    height_ = f.Apply(height_);
+    top_ = indices_.data();
+    rowStep_ = width_;
+}
+
 win::Surface TBitmap::ToSurface() const {
     if (!indexed_) return pixels_;
     win::Surface s(width_, height_);
@@ -310,6 +322,12 @@ const TClassInfo& TPicture::Class() {
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {
     graphic_ = std::move(g);
+    OnChange(this);
+}
+
+void TPicture::Scale(win::ScaleFactor f) {
+    if (!graphic_) return;
+    graphic_->Scale(f);
     OnChange(this);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/ImageListStream.h"
+#include "win/Gdi.h"
 
 namespace vcl {
 
@@ -55,6 +56,30 @@ void TCustomImageList::Add(const win::Surface& image, const std::vector<std::uin
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index) {
     if (index < 0 || index >= count_) return;
     win::MaskBlt(canvas.Handle(), x, y, width_, height_, pixels_, index * width_, 0, mask_);
+}
+
+void TCustomImageList::ScalePictures(int num, int den) {
+    const win::ScaleFactor f{num, den};
+    if (!f.Enlarges()) return;
+    // Scaled one image at a time, so that no image takes a column of its neighbour.
+    const int w = f.Apply(width_), h = f.Apply(height_);
+    win::Surface pixels(w * count_, h);
+    std::vector<std::uint8_t> mask(std::size_t(pixels.Width()) * std::size_t(h), 1);
+    for (int i = 0; i < count_; ++i) {
+        const std::vector<win::Pixel> image =
+            win::ScalePixels(pixels_.Row(0) + i * width_, pixels_.Width(), width_, height_, f);
+        const std::vector<std::uint8_t> imageMask =
+            win::ScalePixels(mask_.data() + i * width_, pixels_.Width(), width_, height_, f);
+        for (int y = 0; y < h; ++y) {
+            const std::size_t from = std::size_t(y) * std::size_t(w);
+            std::copy_n(image.data() + from, w, pixels.Row(y) + i * w);
+            std::copy_n(imageMask.data() + from, w, mask.data() + std::size_t(y) * std::size_t(pixels.Width()) + i * w);
+        }
+    }
+    width_ = w;
+    height_ = h;
+    pixels_ = std::move(pixels);
+    mask_ = std::move(mask);
 }
 
 void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {

@@ -38,6 +38,8 @@ public:
     void Add(const win::Surface& image, const std::vector<std::uint8_t>& mask);
     // Draws image index with its top-left corner at (x, y); an index that names no image draws nothing.
     void Draw(TCanvas& canvas, int x, int y, int index);
+    // Every image and mask enlarged, and the image size with them.
+    void ScalePictures(int num, int den) override;
     // Reads the stream form; EReadError "Failed to read ImageList data from stream" when it cannot.
     void ReadData(std::span<const std::uint8_t> stream);
 

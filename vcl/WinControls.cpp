@@ -17,8 +17,8 @@ std::unordered_map<win::HWND, TWinControl*>& HandleMap() {
     return map;
 }
 
-win::HCURSOR CursorHandle(TCursor cursor) {
-    if (cursor == crHandPoint) return win::LoadCursorResource(32761);
+win::HCURSOR CursorHandle(TCursor cursor, win::ScaleFactor scale) {
+    if (cursor == crHandPoint) return win::LoadCursorResource(32761, scale);
     return nullptr;
 }
 
@@ -261,7 +261,7 @@ void TWinControl::WMSetCursor(TMessage& m) {
         if (cursor == crDefault) cursor = Cursor();
     }
     if (cursor != crDefault) {
-        win::SetCursor(CursorHandle(cursor));
+        win::SetCursor(CursorHandle(cursor, ScaleFactor()));
         m.Result = 1;
         return;
     }

@@ -287,6 +287,12 @@ int GetSystemMetrics(int index) {
     return index == SM_CXSCREEN ? screen.cx : index == SM_CYSCREEN ? screen.cy : 0;
 }
 
+bool SystemParametersInfo(UINT action, UINT, void* data, UINT) {
+    if (action != SPI_GETWORKAREA || !data) return false;
+    *static_cast<TRect*>(data) = backend::Installed() ? backend::Current().WorkArea() : TRect{};
+    return true;
+}
+
 UINT GetDpiForSystem() { return backend::Installed() ? UINT(backend::Current().ScreenDpi()) : 96; }
 
 // ----- device contexts -----
@@ -530,6 +536,37 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
         }
     });
     return true;
+}
+
+// A row that takes the same source row as the one above it is a copy of that one.
+template <typename T>
+std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f) {
+    const int w = std::max(f.Apply(width), 0), h = std::max(f.Apply(height), 0);
+    std::vector<T> out(std::size_t(w) * std::size_t(h));
+    std::vector<int> columns(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) columns[std::size_t(x)] = std::min(f.SourceOf(x), width - 1);
+    int previous = -1;
+    for (int y = 0; y < h; ++y) {
+        const int source = std::min(f.SourceOf(y), height - 1);
+        T* row = out.data() + std::size_t(y) * std::size_t(w);
+        if (source == previous) {
+            std::copy_n(row - w, w, row);
+            continue;
+        }
+        const T* in = rows + std::ptrdiff_t(source) * stride;
+        for (int x = 0; x < w; ++x) row[x] = in[columns[std::size_t(x)]];
+        previous = source;
+    }
+    return out;
+}
+template std::vector<std::uint8_t> ScalePixels(const std::uint8_t*, std::ptrdiff_t, int, int, ScaleFactor);
+template std::vector<Pixel> ScalePixels(const Pixel*, std::ptrdiff_t, int, int, ScaleFactor);
+
+Surface ScaleSurface(const Surface& source, ScaleFactor f) {
+    std::vector<Pixel> pixels = ScalePixels(source.Row(0), source.Width(), source.Width(), source.Height(), f);
+    Surface scaled(f.Apply(source.Width()), f.Apply(source.Height()));
+    if (!pixels.empty()) std::copy(pixels.begin(), pixels.end(), scaled.Row(0));
+    return scaled;
 }
 
 bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy,

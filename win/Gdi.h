@@ -56,6 +56,10 @@ COLORREF GetSysColor(int index);  // black for an index outside the table
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the part of the screen that windows may cover (a TRect*); an empty rectangle
+// without a display.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+bool SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
 // The screen's resolution in pixels per inch, 96 without a display.
 UINT GetDpiForSystem();
 
@@ -134,6 +138,14 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
 // The same through a mask: only pixels whose mask byte is 0 are copied.
 bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy,
              const std::vector<std::uint8_t>& mask);
+
+// Pictures enlarged for the screen: every pixel of the w x h result takes the source pixel under
+// its centre (ScaleFactor::SourceOf), so a whole factor replicates each pixel into a square and
+// hard edges stay hard. rows is the top source row, stride leads to the next (negative bottom-up).
+// For palette indices and masks (std::uint8_t) and device pixels (Pixel).
+template <typename T>
+std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f);
+Surface ScaleSurface(const Surface& source, ScaleFactor f);
 
 // Counters for tests and benchmarks: how often DrawText ran, and how many pixels were written.
 struct GdiCounters {

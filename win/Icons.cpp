@@ -3,11 +3,14 @@
 // AND rows, all bottom-up with rows padded to 32 bits.
 #include "win/Icons.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
+#include "win/Gdi.h"
 #include "win/Resources.h"
 
 namespace win {
@@ -99,9 +102,15 @@ std::optional<backend::CursorImage> ParseCursor(std::span<const std::uint8_t> cu
     return out;
 }
 
+backend::IconImage EnlargeIcon(const backend::IconImage& icon, int factor) {
+    const ScaleFactor scale{factor, 1};
+    return {scale.Apply(icon.width), scale.Apply(icon.height),
+            ScalePixels(icon.argb.data(), icon.width, icon.width, icon.height, scale)};
+}
+
 namespace {
-std::unique_ptr<backend::IconImage>& AppIcon() {
-    static std::unique_ptr<backend::IconImage> icon;
+std::unique_ptr<IconSizes>& AppIcon() {
+    static std::unique_ptr<IconSizes> icon;
     return icon;
 }
 }  // namespace
@@ -109,7 +118,7 @@ std::unique_ptr<backend::IconImage>& AppIcon() {
 bool LoadApplicationIcon(std::string_view name) {
     auto data = FindResource("ICON", name);
     auto icon = data ? ParseIcon(*data) : std::nullopt;
-    AppIcon() = icon ? std::make_unique<backend::IconImage>(*icon) : nullptr;
+    AppIcon() = icon ? std::make_unique<IconSizes>(IconSizes{*icon, EnlargeIcon(*icon, 2)}) : nullptr;
     return AppIcon() != nullptr;
 }
 
@@ -131,6 +140,47 @@ HCURSOR LoadCursorResource(int id) {
         it = cache.emplace(id, cursor ? std::make_unique<backend::CursorImage>(*cursor) : nullptr).first;
     }
     return it->second.get();
+}
+
+namespace {
+
+// The scale lowered to what the display shows: the largest square pointer it allows.
+ScaleFactor CursorScale(const backend::CursorImage& cursor, ScaleFactor scale) {
+    const TSize wanted{scale.Apply(cursor.width), scale.Apply(cursor.height)};
+    const TSize best = backend::Installed() ? backend::Current().BestCursorSize(wanted) : wanted;
+    if (best.cx >= wanted.cx && best.cy >= wanted.cy) return scale;
+    const int side = std::min<int>(best.cx, best.cy * cursor.width / std::max(cursor.height, 1));
+    return side > cursor.width ? ScaleFactor{side, cursor.width} : ScaleFactor{};
+}
+
+// The hot spot stays on the same point of the picture: the middle of the pixels its pixel became.
+int ScaledHotSpot(int hot, int size, ScaleFactor scale) {
+    int first = -1, last = -1;
+    for (int i = 0; i < scale.Apply(size); ++i)
+        if (scale.SourceOf(i) == hot) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    return first < 0 ? std::clamp(scale.Apply(hot), 0, scale.Apply(size) - 1) : (first + last) / 2;
+}
+
+backend::CursorImage EnlargeCursor(const backend::CursorImage& cursor, ScaleFactor scale) {
+    return {scale.Apply(cursor.width), scale.Apply(cursor.height),
+            ScaledHotSpot(cursor.hotX, cursor.width, scale), ScaledHotSpot(cursor.hotY, cursor.height, scale),
+            ScalePixels(cursor.pixels.data(), cursor.width, cursor.width, cursor.height, scale)};
+}
+
+}  // namespace
+
+HCURSOR LoadCursorResource(int id, ScaleFactor scale) {
+    HCURSOR stored = LoadCursorResource(id);
+    if (!stored || !scale.Enlarges()) return stored;
+    scale = CursorScale(*stored, scale);
+    if (!scale.Enlarges()) return stored;
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<backend::CursorImage>> cache;
+    auto& scaled = cache[{id, scale.num, scale.den}];
+    if (!scaled) scaled = std::make_unique<backend::CursorImage>(EnlargeCursor(*stored, scale));
+    return scaled.get();
 }
 
 }  // namespace win

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "win/Window.h"
 
@@ -16,9 +17,14 @@ std::optional<backend::IconImage> ParseIcon(std::span<const std::uint8_t> ico);
 // Parses the first image of a CUR file (1 bit per pixel with its mask and hot spot).
 std::optional<backend::CursorImage> ParseCursor(std::span<const std::uint8_t> cur);
 
-using HICON = const backend::IconImage*;
+// An icon in the sizes it is offered in, smallest first.
+using IconSizes = std::vector<backend::IconImage>;
+using HICON = const IconSizes*;
 
-// Loads the icon resource as the application's icon; false when there is none.
+// The icon image enlarged by a whole factor, each pixel replicated.
+backend::IconImage EnlargeIcon(const backend::IconImage& icon, int factor);
+// Loads the icon resource as the application's icon, at its stored size and at twice that for
+// screens and panels of high resolution; false when there is none.
 bool LoadApplicationIcon(std::string_view name);
 HICON ApplicationIcon();  // nullptr when none was loaded
 // Gives a top-level window its icon, as WM_SETICON does; false for a null icon or a window shown

@@ -58,6 +58,20 @@ void UnionRect(TRect& dst, const TRect& a, const TRect& b);      // an empty ope
 // (so MulDiv(1, 3, 2) = 2 and MulDiv(-1, 3, 2) = -2). A zero divisor gives -1.
 int MulDiv(int a, int b, int c);
 
+// How much larger than at 96 pixels per inch a window is drawn: num / den, 1 / 1 at 96. Sizes and
+// offsets scale by MulDiv; pictures are sampled at the centre of each pixel, so whole factors
+// replicate pixels exactly.
+struct ScaleFactor {
+    int num = 1;
+    int den = 1;
+    bool Identity() const { return num == den; }
+    bool Enlarges() const { return num > den; }
+    int Apply(int v) const { return MulDiv(v, num, den); }
+    // The source pixel under the centre of pixel i of the scaled picture.
+    int SourceOf(int i) const { return int((2LL * i + 1) * den / (2LL * num)); }
+    bool operator==(const ScaleFactor&) const = default;
+};
+
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return r | (g << 8) | (DWORD(b) << 16); }
 constexpr BYTE GetRValue(COLORREF c) { return c & 0xFF; }
 constexpr BYTE GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }

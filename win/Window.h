@@ -107,6 +107,9 @@ HWND GetCapture();
 bool GetCursorPos(TPoint& p);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursorResource(int id);  // nullptr when the executable holds no such cursor
+// The cursor enlarged for a window drawn larger by scale, as far as the display shows pointer shapes
+// that large; the cursor as stored when scale does not enlarge.
+HCURSOR LoadCursorResource(int id, ScaleFactor scale);
 UINT GetDoubleClickTime();           // 500 ms; double clicks lie within a 4 x 4 pixel square
 
 // The message queue.

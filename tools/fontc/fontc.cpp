@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,8 +19,12 @@
 
 namespace {
 
-// The window font (-19) and the message-box font (-11) at 96, 120, 144 and 192 pixels per inch.
-constexpr int kEmSizes[] = {11, 14, 17, 19, 22, 24, 29, 38};
+// Regular: the message-box font (-11) and the window font's size. Bold: the window font (-19) at the
+// common desktop resolutions 72, 96, 108, 120, 144, 168, 192, 240 and 288 pixels per inch (font
+// heights scale by MulDiv, so 144 asks for 29 and 240 for 48), a few sizes between, and -11. Every
+// other size takes the nearest strike, whose measured height the layout then follows.
+constexpr int kRegularEms[] = {11, 19};
+constexpr int kBoldEms[] = {11, 14, 17, 19, 21, 22, 24, 29, 33, 38, 48, 57};
 constexpr int kFirstChar = 0x20;
 constexpr int kLastChar = 0xFF;
 constexpr int kDefaultChar = '?';
@@ -147,12 +152,12 @@ Strike RenderStrike(FT_Face face, int em) {
     return s;
 }
 
-std::vector<Strike> RenderFace(FT_Library library, const char* path) {
+std::vector<Strike> RenderFace(FT_Library library, const char* path, std::span<const int> ems) {
     FT_Face face = nullptr;
     Check(FT_New_Face(library, path, 0, &face), std::string("opening ") + path);
     std::vector<Strike> strikes;
     try {
-        for (int em : kEmSizes) strikes.push_back(RenderStrike(face, em));
+        for (int em : ems) strikes.push_back(RenderStrike(face, em));
     } catch (...) {
         FT_Done_Face(face);
         throw;
@@ -245,8 +250,8 @@ int main(int argc, char** argv) {
     FT_Library library = nullptr;
     try {
         Check(FT_Init_FreeType(&library), "starting FreeType");
-        std::vector<Strike> strikes = RenderFace(library, argv[2]);
-        for (Strike& s : RenderFace(library, argv[3])) strikes.push_back(std::move(s));
+        std::vector<Strike> strikes = RenderFace(library, argv[2], kRegularEms);
+        for (Strike& s : RenderFace(library, argv[3], kBoldEms)) strikes.push_back(std::move(s));
         WriteFile(argv[1], Serialise(strikes));
         FT_Done_FreeType(library);
         return 0;

@@ -1,9 +1,12 @@
 // render: draws the launcher window headless, from the real resources, in its three looks (normal,
 // entry 1 hot, product picture pressed) and saves each as a PNG. Usage: render OUTDIR
+// With --dpi N it draws the window for a screen of N pixels per inch (on a screen large enough for
+// it) and saves only entry 1 hot, as OUTDIR/launcher-Nppi.png.
 // With --first-frame FILE it writes only the first frame, as the rows of 32-bit 0x00RRGGBB pixels an
 // X server takes (the start-up benchmark's picture floor shows them). With --preview FILE.png it writes
 // only the normal look, the pointer away from the menu (scripts/make-medium's preview of a launcher).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "launcher/Main.h"
@@ -32,7 +35,11 @@ struct Session {
     HeadlessBackend* headless;
     HeadlessWindow* window;
 
+    // A point of the 96-ppi window, where the scaled layout puts it.
     void MoveTo(int x, int y) {
+        const win::ScaleFactor layout = launcher::Form1->LayoutScale();
+        x = layout.Apply(x);
+        y = layout.Apply(y);
         win::TRect c = window->ClientOnScreen();
         headless->MovePointer(c.Left + x, c.Top + y);
         vcl::Application->ProcessMessages();
@@ -59,16 +66,25 @@ bool SaveLooks(Session& s, const std::string& dir) {
     return SavePng(dir + "/launcher-pressed.png", s.window->screen) && ok;
 }
 
+bool SaveAtResolution(Session& s, const std::string& dir, int dpi) {
+    s.MoveTo(300, 95);
+    return SavePng(dir + "/launcher-" + std::to_string(dpi) + "ppi.png", s.window->screen);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc == 3 ? argv[1] : "";
-    if (argc != 2 && mode != "--first-frame" && mode != "--preview") {
-        std::fprintf(stderr, "usage: render OUTDIR | render --first-frame FILE | render --preview FILE.png\n");
+    const std::string mode = argc >= 3 ? argv[1] : "";
+    const int dpi = argc == 4 && mode == "--dpi" ? std::atoi(argv[2]) : 0;
+    if (argc != 2 && !(argc == 3 && (mode == "--first-frame" || mode == "--preview")) && dpi <= 0) {
+        std::fprintf(stderr,
+                     "usage: render OUTDIR | render --first-frame FILE | render --preview FILE.png | "
+                     "render --dpi N OUTDIR\n");
         return 2;
     }
     std::string dir = argv[argc - 1];
-    auto backend = std::make_unique<HeadlessBackend>();
+    auto backend = dpi > 0 ? std::make_unique<HeadlessBackend>(win::TSize{3840, 2160}, dpi)
+                           : std::make_unique<HeadlessBackend>();
     HeadlessBackend* headless = backend.get();
     vcl::Platform platform(std::move(backend));
     launcher::RegisterLauncherClasses();
@@ -81,6 +97,7 @@ int main(int argc, char** argv) {
         Session s{headless, static_cast<HeadlessWindow*>(win::GetNativeWindow(launcher::Form1->Handle()))};
         const bool ok = mode == "--first-frame" ? SaveRows(dir, s.window->screen)
                         : mode == "--preview"   ? SaveNormalLook(s, dir)
+                        : dpi > 0               ? SaveAtResolution(s, dir, dpi)
                                                 : SaveLooks(s, dir);
         if (!ok) {
             std::fprintf(stderr, "render: cannot write into %s\n", dir.c_str());

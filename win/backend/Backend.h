@@ -66,7 +66,8 @@ public:
     // Puts the given rectangles of the surface on screen.
     virtual void Present(const Surface& surface, std::span<const TRect> dirty) = 0;
     virtual void SetCursor(const CursorImage* cursor) = 0;  // nullptr: the default arrow
-    virtual void SetIcon(const IconImage& icon) = 0;
+    // The icon in each of the sizes it comes in, smallest first.
+    virtual void SetIcon(std::span<const IconImage> sizes) = 0;
 
     void* user = nullptr;  // the window tree's own record of this window
 };
@@ -114,6 +115,14 @@ public:
     virtual bool PollEvent(Event& event) = 0;
     virtual TSize ScreenSize() = 0;
     virtual int ScreenDpi() = 0;  // pixels per inch of the screen
+    // The part of the screen that windows may cover: without panels and docks where the window
+    // manager says so, else the whole screen.
+    virtual TRect WorkArea() {
+        const TSize screen = ScreenSize();
+        return {0, 0, screen.cx, screen.cy};
+    }
+    // The largest pointer shape the display shows at no more than the size asked for.
+    virtual TSize BestCursorSize(TSize wanted) { return wanted; }
     virtual void Flush() = 0;     // sends what has been presented
 };
 

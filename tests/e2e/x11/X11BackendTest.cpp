@@ -204,13 +204,16 @@ TEST_F(X11BackendTest, NewTitleAndSizeReachTheServer) {
 
 TEST_F(X11BackendTest, IconIsTheNetWmIcon) {
     auto window = backend_->CreateNativeWindow(Params("Iconic"));
-    window->SetIcon({2, 2, {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}});
+    const win::backend::IconImage sizes[] = {{2, 2, {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}},
+                                             {1, 1, {0xFF00FF00}}};
+    window->SetIcon(sizes);
     backend_->Flush();
     Window xid = FindWindowByName(Client(), "Iconic");
     std::vector<std::uint32_t> icon;  // Xlib widens 32-bit items to long with their sign
     for (long item : LongProperty(Client(), xid, "_NET_WM_ICON", XA_CARDINAL))
         icon.push_back(std::uint32_t(item));
-    EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000}));
+    // Every size, one after the other.
+    EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000, 1, 1, 0xFF00FF00}));
 }
 
 TEST_F(X11BackendTest, MessageBoxIsAModalDialogOfItsOwner) {
@@ -579,7 +582,18 @@ TEST_F(X11BackendTest, ScreenSizeAndResolution) {
                           {"Xft.dpi:\t120\n", 120},
                           {"Xcursor.size: 24\nXft.dpi: 143.6\n", 144},
                           {"Xft.dpi: unreadable\n", 96},
-                          {"Xft.antialias: 1\n", 96}};
+                          {"Xft.antialias: 1\n", 96},
+                          // What the resource database's rules decide, however the line is read.
+                          {"Xft.dpi: 120\nXft.dpi: 144\n", 144},
+                          {"Xft.dpi:\n192\n", 96},
+                          {"*dpi: 100\nXft.dpi: 120\n", 120},
+                          {"Xft.dpi: 120\n*dpi: 100\n", 120},
+                          {"Xft*dpi: 110\n", 110},
+                          {"Xft.Dpi: 130\n", 130},
+                          {"Xft.dpi : 150\n", 150},
+                          {"Xft.dpi: 120\nXft.dpi :\t168\n", 168},
+                          {"Xft.dpi: 1\\\n20\n", 120},
+                          {"  Xft.dpi: 108\n", 108}};
     const Window root = DefaultRootWindow(Client());
     for (const Case& c : cases) {
         if (c.resources)

@@ -38,13 +38,19 @@ TEST(FontMetrics, CaptionWidthsInTheWindowFont) {
 TEST(FontMetrics, CellHeightAtEveryEm) {
     const struct {
         int em, height;
-    } cases[] = {{11, 14}, {14, 18}, {17, 22}, {19, 24}, {22, 28}, {24, 31}, {29, 38}, {38, 49}};
+        bool regularToo;  // the regular face carries 11 and 19, the bold one all of them
+    } cases[] = {{11, 14, true},  {14, 18, false}, {17, 22, false}, {19, 24, true},
+                 {21, 27, false}, {22, 28, false}, {24, 31, false}, {29, 38, false},
+                 {33, 43, false}, {38, 49, false}, {48, 62, false}, {57, 74, false}};
     for (LONG weight : {FW_NORMAL, FW_BOLD})
         for (const auto& c : cases) {
+            if (weight == FW_NORMAL && !c.regularToo) continue;
             LOGFONT f;
             f.lfHeight = -c.em;
             f.lfWeight = weight;
-            const TEXTMETRIC& tm = MapFont(f).Metrics();
+            const FontStrike& strike = MapFont(f);
+            const TEXTMETRIC& tm = strike.Metrics();
+            EXPECT_EQ(strike.EmHeight(), c.em) << "em " << c.em << " weight " << weight;
             EXPECT_EQ(tm.tmHeight, c.height) << "em " << c.em << " weight " << weight;
             EXPECT_EQ(tm.tmInternalLeading, c.height - c.em) << "em " << c.em;
         }

@@ -45,10 +45,10 @@ void ExpectRejected(const Bytes& b, const std::string& what) {
 TEST(FontResource, TheCompiledResourceParses) {
     const Bytes font = EmbeddedFont();
     const FontFamily family = ParseFontResource(font);
-    ASSERT_EQ(family.StrikeCount(), 16u);
+    ASSERT_EQ(family.StrikeCount(), 14u);
     int bold = 0;
     for (std::size_t i = 0; i < family.StrikeCount(); ++i) bold += family.Strike(i).Bold();
-    EXPECT_EQ(bold, 8);
+    EXPECT_EQ(bold, 12);
 }
 
 TEST(FontResource, TruncationIsRejected) {

@@ -197,11 +197,14 @@ TEST_F(ScaledLauncherTest, LayoutScalesByTheTextHeightOfZero) {
     EXPECT_EQ(window->screen.Height(), Scale(298));
     EXPECT_EQ(form->Image1->BoundsRect(),
               win::Bounds(Scale(13), Scale(83), ScaledExtent(13, 201), ScaledExtent(83, 202)));
-    // An entry takes its label's scaled place, its measured width plus 40, and stays 26 high.
+    // An entry takes its label's scaled place, its measured width plus 40 and a height of 26, both
+    // scaled with the layout, so that the taller caption keeps its room.
     EXPECT_EQ(form->Label1->Left(), Scale(226));
     EXPECT_EQ(form->Label1->Top(), Scale(83));
-    EXPECT_EQ(form->HotSpot1->BoundsRect(), win::Bounds(Scale(226), Scale(83), form->Label1->Width() + 40, 26));
-    EXPECT_EQ(form->HotSpot5->BoundsRect(), win::Bounds(Scale(226), Scale(254), form->Label5->Width() + 40, 26));
+    EXPECT_EQ(form->HotSpot1->BoundsRect(),
+              win::Bounds(Scale(226), Scale(83), form->Label1->Width() + Scale(40), Scale(26)));
+    EXPECT_EQ(form->HotSpot5->BoundsRect(),
+              win::Bounds(Scale(226), Scale(254), form->Label5->Width() + Scale(40), Scale(26)));
     // The unnamed hot spots scale too and keep their zero size.
     auto* spot7 = dynamic_cast<vcl::TControl*>(form->FindComponent("HotSpot7"));
     EXPECT_EQ(spot7->BoundsRect(), win::Bounds(Scale(152), Scale(56), 0, 0));

@@ -3,6 +3,7 @@
 // pixel by pixel and rectangle by rectangle. It behaves like the X server where that matters: a
 // button press grabs the pointer for its window until every button is up.
 #pragma once
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     void Hide() override { mapped = false; }
     void Present(const Surface& surface, std::span<const TRect> dirty) override;
     void SetCursor(const CursorImage* c) override { cursor = c; }
-    void SetIcon(const IconImage& i) override { icon = i; }
+    void SetIcon(std::span<const IconImage> sizes) override { icons.assign(sizes.begin(), sizes.end()); }
 
     TRect ClientOnScreen() const { return Bounds(outerX + frame.left, outerY + frame.top, screen.Width(), screen.Height()); }
 
@@ -39,7 +40,7 @@ public:
     Surface screen;                    // what is on screen: the presented pixels
     std::vector<TRect> presented;      // every rectangle presented, in order
     const CursorImage* cursor = nullptr;
-    IconImage icon;
+    std::vector<IconImage> icons;
 
 private:
     class HeadlessBackend* backend_;
@@ -55,7 +56,14 @@ public:
     bool PollEvent(Event& event) override;
     TSize ScreenSize() override { return screen_; }
     int ScreenDpi() override { return dpi_; }
+    TRect WorkArea() override { return workArea_.value_or(TRect{0, 0, screen_.cx, screen_.cy}); }
+    TSize BestCursorSize(TSize wanted) override {
+        return {std::min(wanted.cx, maxCursor_.cx), std::min(wanted.cy, maxCursor_.cy)};
+    }
     void Flush() override {}
+    // What the window manager leaves to windows, and the largest pointer shape the display shows.
+    void SetWorkArea(TRect area) { workArea_ = area; }
+    void SetMaxCursorSize(TSize size) { maxCursor_ = size; }
 
     // Input, in screen coordinates, stamped with the current time.
     void MovePointer(int x, int y);
@@ -91,6 +99,8 @@ private:
 
     TSize screen_;
     int dpi_;
+    std::optional<TRect> workArea_;
+    TSize maxCursor_{256, 256};
     std::uint32_t now_ = 1000;
     FrameExtents frame_;
     std::vector<HeadlessWindow*> windows_;  // creation order; mapped ones are on screen

@@ -4,10 +4,14 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "win/Messages.h"
 #include "win/backend/x11/X11Context.h"
@@ -41,8 +45,32 @@ void SetPointer(Event& event, int x, int y, int rootX, int rootY) {
     event.screenY = rootY;
 }
 
+// The value of the line "Xft.dpi:" as desktops and xrdb write it, when the resources say nothing else
+// about a resolution (no other mention of dpi, no continued line, which the database's rules would
+// have to weigh): reading it so costs nothing, building Xlib's database most of a millisecond.
+std::optional<std::string> PlainDpiLine(std::string_view resources) {
+    constexpr std::string_view kKey = "Xft.dpi:";
+    if (resources.find('\\') != std::string_view::npos) return std::nullopt;
+    std::optional<std::string> value;
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < resources.size();) {
+        const std::size_t end = std::min(resources.find('\n', start), resources.size());
+        const std::string_view line = resources.substr(start, end - start);
+        if (line.starts_with(kKey)) {
+            value = std::string(line.substr(kKey.size()));
+            ++lines;
+        }
+        start = end + 1;
+    }
+    std::size_t mentions = 0;
+    for (std::size_t at = resources.find("dpi"); at != std::string_view::npos; at = resources.find("dpi", at + 1))
+        ++mentions;
+    return mentions == lines ? value : std::nullopt;
+}
+
 // Xft.dpi from the server's resource database, as desktops set it.
 std::optional<double> ResourceDpi(const char* resources) {
+    if (auto line = PlainDpiLine(resources)) return std::strtod(line->c_str(), nullptr);
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
     if (!database) return std::nullopt;
@@ -71,6 +99,8 @@ public:
         return {DisplayWidth(cx_.display, cx_.screen), DisplayHeight(cx_.display, cx_.screen)};
     }
     int ScreenDpi() override;
+    TRect WorkArea() override;
+    TSize BestCursorSize(TSize wanted) override;
     void Flush() override { XFlush(cx_.display); }
 
 private:
@@ -166,6 +196,30 @@ int X11Backend::ScreenDpi() {
     auto dpi = resources ? ResourceDpi(resources) : std::nullopt;
     if (!dpi || !(*dpi >= 1 && *dpi <= 10000)) return kDefaultDpi;
     return static_cast<int>(*dpi + 0.5);  // positive: rounds half up without libm
+}
+
+// _NET_WORKAREA holds x, y, width and height for every desktop; the current desktop's counts.
+TRect X11Backend::WorkArea() {
+    const TSize screen = ScreenSize();
+    const TRect whole{0, 0, screen.cx, screen.cy};
+    const Atom workArea = XInternAtom(cx_.display, "_NET_WORKAREA", True);
+    const Atom current = XInternAtom(cx_.display, "_NET_CURRENT_DESKTOP", True);
+    if (workArea == None) return whole;
+    const std::vector<long> areas = GetLongProperty(cx_, cx_.root, workArea, XA_CARDINAL);
+    const std::vector<long> desktop =
+        current == None ? std::vector<long>{} : GetLongProperty(cx_, cx_.root, current, XA_CARDINAL);
+    const std::size_t at = desktop.empty() ? 0 : std::size_t(desktop[0]) * 4;
+    if (at + 4 > areas.size() || areas[at + 2] <= 0 || areas[at + 3] <= 0) return whole;
+    TRect area;
+    if (!IntersectRect(area, Bounds(areas[at], areas[at + 1], areas[at + 2], areas[at + 3]), whole)) return whole;
+    return area;
+}
+
+TSize X11Backend::BestCursorSize(TSize wanted) {
+    unsigned width = 0, height = 0;
+    if (!XQueryBestCursor(cx_.display, cx_.root, unsigned(wanted.cx), unsigned(wanted.cy), &width, &height))
+        return wanted;
+    return {std::min<LONG>(wanted.cx, LONG(width)), std::min<LONG>(wanted.cy, LONG(height))};
 }
 
 bool X11Backend::Translate(XEvent& xevent, Event& event) {

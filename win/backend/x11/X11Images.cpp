@@ -331,13 +331,13 @@ Cursor CursorFor(X11Context& cx, const CursorImage& image) {
     return cursor;
 }
 
-std::vector<long> IconProperty(const IconImage& icon) {
+void AppendIconProperty(const IconImage& icon, std::vector<long>& data) {
     const std::size_t count = static_cast<std::size_t>(icon.width > 0 ? icon.width : 0) *
                               static_cast<std::size_t>(icon.height > 0 ? icon.height : 0);
-    if (count == 0 || icon.argb.size() < count) return {};
-    std::vector<long> data{icon.width, icon.height};
+    if (count == 0 || icon.argb.size() < count) return;
+    data.push_back(icon.width);
+    data.push_back(icon.height);
     data.insert(data.end(), icon.argb.begin(), icon.argb.begin() + static_cast<std::ptrdiff_t>(count));
-    return data;
 }
 
 }  // namespace win::backend::x11

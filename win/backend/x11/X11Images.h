@@ -34,7 +34,8 @@ private:
 // The cursor for the image, made once per image; None for an image that is not well formed.
 Cursor CursorFor(X11Context& cx, const CursorImage& image);
 
-// Width, height, then the ARGB pixels: the _NET_WM_ICON layout. Empty for an image that is not well formed.
-std::vector<long> IconProperty(const IconImage& icon);
+// Appends width, height, then the ARGB pixels, the _NET_WM_ICON layout of one size; nothing for an
+// image that is not well formed.
+void AppendIconProperty(const IconImage& icon, std::vector<long>& data);
 
 }  // namespace win::backend::x11

@@ -325,8 +325,13 @@ void X11Window::SetCursor(const CursorImage* cursor) {
         XDefineCursor(cx_.display, xid_, shape);
 }
 
-void X11Window::SetIcon(const IconImage& icon) {
-    auto data = IconProperty(icon);
+// Every size goes into the one property, one after the other, as window managers expect.
+void X11Window::SetIcon(std::span<const IconImage> sizes) {
+    std::size_t items = 0;
+    for (const IconImage& icon : sizes) items += 2 + icon.argb.size();
+    std::vector<long> data;
+    data.reserve(items);
+    for (const IconImage& icon : sizes) AppendIconProperty(icon, data);
     if (data.empty())
         XDeleteProperty(cx_.display, xid_, cx_[AtomId::NetWmIcon]);
     else

@@ -38,7 +38,7 @@ public:
     void Hide() override;
     void Present(const Surface& surface, std::span<const TRect> dirty) override;
     void SetCursor(const CursorImage* cursor) override;
-    void SetIcon(const IconImage& icon) override;
+    void SetIcon(std::span<const IconImage> sizes) override;
 
 private:
     void Create(const WindowParams& params);
