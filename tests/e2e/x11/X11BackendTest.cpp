@@ -181,7 +181,7 @@ TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
     EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), xid, "_NET_WM_WINDOW_TYPE", XA_ATOM)),
               std::vector<std::string>({"_NET_WM_WINDOW_TYPE_NORMAL"}));
     EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), xid, "WM_PROTOCOLS", XA_ATOM)),
-              std::vector<std::string>({"WM_DELETE_WINDOW", "_NET_WM_PING"}));
+              std::vector<std::string>({"WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING"}));
     EXPECT_EQ(LongProperty(Client(), xid, "_NET_WM_PID", XA_CARDINAL), std::vector<long>({getpid()}));
 }
 
