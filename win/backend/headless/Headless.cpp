@@ -164,7 +164,7 @@ void HeadlessBackend::ReleaseUnseen(int button) {
 
 void HeadlessBackend::PushKey(EventKind kind, std::uint32_t vk, std::uint32_t modifiers, bool alt) {
     HeadlessWindow* target = keyboard_ ? keyboard_ : TopWindow();
-    if (!target) return;
+    if (!target || keyboardElsewhere_) return;
     Event e;
     e.kind = kind;
     e.window = target;
@@ -190,7 +190,7 @@ void HeadlessBackend::Key(std::uint32_t vk, bool alt) {
 
 void HeadlessBackend::FocusKeyboard(NativeWindow* window) {
     auto* w = static_cast<HeadlessWindow*>(window);
-    if (w == keyboard_) return;
+    if (w == keyboard_ && keyboardElsewhere_ == !w) return;
     Event e;
     if (keyboard_) {
         e.kind = EventKind::FocusLost;
@@ -198,6 +198,7 @@ void HeadlessBackend::FocusKeyboard(NativeWindow* window) {
         events_.push_back(e);
     }
     keyboard_ = w;
+    keyboardElsewhere_ = !w;
     if (w) {
         e.kind = EventKind::FocusGained;
         e.window = w;
