@@ -252,11 +252,21 @@ bool TCustomForm::DialogKey(win::WORD key, TShiftState shift, bool repeat) {
     }
 }
 
-// Shows the focus rectangles, on the focused control or else on the first tab stop; true when they
-// were hidden until now.
+// Shows the focus rectangles; true when they were hidden until now. What the pointer selected while
+// they were hidden was never seen: they show on the tab stop under the pointer, else on the first.
+// The pointer is asked where it is now: a key may come before the idle processing has seen it move.
 bool TCustomForm::ShowFocusCues() {
-    Selection();
-    if (FocusCuesShown()) return false;
+    if (FocusCuesShown()) {
+        Selection();
+        return false;
+    }
+    const auto& stops = TabStops();
+    win::TPoint pointer;
+    win::GetCursorPos(pointer);
+    TControl* under = FindDragTarget(pointer, false);
+    const auto found = std::find(stops.begin(), stops.end(), under);
+    if (found != stops.end()) (*found)->SetFocus();
+    else if (!stops.empty()) stops.front()->SetFocus();
     Perform(win::WM_CHANGEUISTATE, win::MAKEWPARAM(win::UIS_CLEAR, win::UISF_HIDEFOCUS), 0);
     return true;
 }

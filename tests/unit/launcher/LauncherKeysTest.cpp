@@ -166,6 +166,7 @@ const KeyCase kKeyCases[] = {
      {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus, kFocus}, 2, 2, true, {}, false},
     // The pointer and the keyboard share the lit entry.
     {"PointerSelectsUnseen", {kFocus, On(3)}, 3, 3, false, {}, false},
+    {"FirstKeyForgetsWhereThePointerWas", {kFocus, On(2), kRestStep, K(win::VK_DOWN)}, 1, 1, true, {}, false},
     {"KeyShowsTheEntryUnderThePointer", {kFocus, On(3), K(win::VK_DOWN)}, 3, 3, true, {}, false},
     {"KeyMovesAwayFromTheRestingPointer", {kFocus, On(3), K(win::VK_DOWN), K(win::VK_DOWN)}, 4, 4, true, {}, false},
     {"EnterActsOnTheEntryUnderThePointer", {kFocus, On(2), K(win::VK_RETURN)}, 2, 2, true, {2}, false},
@@ -302,6 +303,20 @@ TEST_F(LauncherKeysTest, AKeyRepaintsOnlyTheTwoEntriesBands) {
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(window->presented.empty(), c.bands.empty());
     }
+}
+
+// A key that comes on the heels of the pointer leaving an entry, before any idle processing, shows
+// the selection where the pointer is now.
+TEST_F(LauncherKeysTest, AKeyRightAfterThePointerLeftShowsTheFirstEntry) {
+    Run(kFocus);
+    Run(On(2));
+    win::TRect c = window->ClientOnScreen();
+    headless->MovePointer(c.Left + kRest.X, c.Top + kRest.Y);
+    headless->Key(win::VK_DOWN);
+    Pump();
+    EXPECT_TRUE(form->HotSpot1->Focused());
+    EXPECT_EQ(ShownLit(), 1);
+    EXPECT_EQ(ShownFocus(), 1);
 }
 
 // Alt+F4 stays the window's close key, with or without the focus shown.
