@@ -98,12 +98,7 @@ protected:
         return s;
     }
     std::string LogLine(const char* folder) const { return std::string(folder) + "||" + medium_.Path(); }
-    // Waits for count log lines, then a little longer so that stray extra lines would show too.
-    std::vector<std::string> AwaitLog(std::size_t count) {
-        WaitUntil([&] { return medium_.LogLines().size() >= count; });
-        std::this_thread::sleep_for(500ms);
-        return medium_.LogLines();
-    }
+    std::vector<std::string> AwaitLog(std::size_t count) const { return medium_.AwaitLogLines(count); }
 
     XServer server_;
     Medium medium_;
