@@ -187,17 +187,22 @@ enum class KeyAction { None, Next, Previous, First, Last, ClickSelected, ClickEn
 struct KeyRule {
     win::UINT key;
     KeyAction action;
+    KeyAction withShift;
 };
 
 constexpr KeyRule kKeyRules[] = {
-    {win::VK_TAB, KeyAction::Next},          // Shift+Tab: Previous
-    {win::VK_DOWN, KeyAction::Next},         {win::VK_UP, KeyAction::Previous},
-    {win::VK_HOME, KeyAction::First},        {win::VK_END, KeyAction::Last},
-    {win::VK_RETURN, KeyAction::ClickSelected}, {win::VK_SPACE, KeyAction::PressSelected},
-    {win::VK_ESCAPE, KeyAction::Cancel},
+    {win::VK_TAB, KeyAction::Next, KeyAction::Previous},
+    {win::VK_DOWN, KeyAction::Next, KeyAction::Next},
+    {win::VK_UP, KeyAction::Previous, KeyAction::Previous},
+    {win::VK_HOME, KeyAction::First, KeyAction::First},
+    {win::VK_END, KeyAction::Last, KeyAction::Last},
+    {win::VK_RETURN, KeyAction::ClickSelected, KeyAction::ClickSelected},
+    {win::VK_SPACE, KeyAction::PressSelected, KeyAction::PressSelected},
+    {win::VK_ESCAPE, KeyAction::Cancel, KeyAction::Cancel},
 };
 
-// The digits 1 to 9, of the main row or the keypad, name the tab stops in their order.
+// The digits 1 to 9, of the main row or the keypad, name the tab stops in their order, as a dialog's
+// mnemonics name its controls (the entries take no characters of their own).
 int EntryNumber(win::WORD key) {
     if (key >= '1' && key <= '9') return key - '0';
     if (key >= win::VK_NUMPAD0 + 1 && key <= win::VK_NUMPAD0 + 9) return key - int(win::VK_NUMPAD0);
@@ -207,9 +212,7 @@ int EntryNumber(win::WORD key) {
 KeyAction ActionOf(win::WORD key, TShiftState shift) {
     if (EntryNumber(key) > 0) return KeyAction::ClickEntry;
     for (const KeyRule& rule : kKeyRules)
-        if (rule.key == key)
-            return rule.action == KeyAction::Next && key == win::VK_TAB && (shift & ssShift) ? KeyAction::Previous
-                                                                                            : rule.action;
+        if (rule.key == key) return (shift & ssShift) ? rule.withShift : rule.action;
     return KeyAction::None;
 }
 
@@ -234,22 +237,26 @@ bool TCustomForm::DialogKey(win::WORD key, TShiftState shift, bool repeat) {
     if (actsOnce && repeat) return true;
     const bool firstUse = ShowFocusCues();
     switch (action) {
-        case KeyAction::Next: if (!firstUse) FocusStep(1); return true;
-        case KeyAction::Previous: if (!firstUse) FocusStep(-1); return true;
+        case KeyAction::Next:
+            if (!firstUse) FocusStep(1);
+            return true;
+        case KeyAction::Previous:
+            if (!firstUse) FocusStep(-1);
+            return true;
         case KeyAction::First: FocusAt(0); return true;
         case KeyAction::Last: FocusAt(TabStops().size() - 1); return true;
-        case KeyAction::ClickEntry: {
-            const std::size_t index = std::size_t(EntryNumber(key) - 1);
-            if (index >= TabStops().size()) return true;
-            FocusAt(index);
-            TabStops()[index]->Perform(win::BM_CLICK, 0, 0);
-            return true;
-        }
+        case KeyAction::ClickEntry: ClickTabStop(std::size_t(EntryNumber(key) - 1)); return true;
         case KeyAction::ClickSelected:
             if (TWinControl* selected = Selection()) selected->Perform(win::BM_CLICK, 0, 0);
             return true;
         default: return false;  // PressSelected: the control's own key
     }
+}
+
+void TCustomForm::ClickTabStop(std::size_t index) {
+    if (index >= TabStops().size()) return;
+    FocusAt(index);
+    TabStops()[index]->Perform(win::BM_CLICK, 0, 0);
 }
 
 // Shows the focus rectangles; true when they were hidden until now. What the pointer selected while

@@ -90,6 +90,7 @@ private:
     void CollectTabStops(TWinControl* parent);
     void FocusStep(int step);
     void FocusAt(std::size_t index);
+    void ClickTabStop(std::size_t index);
 
     TWinControl* activeControl_ = nullptr;
     std::vector<TWinControl*> tabStops_;  // kept, so that a key allocates nothing once it was used

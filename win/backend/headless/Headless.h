@@ -63,8 +63,8 @@ public:
     void Release(int button);
     // Keys go to the window with the keyboard focus, else to the top window (as they go to the window
     // under the pointer without a window manager); nowhere while the keyboard was given to another
-    // client. modifiers: MK_SHIFT,
-    // MK_CONTROL. A KeyDown while the key is down is an auto-repeat, as a held key sends.
+    // client. modifiers: MK_SHIFT, MK_CONTROL. A KeyDown while the key is down is an auto-repeat, as
+    // a held key sends.
     void KeyDown(std::uint32_t vk, std::uint32_t modifiers = 0, bool alt = false);
     void KeyUp(std::uint32_t vk, std::uint32_t modifiers = 0, bool alt = false);
     void Key(std::uint32_t vk, bool alt = false);  // pressed and released

@@ -62,8 +62,8 @@ class X11Backend final : public Backend {
 public:
     explicit X11Backend(const std::string& displayName) {
         OpenContext(cx_, displayName);
-        // A held key then repeats as presses alone; where the server cannot, OnKeyRelease drops
-        // the release that comes between two repeats.
+        // A held key then repeats as presses alone; where the server cannot, OnKey drops the
+        // release that comes between two repeats.
         Bool detectable = False;
         XkbSetDetectableAutoRepeat(cx_.display, True, &detectable);
     }
