@@ -443,10 +443,15 @@ TEST_F(X11BackendTest, AHeldKeyRepeatsAsPresses) {
     EXPECT_EQ(rest->key, win::VK_RETURN);
 }
 
-// Focus changes arrive as the keyboard gained and lost; a WM_TAKE_FOCUS offer is taken.
+// The window asks for the keyboard (input hint, WM_TAKE_FOCUS); focus changes arrive as the keyboard
+// gained and lost; a WM_TAKE_FOCUS offer is taken.
 TEST_F(X11BackendTest, FocusIsReportedAndTakenWhenOffered) {
     auto window = Shown(Params("Focus"));
     const Window xid = FindWindowByName(Client(), "Focus");
+    XWMHints* hints = XGetWMHints(Client(), xid);
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE((hints->flags & InputHint) && hints->input);
+    XFree(hints);
     XSetInputFocus(Client(), xid, RevertToPointerRoot, CurrentTime);
     XSync(Client(), False);
     auto gained = Await(EventKind::FocusGained);
