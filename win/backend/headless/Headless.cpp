@@ -66,6 +66,8 @@ void HeadlessBackend::Forget(HeadlessWindow* w) {
     if (pointerIn_ == w) pointerIn_ = nullptr;
     if (grab_ == w) grab_ = nullptr;
     if (keyboard_ == w) keyboard_ = nullptr;
+    // As the X server's events for a destroyed window find no window, nothing reports on this one.
+    events_.erase_if([w](const Event& e) { return e.window == w; });
 }
 
 bool HeadlessBackend::PollEvent(Event& event) {
