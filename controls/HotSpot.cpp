@@ -71,10 +71,11 @@ void THotSpot::Notification(TComponent* component, TOperation operation) {
 
 // ----- messages: hover, text, font, size -----
 
-// The pointer and the keyboard share the lit entry: the entry the pointer comes onto takes the focus.
+// The pointer and the keyboard share the lit entry: in a window that has the keyboard, the entry the
+// pointer comes onto takes the focus.
 void THotSpot::CMMouseEnter(TMessage& m) {
     TCustomControl::CMMouseEnter(m);
-    if (CanFocus()) SetFocus();
+    if (WindowHasFocus() && CanFocus()) SetFocus();
     FHot = true;
     InvalidateGlyphAndText();
 }
@@ -105,18 +106,35 @@ void THotSpot::WMSize(TMessage& m) {
 // An entry without a caption shows nothing to select.
 bool THotSpot::CanFocus() { return !Caption().empty() && TCustomControl::CanFocus(); }
 
-bool THotSpot::Lit() const { return FocusCuesShown() ? Focused() : FHot; }
+// Once the focus shows, the focused entry is the lit one; while the window lacks the keyboard the
+// pointer lights entries as before.
+bool THotSpot::Lit() const {
+    if (!FocusCuesShown()) return FHot;
+    return Focused() || (FHot && !WindowHasFocus());
+}
 
 void THotSpot::WMSetFocus(TMessage& m) {
     TCustomControl::WMSetFocus(m);
-    if (FocusCuesShown()) InvalidateGlyphAndText();
+    if (!FocusCuesShown()) return;
+    InvalidateGlyphAndText();
+    if (!InSameWindow(reinterpret_cast<win::HWND>(m.WParam))) InvalidateHotSibling();
 }
 
 // Losing the focus ends a press by Space without a click: its release goes elsewhere.
 void THotSpot::WMKillFocus(TMessage& m) {
     TCustomControl::WMKillFocus(m);
-    if (FKeyPressed) return EndKeyPress();
-    if (FocusCuesShown()) InvalidateGlyphAndText();
+    if (FKeyPressed) EndKeyPress();
+    if (!FocusCuesShown()) return;
+    InvalidateGlyphAndText();
+    if (!InSameWindow(reinterpret_cast<win::HWND>(m.WParam))) InvalidateHotSibling();
+}
+
+// The keyboard came to the window or left it: the entry under the pointer changes its look with it.
+void THotSpot::InvalidateHotSibling() {
+    if (!Parent()) return;
+    for (int i = 0; i < Parent()->ControlCount(); ++i)
+        if (auto* spot = dynamic_cast<THotSpot*>(Parent()->Controls(i)); spot && spot != this && spot->FHot)
+            spot->InvalidateGlyphAndText();
 }
 
 void THotSpot::WMUpdateUIState(TMessage& m) {

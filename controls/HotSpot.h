@@ -32,7 +32,8 @@ public:
     bool Tracking() const { return FTracking; }
     bool Pressed() const { return FPressed; }
     bool KeyPressed() const { return FKeyPressed; }
-    // Drawn as hot: under the pointer, or, once the focus shows, focused.
+    // Drawn as hot: under the pointer; once the focus shows, focused (or under the pointer while the
+    // window lacks the keyboard).
     bool Lit() const;
     // Where the focus rectangle goes: round the caption, inside the glyph-and-text band.
     win::TRect FocusRect() const;
@@ -71,6 +72,7 @@ private:
     void PaintCaption();
     bool PressedLook() const { return FPressed || FKeyPressed; }
     void EndKeyPress();
+    void InvalidateHotSibling();
 
     vcl::TImageList* FImageList = nullptr;
     int FImageIndex = 0;

@@ -273,6 +273,10 @@ public:
     virtual bool CanFocus();
     bool Focused() const;
     void SetFocus();
+    // The focus is on this control's top-level window or one of its controls: the window has the keyboard.
+    bool WindowHasFocus() const { return InSameWindow(win::GetFocus()); }
+    // The window lies in this control's top-level window (is it, or one of its controls' windows).
+    bool InSameWindow(win::HWND other) const;
     // The tree's UI state: focus rectangles stay hidden until the keyboard is first used in it.
     bool FocusCuesShown() const { return !(uiState_ & win::UISF_HIDEFOCUS); }
 

@@ -299,6 +299,10 @@ bool TWinControl::Focused() const { return handle_ && win::GetFocus() == handle_
 
 void TWinControl::SetFocus() { win::SetFocus(Handle()); }
 
+bool TWinControl::InSameWindow(win::HWND other) const {
+    return handle_ && other && win::GetAncestorRoot(other) == win::GetAncestorRoot(handle_);
+}
+
 void TWinControl::WMKeyDown(TMessage& m) {
     if (TopLevel()->Perform(CM_DIALOGKEY, m.WParam, m.LParam)) return;
     auto key = win::WORD(m.WParam);

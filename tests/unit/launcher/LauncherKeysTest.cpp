@@ -164,6 +164,12 @@ const KeyCase kKeyCases[] = {
      0, 0, true, {}, false},
     {"SelectionComesBackWithTheKeyboard",
      {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus, kFocus}, 2, 2, true, {}, false},
+    // Without the keyboard the window shows no selection, and the pointer lights entries as before.
+    {"HoverWithoutTheKeyboard", {kFocus, K(win::VK_DOWN), kUnfocus, On(3)}, 3, 0, true, {}, false},
+    {"HoverWithoutTheKeyboardEnds", {kFocus, K(win::VK_DOWN), kUnfocus, On(3), kRestStep}, 0, 0, true, {}, false},
+    {"KeyboardBackUnderARestingPointer", {kFocus, K(win::VK_DOWN), kUnfocus, On(3), kFocus}, 1, 1, true, {}, false},
+    {"KeyboardGoneLightsTheEntryUnderThePointer",
+     {kFocus, On(3), K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus}, 3, 0, true, {}, false},
     // The pointer and the keyboard share the lit entry.
     {"PointerSelectsUnseen", {kFocus, On(3)}, 3, 3, false, {}, false},
     {"FirstKeyForgetsWhereThePointerWas", {kFocus, On(2), kRestStep, K(win::VK_DOWN)}, 1, 1, true, {}, false},
