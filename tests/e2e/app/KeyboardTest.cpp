@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "AppHarness.h"
 
