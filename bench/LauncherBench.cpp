@@ -298,6 +298,55 @@ void BM_PressRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_PressRelease)->Unit(benchmark::kMicrosecond);
 
+// The keyboard moving the selection down the menu, one key press and release per step, after a
+// first key that shows the focus (and builds what is built lazily). The allocations of the second
+// key alone, and per key: heap allocations, pixels written, the area presented and the part of it
+// outside the bands of the entry left and the entry selected.
+void BM_KeyNavigation(benchmark::State& state) {
+    Launcher l;
+    l.Headless().FocusKeyboard(l.window);
+    l.Pump();
+    auto key = [&l](win::UINT vk) {
+        l.Headless().Key(vk);
+        l.Pump();
+    };
+    key(win::VK_DOWN);  // the first key shows the selection on entry 1
+    l.window->presented.reserve(64);  // the backend's record of presented rectangles: not ours to count
+    const Cost beforeSecond = Now();
+    key(win::VK_DOWN);
+    state.counters["allocs_second_key"] = double(Since(beforeSecond).allocations);
+    TraceOne("key down", [&] { key(win::VK_DOWN); });
+    controls::THotSpot* entries[] = {l.form->HotSpot1, l.form->HotSpot2, l.form->HotSpot3, l.form->HotSpot4,
+                                     l.form->HotSpot5};
+    auto focusedIndex = [&] {
+        for (int i = 0; i < 5; ++i)
+            if (entries[i]->Focused()) return i;
+        return 0;
+    };
+    l.window->presented.clear();
+    long presented = 0, outside = 0;
+    Cost start = Now();
+    for (auto _ : state) {
+        const int from = focusedIndex();
+        key(win::VK_DOWN);
+        const int to = focusedIndex();
+        presented += l.PresentedArea();
+        for (const win::TRect& r : l.window->presented) {
+            win::Region part(r);
+            part.Subtract(Launcher::Band(entries[from]));
+            part.Subtract(Launcher::Band(entries[to]));
+            for (const win::TRect& rest : part.Rects()) outside += Area(rest);
+        }
+        l.window->presented.clear();
+    }
+    Cost c = Since(start);
+    PerOperation(state, "allocs_per_key", double(c.allocations));
+    PerOperation(state, "pixels_per_key", double(c.pixels));
+    PerOperation(state, "presented_area_per_key", double(presented));
+    PerOperation(state, "presented_outside_bands", double(outside));
+}
+BENCHMARK(BM_KeyNavigation)->Unit(benchmark::kMicrosecond);
+
 // One caption measured as the entry measures it: DrawText with DT_CALCRECT | DT_SINGLELINE on a DC
 // with the window's font.
 void BM_MeasureCaption(benchmark::State& state) {

@@ -18,6 +18,7 @@ THotSpot::THotSpot(TComponent* owner) : TCustomControl(owner) {
     SetWidth(kDefaultWidth);
     SetHeight(kDefaultHeight);
     SetParentFont(true);
+    SetTabStop(true);
     controlStyle_ |= csSetCaption;
     FTextRect = {0, 0, 0, 0};
     FHighlightColor = clYellow;
@@ -70,8 +71,11 @@ void THotSpot::Notification(TComponent* component, TOperation operation) {
 
 // ----- messages: hover, text, font, size -----
 
+// The pointer and the keyboard share the lit entry: in a window that has the keyboard, the entry the
+// pointer comes onto takes the focus.
 void THotSpot::CMMouseEnter(TMessage& m) {
     TCustomControl::CMMouseEnter(m);
+    if (WindowHasFocus() && CanFocus()) SetFocus();
     FHot = true;
     InvalidateGlyphAndText();
 }
@@ -95,6 +99,79 @@ void THotSpot::CMFontChanged(TMessage& m) {
 void THotSpot::WMSize(TMessage& m) {
     TCustomControl::WMSize(m);
     Relayout();
+}
+
+// ----- the focus and the keyboard -----
+
+// An entry without a caption shows nothing to select.
+bool THotSpot::CanFocus() { return !Caption().empty() && TCustomControl::CanFocus(); }
+
+// Once the focus shows, the focused entry is the lit one; while the window lacks the keyboard the
+// pointer lights entries as before.
+bool THotSpot::Lit() const {
+    if (!FocusCuesShown()) return FHot;
+    return Focused() || (FHot && !WindowHasFocus());
+}
+
+void THotSpot::WMSetFocus(TMessage& m) {
+    TCustomControl::WMSetFocus(m);
+    if (!FocusCuesShown()) return;
+    InvalidateGlyphAndText();
+    if (!InSameWindow(reinterpret_cast<win::HWND>(m.WParam))) InvalidateHotSibling();
+}
+
+// Losing the focus ends a press by Space without a click: its release goes elsewhere.
+void THotSpot::WMKillFocus(TMessage& m) {
+    TCustomControl::WMKillFocus(m);
+    if (FKeyPressed) EndKeyPress();
+    if (!FocusCuesShown()) return;
+    InvalidateGlyphAndText();
+    if (!InSameWindow(reinterpret_cast<win::HWND>(m.WParam))) InvalidateHotSibling();
+}
+
+// The keyboard came to the window or left it: the entry under the pointer changes its look with it.
+void THotSpot::InvalidateHotSibling() {
+    if (!Parent()) return;
+    for (int i = 0; i < Parent()->ControlCount(); ++i)
+        if (auto* spot = dynamic_cast<THotSpot*>(Parent()->Controls(i)); spot && spot != this && spot->FHot)
+            spot->InvalidateGlyphAndText();
+}
+
+void THotSpot::WMUpdateUIState(TMessage& m) {
+    TCustomControl::WMUpdateUIState(m);
+    if (FHot || Focused()) InvalidateGlyphAndText();
+}
+
+void THotSpot::BMClick(TMessage& m) {
+    TCustomControl::BMClick(m);
+    Click();
+}
+
+// The key machine, beside the press machine:
+//   idle         Space down             -> key pressed   relayout
+//   key pressed  Space down (a repeat)  -> key pressed   none
+//   key pressed  Space up               -> idle          OnClick, then relayout
+//   key pressed  focus lost             -> idle          relayout, no OnClick
+void THotSpot::KeyDown(win::WORD& key, TShiftState shift) {
+    TCustomControl::KeyDown(key, shift);
+    if (key != win::VK_SPACE || FKeyPressed) return;
+    FKeyPressed = true;
+    RelayoutBand();
+}
+
+// As at a left release, OnClick runs while the entry still looks pressed; one that raises still
+// ends the press, and one that destroys the entry leaves it alone.
+void THotSpot::KeyUp(win::WORD& key, TShiftState shift) {
+    TCustomControl::KeyUp(key, shift);
+    if (key != win::VK_SPACE || !FKeyPressed) return;
+    std::exception_ptr failure;
+    if (ClickCatching(failure)) EndKeyPress();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void THotSpot::EndKeyPress() {
+    FKeyPressed = false;
+    RelayoutBand();
 }
 
 // ----- the press machine (relayout: RelayoutBand) -----
@@ -179,9 +256,9 @@ void THotSpot::InvalidateGlyphAndText() {
 void THotSpot::PaintGlyph() {
     if (!FImageList) return;
     int y = (Height() - FImageList->Height()) / 2;
-    if (!FHot)
+    if (!Lit())
         FImageList->Draw(Canvas(), 0, y, FImageIndex);
-    else if (!FPressed)
+    else if (!PressedLook())
         FImageList->Draw(Canvas(), 0, y, FImageIndex + 1);
     else
         FImageList->Draw(Canvas(), Nudge(), y + Nudge(), FImageIndex + 1);
@@ -195,10 +272,10 @@ void THotSpot::PaintCaption() {
     win::InflateRect(r, 2 * nudge, 2 * nudge);
     win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
     win::TPoint p{FTextRect.Left, FTextRect.Top};
-    if (FPressed) p = {p.X + nudge, p.Y + nudge};
+    if (PressedLook()) p = {p.X + nudge, p.Y + nudge};
     Canvas().SetFont(Font());
     Canvas().Brush().SetStyle(bsClear);
-    if (FHot) {
+    if (Lit()) {
         Canvas().Font().SetColor(FHighlightColor);
         Canvas().TextOut(p.X - nudge, p.Y - nudge, Caption());
         Canvas().TextOut(p.X + nudge, p.Y + nudge, Caption());
@@ -212,6 +289,13 @@ void THotSpot::Paint() {
     PaintGlyph();
     if (win::IsRectEmpty(FTextRect)) return;
     PaintCaption();
+    if (Focused() && FocusCuesShown()) win::DrawFocusRect(Canvas().Handle(), FocusRect());
+}
+
+// From two pixels left of the caption's cell, clear of its halo, to the text rectangle's right edge,
+// over the cell's rows: the band that every change of the look repaints holds it whole.
+win::TRect THotSpot::FocusRect() const {
+    return {FTextRect.Left - 2, FTextRect.Top, FTextRect.Right, FTextRect.Bottom - 2};
 }
 
 }  // namespace controls

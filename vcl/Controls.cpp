@@ -99,6 +99,7 @@ void TControl::Dispatch(TMessage& m) {
         case CM_PARENTCOLORCHANGED: return CMParentColorChanged(m);
         case CM_ENABLEDCHANGED: return CMEnabledChanged(m);
         case CM_VISIBLECHANGED: return CMVisibleChanged(m);
+        case win::BM_CLICK: return BMClick(m);
         default:
             if (win::IsMouseMessage(m.Msg)) return RouteMouseMessage(m);
             return DefaultHandler(m);
@@ -159,7 +160,6 @@ void TControl::MouseUpRule(TMessage& m, TMouseButton button) {
     if (clickFailure) std::rethrow_exception(clickFailure);
 }
 
-// Runs Click, keeping what it raises; false when OnClick destroyed the control.
 bool TControl::ClickCatching(std::exception_ptr& failure) {
     std::weak_ptr<bool> alive = aliveToken_;
     try {

@@ -25,6 +25,11 @@ constexpr win::UINT CM_TEXTCHANGED = CM_BASE + 18;
 constexpr win::UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr win::UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr win::UINT CM_VISIBLECHANGED = CM_BASE + 22;
+// To the top-level control of a tree: a key the focused control was given (wParam the key, lParam
+// the key message's), for the dialog's own keys; the result is 1 when the dialog used it.
+constexpr win::UINT CM_DIALOGKEY = CM_BASE + 50;
+// To the top-level control: the control in lParam received the focus.
+constexpr win::UINT CM_FOCUSCHANGED = CM_BASE + 51;
 static_assert(CM_FONTCHANGED == 0xB00E && CM_TEXTCHANGED == 0xB012 && CM_MOUSEENTER == 0xB013 &&
               CM_MOUSELEAVE == 0xB014);
 
@@ -170,6 +175,7 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
     virtual void DefaultHandler(TMessage& m) { (void)m; }
+    virtual void BMClick(TMessage& m) { DefaultHandler(m); }  // the keyboard's click; buttons answer it
     virtual void WMCancelMode(TMessage& m);
     virtual void WMCaptureChanged(TMessage& m);
     virtual void CMMouseEnter(TMessage& m);
@@ -183,6 +189,8 @@ protected:
     virtual void CMVisibleChanged(TMessage& m);
 
     void InvalidateControl(bool isVisible, bool isOpaque);
+    // Runs Click, keeping what it raises in failure; false when OnClick destroyed the control.
+    bool ClickCatching(std::exception_ptr& failure);
 
     unsigned controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     unsigned controlState_ = 0;
@@ -192,7 +200,6 @@ private:
     void FontChanged(TObject*);
     void MouseDownRule(TMessage& m, TMouseButton button, bool dbl);
     void MouseUpRule(TMessage& m, TMouseButton button);
-    bool ClickCatching(std::exception_ptr& failure);
     void RouteMouseMove(TMessage& m);
 
     TWinControl* parent_ = nullptr;
@@ -259,6 +266,22 @@ public:
     // The visible graphic control at a client point, top-most first; nullptr when none.
     TControl* ControlAtPos(win::TPoint p, bool allowDisabled);
     TBrush& Brush() { return brush_; }
+    // The control at the top of this one's tree: the form.
+    TWinControl* TopLevel();
+
+    // The keyboard focus. A control can take it while it and every control above it are visible and
+    // enabled; the dialog's keys move it over the tab stops.
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool v) { tabStop_ = v; }
+    virtual bool CanFocus();
+    bool Focused() const;
+    void SetFocus();
+    // The focus is on this control's top-level window or one of its controls: the window has the keyboard.
+    bool WindowHasFocus() const { return InSameWindow(win::GetFocus()); }
+    // The window lies in this control's top-level window (is it, or one of its controls' windows).
+    bool InSameWindow(win::HWND other) const;
+    // The tree's UI state: focus rectangles stay hidden until the keyboard is first used in it.
+    bool FocusCuesShown() const { return !(uiState_ & win::UISF_HIDEFOCUS); }
 
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
     void Dispatch(TMessage& m) override;
@@ -277,6 +300,15 @@ protected:
     virtual void WMSize(TMessage& m);
     virtual void WMSetCursor(TMessage& m);
     virtual void WMDestroy(TMessage& m);
+    // Keys: the dialog's keys first (CM_DIALOGKEY to the top-level control), then KeyDown; KeyUp.
+    virtual void WMKeyDown(TMessage& m);
+    virtual void WMKeyUp(TMessage& m);
+    virtual void WMSetFocus(TMessage& m);
+    virtual void WMKillFocus(TMessage& m) { DefaultHandler(m); }
+    virtual void WMChangeUIState(TMessage& m);
+    virtual void WMUpdateUIState(TMessage& m);
+    virtual void KeyDown(win::WORD& key, TShiftState shift) { (void)key, (void)shift; }
+    virtual void KeyUp(win::WORD& key, TShiftState shift) { (void)key, (void)shift; }
     void CMColorChanged(TMessage& m) override;
     void CMFontChanged(TMessage& m) override;
     void CMVisibleChanged(TMessage& m) override;
@@ -290,7 +322,14 @@ private:
     win::HWND handle_ = nullptr;
     std::vector<TControl*> controls_;  // graphic and windowed children, in insertion order
     TBrush brush_;
+    bool tabStop_ = false;
+    win::WORD uiState_ = win::UISF_HIDEFOCUS;
 };
+
+// The shift state of the key message being handled.
+TShiftState KeyboardShift();
+// A key message that repeats a key already down (auto-repeat).
+inline bool IsKeyRepeat(win::LPARAM keyData) { return (win::HIWORD(keyData) & win::KF_REPEAT) != 0; }
 
 // A canvas over a control's window, asked for outside painting; given back after each message.
 class TControlCanvas : public TCanvas {

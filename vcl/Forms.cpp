@@ -206,8 +206,173 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
 }
 
 void TCustomForm::Dispatch(TMessage& m) {
-    if (m.Msg == win::WM_CLOSE) return WMClose(m);
-    TWinControl::Dispatch(m);
+    switch (m.Msg) {
+        case win::WM_CLOSE: return WMClose(m);
+        case CM_DIALOGKEY: return CMDialogKey(m);
+        case CM_FOCUSCHANGED: activeControl_ = reinterpret_cast<TWinControl*>(m.LParam); return;
+        default: return TWinControl::Dispatch(m);
+    }
+}
+
+// ----- the dialog's keys -----
+
+namespace {
+
+// What a dialog key does: the table the form's key step follows.
+enum class KeyAction { None, Next, Previous, First, Last, ClickSelected, ClickEntry, PressSelected, Cancel };
+
+struct KeyRule {
+    win::UINT key;
+    KeyAction action;
+    KeyAction withShift;
+};
+
+constexpr KeyRule kKeyRules[] = {
+    {win::VK_TAB, KeyAction::Next, KeyAction::Previous},
+    {win::VK_DOWN, KeyAction::Next, KeyAction::Next},
+    {win::VK_UP, KeyAction::Previous, KeyAction::Previous},
+    {win::VK_HOME, KeyAction::First, KeyAction::First},
+    {win::VK_END, KeyAction::Last, KeyAction::Last},
+    {win::VK_RETURN, KeyAction::ClickSelected, KeyAction::ClickSelected},
+    {win::VK_SPACE, KeyAction::PressSelected, KeyAction::PressSelected},
+    {win::VK_ESCAPE, KeyAction::Cancel, KeyAction::Cancel},
+};
+
+// The digits 1 to 9, of the main row or the keypad, name the tab stops in their order, as a dialog's
+// mnemonics name its controls (the entries take no characters of their own).
+int EntryNumber(win::WORD key) {
+    if (key >= '1' && key <= '9') return key - '0';
+    if (key >= win::VK_NUMPAD0 + 1 && key <= win::VK_NUMPAD0 + 9) return key - int(win::VK_NUMPAD0);
+    return 0;
+}
+
+KeyAction ActionOf(win::WORD key, TShiftState shift) {
+    if (EntryNumber(key) > 0) return KeyAction::ClickEntry;
+    for (const KeyRule& rule : kKeyRules)
+        if (rule.key == key) return (shift & ssShift) ? rule.withShift : rule.action;
+    return KeyAction::None;
+}
+
+}  // namespace
+
+void TCustomForm::CMDialogKey(TMessage& m) {
+    m.Result = DialogKey(win::WORD(m.WParam), KeyboardShift(), IsKeyRepeat(m.LParam)) ? 1 : 0;
+}
+
+// The keyboard's first use shows where the focus is: a key that moves it only shows it then. Keys that
+// act do so once per press, not again for each auto-repeat. Space is the focused control's own key:
+// the form only shows the focus for it.
+bool TCustomForm::DialogKey(win::WORD key, TShiftState shift, bool repeat) {
+    const KeyAction action = ActionOf(key, shift);
+    if (action == KeyAction::None) return false;
+    if (action == KeyAction::Cancel) {
+        if (borderStyle_ != bsDialog) return false;
+        if (!repeat) Close();
+        return true;
+    }
+    const bool actsOnce = action == KeyAction::ClickSelected || action == KeyAction::ClickEntry;
+    if (actsOnce && repeat) return true;
+    const bool firstUse = ShowFocusCues();
+    switch (action) {
+        case KeyAction::Next:
+            if (!firstUse) FocusStep(1);
+            return true;
+        case KeyAction::Previous:
+            if (!firstUse) FocusStep(-1);
+            return true;
+        case KeyAction::First: FocusAt(0); return true;
+        case KeyAction::Last: FocusAt(TabStops().size() - 1); return true;
+        case KeyAction::ClickEntry: ClickTabStop(std::size_t(EntryNumber(key) - 1)); return true;
+        case KeyAction::ClickSelected:
+            if (TWinControl* selected = Selection()) selected->Perform(win::BM_CLICK, 0, 0);
+            return true;
+        default: return false;  // PressSelected: the control's own key
+    }
+}
+
+void TCustomForm::ClickTabStop(std::size_t index) {
+    if (index >= TabStops().size()) return;
+    FocusAt(index);
+    TabStops()[index]->Perform(win::BM_CLICK, 0, 0);
+}
+
+// Shows the focus rectangles; true when they were hidden until now. What the pointer selected while
+// they were hidden was never seen: they show on the tab stop under the pointer, else on the first.
+// The pointer is asked where it is now: a key may come before the idle processing has seen it move.
+bool TCustomForm::ShowFocusCues() {
+    if (FocusCuesShown()) {
+        Selection();
+        return false;
+    }
+    const auto& stops = TabStops();
+    win::TPoint pointer;
+    win::GetCursorPos(pointer);
+    TControl* under = FindDragTarget(pointer, false);
+    const auto found = std::find(stops.begin(), stops.end(), under);
+    if (found != stops.end()) (*found)->SetFocus();
+    else if (!stops.empty()) stops.front()->SetFocus();
+    Perform(win::WM_CHANGEUISTATE, win::MAKEWPARAM(win::UIS_CLEAR, win::UISF_HIDEFOCUS), 0);
+    return true;
+}
+
+// The focused tab stop; when none has the focus, the first one takes it.
+TWinControl* TCustomForm::Selection() {
+    const auto& stops = TabStops();
+    for (TWinControl* c : stops)
+        if (c->Focused()) return c;
+    if (stops.empty()) return nullptr;
+    stops.front()->SetFocus();
+    return stops.front();
+}
+
+void TCustomForm::FocusStep(int step) {
+    const auto& stops = TabStops();
+    if (stops.empty()) return;
+    const auto found = std::find_if(stops.begin(), stops.end(), [](TWinControl* c) { return c->Focused(); });
+    const auto count = std::ptrdiff_t(stops.size());
+    std::ptrdiff_t at = found == stops.end() ? (step > 0 ? -1 : 0) : found - stops.begin();
+    FocusAt(std::size_t(((at + step) % count + count) % count));
+}
+
+void TCustomForm::FocusAt(std::size_t index) {
+    if (index < TabStops().size()) TabStops()[index]->SetFocus();
+}
+
+const std::vector<TWinControl*>& TCustomForm::TabStops() {
+    tabStops_.clear();
+    CollectTabStops(this);
+    // An insertion sort: stable, and it needs no buffer (the library's stable sort may allocate one).
+    auto before = [](TWinControl* a, TWinControl* b) {
+        const win::TPoint pa = a->ClientToScreen({0, 0}), pb = b->ClientToScreen({0, 0});
+        return pa.Y != pb.Y ? pa.Y < pb.Y : pa.X < pb.X;
+    };
+    for (std::size_t i = 1; i < tabStops_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(tabStops_[j], tabStops_[j - 1]); --j)
+            std::swap(tabStops_[j], tabStops_[j - 1]);
+    return tabStops_;
+}
+
+void TCustomForm::CollectTabStops(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TWinControl* c = parent->Controls(i)->AsWinControl();
+        if (!c || !c->HandleAllocated()) continue;
+        if (c->TabStop() && c->CanFocus()) tabStops_.push_back(c);
+        CollectTabStops(c);
+    }
+}
+
+// A control that is no longer in the form is not its active control any more.
+TWinControl* TCustomForm::ActiveControl() {
+    for (TWinControl* c : TabStops())
+        if (c == activeControl_) return c;
+    return nullptr;
+}
+
+// The form passes the focus on to the control that had it last, else to its first tab stop.
+void TCustomForm::WMSetFocus(TMessage& m) {
+    TWinControl::WMSetFocus(m);
+    if (TWinControl* active = ActiveControl()) return active->SetFocus();
+    if (!TabStops().empty()) TabStops().front()->SetFocus();
 }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }

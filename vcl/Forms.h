@@ -72,6 +72,11 @@ public:
     // The name of the layout resource: the class name in capitals.
     std::string ResourceName() const;
 
+    // The control that has the focus while the form has it, or had it last.
+    TWinControl* ActiveControl();
+    // The tab stops that can take the focus, in reading order: top to bottom, then left to right.
+    const std::vector<TWinControl*>& TabStops();
+
 protected:
     win::CreateParams MakeCreateParams() override;
     void Dispatch(TMessage& m) override;
@@ -83,6 +88,18 @@ protected:
 private:
     void PlaceOnFirstShow();
     void WMClose(TMessage& m);
+    void WMSetFocus(TMessage& m) override;
+    void CMDialogKey(TMessage& m);
+    bool DialogKey(win::WORD key, TShiftState shift, bool repeat);
+    TWinControl* Selection();
+    bool ShowFocusCues();
+    void CollectTabStops(TWinControl* parent);
+    void FocusStep(int step);
+    void FocusAt(std::size_t index);
+    void ClickTabStop(std::size_t index);
+
+    TWinControl* activeControl_ = nullptr;
+    std::vector<TWinControl*> tabStops_;  // kept, so that a key allocates nothing once it was used
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = (1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize);

@@ -110,6 +110,12 @@ void TWinControl::Dispatch(TMessage& m) {
         case win::WM_SIZE: return WMSize(m);
         case win::WM_SETCURSOR: return WMSetCursor(m);
         case win::WM_DESTROY: return WMDestroy(m);
+        case win::WM_KEYDOWN: return WMKeyDown(m);
+        case win::WM_KEYUP: return WMKeyUp(m);
+        case win::WM_SETFOCUS: return WMSetFocus(m);
+        case win::WM_KILLFOCUS: return WMKillFocus(m);
+        case win::WM_CHANGEUISTATE: return WMChangeUIState(m);
+        case win::WM_UPDATEUISTATE: return WMUpdateUIState(m);
         case win::WM_CANCELMODE:
             if (TControl* captured = CapturingChild(this)) return captured->Dispatch(m);
             return TControl::Dispatch(m);
@@ -266,6 +272,71 @@ void TWinControl::WMSetCursor(TMessage& m) {
         return;
     }
     DefaultHandler(m);
+}
+
+// ----- the keyboard -----
+
+TShiftState KeyboardShift() {
+    TShiftState shift = 0;
+    if (win::GetKeyState(int(win::VK_SHIFT)) < 0) shift |= ssShift;
+    if (win::GetKeyState(int(win::VK_CONTROL)) < 0) shift |= ssCtrl;
+    return shift;
+}
+
+TWinControl* TWinControl::TopLevel() {
+    TWinControl* top = this;
+    while (top->Parent()) top = top->Parent();
+    return top;
+}
+
+bool TWinControl::CanFocus() {
+    for (TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+bool TWinControl::Focused() const { return handle_ && win::GetFocus() == handle_; }
+
+void TWinControl::SetFocus() { win::SetFocus(Handle()); }
+
+bool TWinControl::InSameWindow(win::HWND other) const {
+    return handle_ && other && win::GetAncestorRoot(other) == win::GetAncestorRoot(handle_);
+}
+
+void TWinControl::WMKeyDown(TMessage& m) {
+    if (TopLevel()->Perform(CM_DIALOGKEY, m.WParam, m.LParam)) return;
+    auto key = win::WORD(m.WParam);
+    KeyDown(key, KeyboardShift());
+}
+
+void TWinControl::WMKeyUp(TMessage& m) {
+    auto key = win::WORD(m.WParam);
+    KeyUp(key, KeyboardShift());
+}
+
+// The form remembers which of its controls was focused last.
+void TWinControl::WMSetFocus(TMessage& m) {
+    DefaultHandler(m);
+    if (TWinControl* top = TopLevel(); top != this)
+        top->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<win::LPARAM>(this));
+}
+
+// The state changes for the whole tree, from its top.
+void TWinControl::WMChangeUIState(TMessage& m) {
+    TWinControl* top = TopLevel();
+    if (top != this) {
+        top->Perform(win::WM_CHANGEUISTATE, m.WParam, m.LParam);
+        return;
+    }
+    Perform(win::WM_UPDATEUISTATE, m.WParam, m.LParam);
+}
+
+void TWinControl::WMUpdateUIState(TMessage& m) {
+    const win::WORD action = win::LOWORD(m.WParam), flags = win::HIWORD(m.WParam);
+    if (action == win::UIS_SET) uiState_ |= flags;
+    if (action == win::UIS_CLEAR) uiState_ &= win::WORD(~flags);
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (TWinControl* w = controls_[i]->AsWinControl()) w->Perform(win::WM_UPDATEUISTATE, m.WParam, m.LParam);
 }
 
 void TWinControl::CMColorChanged(TMessage& m) {

@@ -438,6 +438,30 @@ bool ExtTextOut(HDC dc, LONG x, LONG y, UINT options, const TRect* rect, std::st
 
 bool TextOut(HDC dc, LONG x, LONG y, std::string_view text) { return ExtTextOut(dc, x, y, 0, nullptr, text); }
 
+namespace {
+
+void InvertDot(HDC dc, LONG x, LONG y) {
+    if ((x + y) & 1) return;
+    ForEachClipped(dc, Rect(x, y, x + 1, y + 1), [&](const TRect&) { dc->surface->Row(y)[x] ^= 0xFFFFFFu; });
+}
+
+}  // namespace
+
+// Each pixel of the outline is inverted once, corners and the lines of a one-pixel rectangle included.
+bool DrawFocusRect(HDC dc, const TRect& rect) {
+    const TRect r = ToDevice(dc, rect);
+    if (IsRectEmpty(r)) return false;
+    for (LONG x = r.Left; x < r.Right; ++x) {
+        InvertDot(dc, x, r.Top);
+        if (r.Bottom - 1 > r.Top) InvertDot(dc, x, r.Bottom - 1);
+    }
+    for (LONG y = r.Top + 1; y < r.Bottom - 1; ++y) {
+        InvertDot(dc, r.Left, y);
+        if (r.Right - 1 > r.Left) InvertDot(dc, r.Right - 1, y);
+    }
+    return true;
+}
+
 int DrawText(HDC dc, std::string_view text, TRect& rect, UINT format) {
     if (!dc) return 0;
     ++Counters().drawTextCalls;

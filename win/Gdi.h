@@ -129,6 +129,10 @@ int DrawText(HDC dc, std::string_view text, TRect& rect, UINT format);
 bool GetTextExtentPoint32(HDC dc, std::string_view text, TSize& size);
 bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics);
 
+// The focus rectangle: every other pixel of the rectangle's outline inverted, in a checkerboard fixed
+// to the surface. Drawing it again in the same place takes it away.
+bool DrawFocusRect(HDC dc, const TRect& rect);
+
 // Copies a w x h block of src at (sx, sy) to (x, y), clipped.
 bool BitBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx, LONG sy);
 // Draws a w x h block of 8-bit palette indices at (x, y), clipped. indices is the top row; stride

@@ -13,6 +13,8 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_ENABLE = 0x000A;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
@@ -24,9 +26,13 @@ constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT BM_CLICK = 0x00F5;  // the control acts as if clicked
 constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt held
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_CHANGEUISTATE = 0x0127;  // to a top-level window: change the UI state of its tree
+constexpr UINT WM_UPDATEUISTATE = 0x0128;  // to each window of the tree: the UI state changed
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -50,13 +56,31 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 
 constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_RETURN = 0x0D;
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_END = 0x23;
+constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_NUMPAD0 = 0x60;  // to VK_NUMPAD9 0x69; the main row's digits are '0' to '9'
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F4 = 0x73;
 
-// Key messages: the context code in HIWORD(lParam), set while Alt is held.
+// Key messages: flags in HIWORD(lParam). Alt is held; the key was already down (an auto-repeat);
+// the key is being released.
 constexpr WORD KF_ALTDOWN = 0x2000;
+constexpr WORD KF_REPEAT = 0x4000;
+constexpr WORD KF_UP = 0x8000;
+
+// UI state: WM_CHANGEUISTATE/WM_UPDATEUISTATE carry MAKEWPARAM(action, flags).
+constexpr WORD UIS_SET = 1;
+constexpr WORD UIS_CLEAR = 2;
+constexpr WORD UISF_HIDEFOCUS = 0x1;  // focus rectangles are hidden until the keyboard is used
+constexpr WPARAM MAKEWPARAM(int lo, int hi) { return WPARAM(DWORD(WORD(lo)) | (DWORD(WORD(hi)) << 16)); }
 
 // WM_SYSCOMMAND wParam (the low four bits are the system's own).
 constexpr WPARAM SC_CLOSE = 0xF060;

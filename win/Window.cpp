@@ -2,6 +2,7 @@
 // messages addressed to one window in its client coordinates: this file is the one place where the
 // hit test, the mouse capture, double clicks and cursors are decided.
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -35,6 +36,9 @@ struct WindowSystem {
     HCURSOR cursor = nullptr;
     WPARAM buttonsHeld = 0;
     LastPress lastPress;
+    Window* focus = nullptr;
+    std::bitset<256> keysDown;   // virtual keys pressed and not yet released, as key messages told
+    std::uint32_t keyModifiers = 0;  // MK_SHIFT, MK_CONTROL with the last key event
 };
 
 WindowSystem& Sys() {
@@ -253,14 +257,60 @@ void OnConfigure(const backend::Event& e) {
     }
 }
 
-// A key pressed with Alt held is a system key, which the default window procedure answers.
-void OnKeyDown(const backend::Event& e) {
+bool KeyDownOrRepeat(const backend::Event& e, bool down) {
+    WindowSystem& s = Sys();
+    s.keyModifiers = e.modifiers;
+    if (e.key >= s.keysDown.size()) return false;
+    bool wasDown = s.keysDown[e.key];
+    s.keysDown[e.key] = down;
+    return wasDown;
+}
+
+// The window a key goes to: the focus window of the tree, else the top-level window itself, which
+// then takes the focus (keyboard input means the window is the active one).
+Window* KeyTarget(Window* root) {
+    WindowSystem& s = Sys();
+    if (!s.focus || RootWindow(s.focus) != root) SetFocus(root);
+    return s.focus && RootWindow(s.focus) == root ? s.focus : root;
+}
+
+// A key pressed with Alt held is a system key, which the default window procedure of the top-level
+// window answers; other keys go to the focus window. A press of a key that is already down is an
+// auto-repeat (KF_REPEAT), as is the release that ends it (Windows sets the flag on every release).
+void OnKey(const backend::Event& e, bool down) {
     Window* root = RootOf(e.window);
+    bool wasDown = KeyDownOrRepeat(e, down);
     if (!root || !root->enabled) return;
-    if (e.alt)
-        PostMessage(root, WM_SYSKEYDOWN, e.key, MAKELPARAM(1, KF_ALTDOWN));
-    else
-        PostMessage(root, WM_KEYDOWN, e.key, MAKELPARAM(1, 0));
+    WORD flags = WORD((wasDown || !down ? KF_REPEAT : 0) | (down ? 0 : KF_UP) | (e.alt ? KF_ALTDOWN : 0));
+    LPARAM lParam = MAKELPARAM(1, flags);
+    if (e.alt) {
+        if (down) PostMessage(root, WM_SYSKEYDOWN, e.key, lParam);
+        return;
+    }
+    PostMessage(KeyTarget(root), down ? WM_KEYDOWN : WM_KEYUP, e.key, lParam);
+}
+
+void OnKeyDown(const backend::Event& e) { OnKey(e, true); }
+void OnKeyUp(const backend::Event& e) { OnKey(e, false); }
+
+// Keys held while the keyboard goes elsewhere are released there: none counts as down any more.
+// The focus window is kept for the keyboard's return, and told that it lost the focus meanwhile.
+void OnFocusLost(const backend::Event& e) {
+    WindowSystem& s = Sys();
+    s.keysDown.reset();
+    s.keyModifiers = 0;
+    Window* root = RootOf(e.window);
+    if (!root || !s.focus || RootWindow(s.focus) != root) return;
+    root->lastFocus = s.focus;
+    SetFocus(nullptr);
+}
+
+void OnFocusGained(const backend::Event& e) {
+    WindowSystem& s = Sys();
+    Window* root = RootOf(e.window);
+    if (!root || (s.focus && RootWindow(s.focus) == root)) return;
+    Window* back = root->lastFocus;
+    SetFocus(Live(back) && RootWindow(back) == root ? back : root);
 }
 
 void OnEndSession(const backend::Event&) {
@@ -279,6 +329,9 @@ void HandleEvent(const backend::Event& e) {
         case K::Expose: return OnExpose(e);
         case K::Configure: return OnConfigure(e);
         case K::KeyDown: return OnKeyDown(e);
+        case K::KeyUp: return OnKeyUp(e);
+        case K::FocusGained: return OnFocusGained(e);
+        case K::FocusLost: return OnFocusLost(e);
         case K::EndSession: return OnEndSession(e);
     }
 }
@@ -314,6 +367,8 @@ void DestroyTree(Window* w) {
     SendMessage(w, WM_DESTROY, 0, 0);
     while (!w->children.empty()) DestroyTree(w->children.back());
     if (s.capture == w) s.capture = nullptr;
+    if (s.focus == w) s.focus = nullptr;
+    if (RootWindow(w)->lastFocus == w) RootWindow(w)->lastFocus = nullptr;
     if (s.cursorRoot == w) s.cursorRoot = nullptr;
     if (s.lastPress.window == w) s.lastPress = {};
     s.queue.erase_if([w](const MSG& m) { return m.hwnd == w; });
@@ -631,6 +686,30 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 UINT GetDoubleClickTime() { return kDoubleClickTime; }
+
+// ----- the keyboard focus -----
+
+// The focus is moved before the old window hears of it, so that it no longer counts itself focused.
+HWND SetFocus(HWND w) {
+    WindowSystem& s = Sys();
+    Window* old = s.focus;
+    Window* now = Live(w) ? w : nullptr;
+    if (now == old) return old;
+    s.focus = now;
+    if (Live(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(now), 0);
+    if (now && s.focus == now) SendMessage(now, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return old;
+}
+
+HWND GetFocus() { return Sys().focus; }
+
+std::int16_t GetKeyState(int vk) {
+    constexpr std::int16_t kDown = std::int16_t(0x8000);
+    WindowSystem& s = Sys();
+    if (vk == int(VK_SHIFT)) return (s.keyModifiers & MK_SHIFT) ? kDown : 0;
+    if (vk == int(VK_CONTROL)) return (s.keyModifiers & MK_CONTROL) ? kDown : 0;
+    return vk >= 0 && std::size_t(vk) < s.keysDown.size() && s.keysDown[std::size_t(vk)] ? kDown : 0;
+}
 
 // ----- the queue -----
 

@@ -112,6 +112,15 @@ HCURSOR LoadCursorResource(int id);  // nullptr when the executable holds no suc
 HCURSOR LoadCursorResource(int id, ScaleFactor scale);
 UINT GetDoubleClickTime();           // 500 ms; double clicks lie within a 4 x 4 pixel square
 
+// The keyboard focus: the window that key messages go to. Setting it sends WM_KILLFOCUS to the window
+// that had it, then WM_SETFOCUS to the new one (wParam: the other window). A top-level window that
+// loses the display's keyboard keeps its focus window for when it comes back.
+HWND SetFocus(HWND hwnd);  // nullptr: no window has the focus
+HWND GetFocus();
+// The state of a key as the last key message found it: the high bit set while it is down (VK_SHIFT,
+// VK_CONTROL: while the modifier was held).
+std::int16_t GetKeyState(int vk);
+
 // The message queue.
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -33,6 +33,7 @@ struct Window {
     std::unique_ptr<backend::NativeWindow> native;
     Surface surface;
     Region dirty;  // surface pixels changed since they were last presented
+    Window* lastFocus = nullptr;  // the focus window in this tree when the display's keyboard left it
 
     bool IsChild() const { return parent != nullptr; }
 };

@@ -83,7 +83,12 @@ enum class EventKind {
     Close,        // the window manager asks the window to close
     Expose,       // rect must be presented again
     Configure,    // the client area's top-left corner is now at (screenX, screenY); rect: that area on screen
-    KeyDown,      // key: a virtual-key code (VK_RETURN, VK_SPACE, VK_ESCAPE, ...)
+    // key: a virtual-key code (VK_RETURN, VK_SPACE, VK_ESCAPE, ...). An auto-repeat is a further
+    // KeyDown without a KeyUp between (a backend drops the releases a display sends between repeats).
+    KeyDown,
+    KeyUp,
+    FocusGained,  // the window now receives the keyboard
+    FocusLost,    // it no longer does: keys held now are released where it cannot see
     EndSession,   // the session or terminal ends the program (SIGTERM, SIGHUP)
 };
 
@@ -96,12 +101,12 @@ struct Event {
     int screenY = 0;
     int button = 0;
     std::uint32_t time = 0;       // milliseconds, for double clicks
-    std::uint32_t modifiers = 0;  // MK_SHIFT and MK_CONTROL bits
+    std::uint32_t modifiers = 0;  // MK_SHIFT and MK_CONTROL bits, held just before the event
     // Pointer events: the buttons held just before the event (MK_LBUTTON, MK_MBUTTON, MK_RBUTTON), as
     // the display knows them.
     std::uint32_t buttons = 0;
     std::uint32_t key = 0;
-    bool alt = false;  // KeyDown: Alt is held
+    bool alt = false;  // KeyDown, KeyUp: Alt is held
     TRect rect;
 };
 

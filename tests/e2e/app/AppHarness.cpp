@@ -68,6 +68,12 @@ std::vector<std::string> Medium::LogLines() const {
     return lines;
 }
 
+std::vector<std::string> Medium::AwaitLogLines(std::size_t count) const {
+    WaitUntil([&] { return LogLines().size() >= count; });
+    std::this_thread::sleep_for(500ms);
+    return LogLines();
+}
+
 Program::Program(const std::string& executable, const std::string& cwd, const std::string& display,
                  const std::string& stderrFile, const std::vector<std::string>& arguments)
     : stderrFile_(stderrFile) {

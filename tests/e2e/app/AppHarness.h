@@ -41,6 +41,9 @@ public:
     const std::string& Path() const { return path_; }
     const std::string& Scratch() const { return scratch_.Path(); }  // outside the medium
     std::vector<std::string> LogLines() const;
+    // Waits until the log holds at least count lines, then a little longer so that stray extra lines
+    // would show too.
+    std::vector<std::string> AwaitLogLines(std::size_t count) const;
 
 private:
     e2e::TempDir scratch_{"launcher-e2e"};

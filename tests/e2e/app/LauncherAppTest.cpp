@@ -79,13 +79,7 @@ protected:
 
     std::string LogLine(const std::string& folder) const { return folder + "||" + medium_.Path(); }
 
-    // Waits until the log holds at least count lines, then a little longer so that stray extra
-    // lines would show too.
-    std::vector<std::string> AwaitLog(std::size_t count) {
-        WaitUntil([&] { return medium_.LogLines().size() >= count; });
-        std::this_thread::sleep_for(500ms);
-        return medium_.LogLines();
-    }
+    std::vector<std::string> AwaitLog(std::size_t count) const { return medium_.AwaitLogLines(count); }
 
     XServer server_;
     Medium medium_;

@@ -8,6 +8,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -181,7 +182,7 @@ TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
     EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), xid, "_NET_WM_WINDOW_TYPE", XA_ATOM)),
               std::vector<std::string>({"_NET_WM_WINDOW_TYPE_NORMAL"}));
     EXPECT_EQ(AtomNames(Client(), LongProperty(Client(), xid, "WM_PROTOCOLS", XA_ATOM)),
-              std::vector<std::string>({"WM_DELETE_WINDOW", "_NET_WM_PING"}));
+              std::vector<std::string>({"WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING"}));
     EXPECT_EQ(LongProperty(Client(), xid, "_NET_WM_PID", XA_CARDINAL), std::vector<long>({getpid()}));
 }
 
@@ -344,7 +345,14 @@ TEST_F(X11BackendTest, KeysArriveAsVirtualKeys) {
                           {XK_Tab, win::VK_TAB},
                           {XK_a, 'A'},
                           {XK_7, '7'},
-                          {XK_F4, win::VK_F4}};
+                          {XK_F4, win::VK_F4},
+                          {XK_Home, win::VK_HOME},
+                          {XK_End, win::VK_END},
+                          {XK_Up, win::VK_UP},
+                          {XK_Down, win::VK_DOWN},
+                          {XK_KP_Enter, win::VK_RETURN},
+                          {XK_KP_Home, win::VK_HOME},  // Num Lock off: the keypad's cursor keys
+                          {XK_KP_End, win::VK_END}};
     for (Case c : cases) {
         Key(c.keysym, true);
         Key(c.keysym, false);
@@ -352,6 +360,120 @@ TEST_F(X11BackendTest, KeysArriveAsVirtualKeys) {
         ASSERT_TRUE(key) << XKeysymToString(c.keysym);
         EXPECT_EQ(key->key, c.virtualKey) << XKeysymToString(c.keysym);
     }
+}
+
+// With Num Lock on, the keypad's keys are its digits; Shift+Tab is Tab with Shift.
+TEST_F(X11BackendTest, KeypadDigitsAndShiftTab) {
+    auto window = Shown(Params("Keypad"));
+    XSetInputFocus(Client(), FindWindowByName(Client(), "Keypad"), RevertToPointerRoot, CurrentTime);
+    auto press = [&](KeySym keysym) {
+        Key(keysym, true);
+        Key(keysym, false);
+        return Await(EventKind::KeyDown);
+    };
+    Key(XK_Num_Lock, true);
+    Key(XK_Num_Lock, false);
+    auto digit = press(XK_KP_End);  // the key that reads KP_1 with Num Lock on
+    Key(XK_Num_Lock, true);
+    Key(XK_Num_Lock, false);
+    ASSERT_TRUE(digit);
+    EXPECT_EQ(digit->key, win::VK_NUMPAD0 + 1);
+    Key(XK_Shift_L, true);
+    auto tab = press(XK_Tab);
+    Key(XK_Shift_L, false);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->key, win::VK_TAB);
+    EXPECT_EQ(tab->modifiers, win::MK_SHIFT);
+}
+
+// Every key record in order: presses and releases.
+std::vector<Event> KeyRecords(Backend& backend, std::size_t count) {
+    std::vector<Event> seen;
+    AwaitEvent(backend, [&](const Event& e) {
+        if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) seen.push_back(e);
+        return seen.size() >= count;
+    });
+    return seen;
+}
+
+// A server without detectable auto-repeat sends a release and a press with the same time stamp for
+// each repeat of a held key: that release is dropped, so the repeat is a second press.
+TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreARepeat) {
+    auto window = Shown(Params("Repeats"));
+    const Window xid = FindWindowByName(Client(), "Repeats");
+    const KeyCode code = XKeysymToKeycode(Client(), XK_Return);
+    auto send = [&](int type, Time time) {
+        XEvent e = {};
+        e.xkey.type = type;
+        e.xkey.display = Client();
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(Client());
+        e.xkey.time = time;
+        e.xkey.keycode = code;
+        e.xkey.same_screen = True;
+        XSendEvent(Client(), xid, False, NoEventMask, &e);
+    };
+    send(KeyPress, 1000);
+    send(KeyRelease, 1500);
+    send(KeyPress, 1500);
+    send(KeyRelease, 1530);
+    send(KeyPress, 1530);
+    send(KeyRelease, 1600);
+    XSync(Client(), False);
+    const auto seen = KeyRecords(*backend_, 4);
+    ASSERT_EQ(seen.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].kind, EventKind::KeyDown) << i;
+    EXPECT_EQ(seen[3].kind, EventKind::KeyUp);
+    for (const Event& e : seen) EXPECT_EQ(e.key, win::VK_RETURN);
+}
+
+// A key held down on the server repeats as presses alone (detectable auto-repeat), then one release.
+TEST_F(X11BackendTest, AHeldKeyRepeatsAsPresses) {
+    auto window = Shown(Params("Held"));
+    XSetInputFocus(Client(), FindWindowByName(Client(), "Held"), RevertToPointerRoot, CurrentTime);
+    unsigned delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(Client(), XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(Client(), XkbUseCoreKbd, 100, 20);
+    XAutoRepeatOn(Client());
+    Key(XK_Return, true);
+    auto held = KeyRecords(*backend_, 3);
+    Key(XK_Return, false);
+    XkbSetAutoRepeatRate(Client(), XkbUseCoreKbd, delay, interval);
+    if (held.size() < 3) GTEST_SKIP() << "the server does not repeat held keys";
+    for (const Event& e : held) EXPECT_EQ(e.kind, EventKind::KeyDown);
+    auto rest = AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::KeyUp; });
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->key, win::VK_RETURN);
+}
+
+// The window asks for the keyboard (input hint, WM_TAKE_FOCUS); focus changes arrive as the keyboard
+// gained and lost; a WM_TAKE_FOCUS offer is taken.
+TEST_F(X11BackendTest, FocusIsReportedAndTakenWhenOffered) {
+    auto window = Shown(Params("Focus"));
+    const Window xid = FindWindowByName(Client(), "Focus");
+    XWMHints* hints = XGetWMHints(Client(), xid);
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE((hints->flags & InputHint) && hints->input);
+    XFree(hints);
+    XSetInputFocus(Client(), xid, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+    auto gained = Await(EventKind::FocusGained);
+    ASSERT_TRUE(gained);
+    EXPECT_EQ(gained->window, window.get());
+    XSetInputFocus(Client(), DefaultRootWindow(Client()), RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+    auto lost = Await(EventKind::FocusLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->window, window.get());
+
+    e2e::SendProtocol(Client(), xid, "WM_TAKE_FOCUS", {CurrentTime});
+    EXPECT_TRUE(Await(EventKind::FocusGained));
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(Client(), &focus, &revert);
+    EXPECT_EQ(focus, xid);
+    XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
 }
 
 TEST_F(X11BackendTest, PointerLeavingIsReported) {

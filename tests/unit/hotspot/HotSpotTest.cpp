@@ -626,4 +626,93 @@ TEST_F(HotSpotTest, NewHotSpotDefaults) {
     EXPECT_TRUE(SameRect(s.TextRect(), TRect{0, 0, 0, 0}));
 }
 
+// ----- the keyboard -----
+
+// The focus rectangle as the platform draws it: every other pixel of the outline inverted, in a
+// checkerboard fixed to the window's surface.
+void AddFocusDots(win::Surface& look, const TRect& r, int surfaceX, int surfaceY) {
+    auto dot = [&](int x, int y) {
+        if (((x + surfaceX + y + surfaceY) & 1) == 0) look.Set(x, y, look.At(x, y) ^ 0xFFFFFFu);
+    };
+    for (int x = r.Left; x < r.Right; ++x) {
+        dot(x, r.Top);
+        dot(x, r.Bottom - 1);
+    }
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+        dot(r.Left, y);
+        dot(r.Right - 1, y);
+    }
+}
+
+// Selected from the keyboard, an entry looks hot (pressed while Space is held) with the focus
+// rectangle round its caption; the entry the selection leaves looks as it did before any key.
+TEST_F(HotSpotTest, KeyboardSelectionPaintsTheHotLookAndTheFocusRectangle) {
+    THotSpot* second = MakeSpot(50, 26, "Exit");
+    Pump();
+    auto focusLook = [&](THotSpot* s, bool pressed) {
+        const TRect t = TextRectFor(s, true, 10);
+        win::Surface look = Expected(s, true, pressed, vcl::clYellow, t);
+        AddFocusDots(look, {t.Left - 2, t.Top, t.Right, t.Bottom - 2}, s->Left(), s->Top());
+        return look;
+    };
+    auto plainLook = [&](THotSpot* s) { return Expected(s, false, false, vcl::clYellow, TextRectFor(s, true, 10)); };
+    MoveTo(kOutX, kOutY);
+    headless->Key(win::VK_TAB);  // the first key shows the focus on the first entry
+    Pump();
+    std::string where;
+    EXPECT_EQ(Mismatches(spot, focusLook(spot, false), &where), 0) << where;
+    EXPECT_EQ(Mismatches(second, plainLook(second), &where), 0) << where;
+    headless->KeyDown(win::VK_SPACE);
+    Pump();
+    EXPECT_EQ(Mismatches(spot, focusLook(spot, true), &where), 0) << where;
+    headless->KeyUp(win::VK_SPACE);
+    headless->Key(win::VK_TAB);
+    Pump();
+    EXPECT_EQ(Mismatches(spot, plainLook(spot), &where), 0) << where;
+    EXPECT_EQ(Mismatches(second, focusLook(second, false), &where), 0) << where;
+}
+
+// An entry without a caption is no stop of the keyboard: the selection passes over it.
+TEST_F(HotSpotTest, AnEntryWithoutCaptionIsPassedOver) {
+    THotSpot* blank = MakeSpot(40, 26, "");
+    THotSpot* last = MakeSpot(70, 26, "Exit");
+    Pump();
+    EXPECT_FALSE(blank->CanFocus());
+    headless->Key(win::VK_TAB);
+    headless->Key(win::VK_TAB);
+    Pump();
+    EXPECT_TRUE(last->Focused());
+    headless->Key(win::VK_TAB);
+    Pump();
+    EXPECT_TRUE(spot->Focused());
+    MoveTo(20, 50);  // onto the blank entry: it lights as before, but takes no selection
+    EXPECT_TRUE(blank->Hot());
+    EXPECT_TRUE(spot->Focused());
+}
+
+// Space presses as the left button does: OnClick at the release, once however long it is held; a
+// focus lost meanwhile ends the press without a click.
+TEST_F(HotSpotTest, SpaceClicksAtItsReleaseAndNotWhenTheFocusGoes) {
+    ClickRecorder recorder;
+    recorder.spot = spot;
+    spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&recorder);
+    headless->FocusKeyboard(window);
+    for (int i = 0; i < 3; ++i) headless->KeyDown(win::VK_SPACE);
+    Pump();
+    EXPECT_TRUE(spot->KeyPressed());
+    EXPECT_EQ(recorder.clicks, 0);
+    headless->KeyUp(win::VK_SPACE);
+    Pump();
+    EXPECT_EQ(recorder.clicks, 1);
+    EXPECT_FALSE(spot->KeyPressed());
+    headless->KeyDown(win::VK_SPACE);
+    headless->FocusKeyboard(nullptr);
+    Pump();
+    EXPECT_FALSE(spot->KeyPressed());
+    headless->FocusKeyboard(window);
+    headless->KeyUp(win::VK_SPACE);
+    Pump();
+    EXPECT_EQ(recorder.clicks, 1);
+}
+
 }  // namespace

@@ -65,6 +65,9 @@ void HeadlessBackend::Forget(HeadlessWindow* w) {
     std::erase(windows_, w);
     if (pointerIn_ == w) pointerIn_ = nullptr;
     if (grab_ == w) grab_ = nullptr;
+    if (keyboard_ == w) keyboard_ = nullptr;
+    // As the X server's events for a destroyed window find no window, nothing reports on this one.
+    events_.erase_if([w](const Event& e) { return e.window == w; });
 }
 
 bool HeadlessBackend::PollEvent(Event& event) {
@@ -161,16 +164,48 @@ void HeadlessBackend::ReleaseUnseen(int button) {
     if (buttons_ == 0) grab_ = nullptr;
 }
 
-void HeadlessBackend::Key(std::uint32_t vk, bool alt) {
-    HeadlessWindow* target = TopWindow();
-    if (!target) return;
+void HeadlessBackend::PushKey(EventKind kind, std::uint32_t vk, std::uint32_t modifiers, bool alt) {
+    HeadlessWindow* target = keyboard_ ? keyboard_ : TopWindow();
+    if (!target || keyboardElsewhere_) return;
     Event e;
-    e.kind = EventKind::KeyDown;
+    e.kind = kind;
     e.window = target;
     e.key = vk;
+    e.modifiers = modifiers;
     e.alt = alt;
     e.time = now_;
     events_.push_back(e);
+}
+
+void HeadlessBackend::KeyDown(std::uint32_t vk, std::uint32_t modifiers, bool alt) {
+    PushKey(EventKind::KeyDown, vk, modifiers, alt);
+}
+
+void HeadlessBackend::KeyUp(std::uint32_t vk, std::uint32_t modifiers, bool alt) {
+    PushKey(EventKind::KeyUp, vk, modifiers, alt);
+}
+
+void HeadlessBackend::Key(std::uint32_t vk, bool alt) {
+    KeyDown(vk, 0, alt);
+    KeyUp(vk, 0, alt);
+}
+
+void HeadlessBackend::FocusKeyboard(NativeWindow* window) {
+    auto* w = static_cast<HeadlessWindow*>(window);
+    if (w == keyboard_ && keyboardElsewhere_ == !w) return;
+    Event e;
+    if (keyboard_) {
+        e.kind = EventKind::FocusLost;
+        e.window = keyboard_;
+        events_.push_back(e);
+    }
+    keyboard_ = w;
+    keyboardElsewhere_ = !w;
+    if (w) {
+        e.kind = EventKind::FocusGained;
+        e.window = w;
+        events_.push_back(e);
+    }
 }
 
 // The window is told it lost the pointer; the pointer is then over whatever lies beneath.

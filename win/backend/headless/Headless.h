@@ -69,7 +69,15 @@ public:
     void MovePointer(int x, int y);
     void Press(int button);    // 1 left, 2 middle, 3 right
     void Release(int button);
-    void Key(std::uint32_t vk, bool alt = false);
+    // Keys go to the window with the keyboard focus, else to the top window (as they go to the window
+    // under the pointer without a window manager); nowhere while the keyboard was given to another
+    // client. modifiers: MK_SHIFT, MK_CONTROL. A KeyDown while the key is down is an auto-repeat, as
+    // a held key sends.
+    void KeyDown(std::uint32_t vk, std::uint32_t modifiers = 0, bool alt = false);
+    void KeyUp(std::uint32_t vk, std::uint32_t modifiers = 0, bool alt = false);
+    void Key(std::uint32_t vk, bool alt = false);  // pressed and released
+    // What a window manager does when it gives the keyboard to a window (nullptr: to another client).
+    void FocusKeyboard(NativeWindow* window);
     // What other clients and the window manager do: take a window off the screen (a button grab on it
     // ends with it) and put it back with its contents lost, or hold the pointer for a while.
     void UnmapByOther(NativeWindow* window);
@@ -94,6 +102,7 @@ private:
     HeadlessWindow* WindowAt(int x, int y) const;
     void Forget(HeadlessWindow* w);
     Event PointerEvent(EventKind kind, HeadlessWindow* w) const;
+    void PushKey(EventKind kind, std::uint32_t vk, std::uint32_t modifiers, bool alt);
     void WindowsChanged();              // a window was mapped or unmapped: the pointer may cross
     void Cross(HeadlessWindow* under);  // the pointer is now over under: leave and enter events
 
@@ -109,6 +118,8 @@ private:
     int pointerY_ = -1;
     HeadlessWindow* pointerIn_ = nullptr;
     HeadlessWindow* grab_ = nullptr;
+    HeadlessWindow* keyboard_ = nullptr;  // the window with the keyboard focus
+    bool keyboardElsewhere_ = false;      // another client has the keyboard
     bool grabbedByOther_ = false;          // no pointer input reaches our windows meanwhile
     std::uint32_t buttons_ = 0;            // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON
 };

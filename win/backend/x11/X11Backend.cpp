@@ -2,6 +2,7 @@
 // X events into the window tree's input records through one table (X event type -> handler).
 #include "win/backend/x11/X11Backend.h"
 
+#include <X11/XKBlib.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -87,7 +88,13 @@ std::optional<double> ResourceDpi(const char* resources) {
 
 class X11Backend final : public Backend {
 public:
-    explicit X11Backend(const std::string& displayName) { OpenContext(cx_, displayName); }
+    explicit X11Backend(const std::string& displayName) {
+        OpenContext(cx_, displayName);
+        // A held key then repeats as presses alone; where the server cannot, OnKey drops the
+        // release that comes between two repeats.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(cx_.display, True, &detectable);
+    }
     ~X11Backend() override { CloseContext(cx_); }
 
     std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowParams& params) override {
@@ -120,7 +127,10 @@ private:
     bool OnUnmap(XEvent& xevent, Event& event);
     bool OnDestroy(XEvent& xevent, Event& event);
     bool OnButton(XEvent& xevent, Event& event);
-    bool OnKeyPress(XEvent& xevent, Event& event);
+    bool OnKey(XEvent& xevent, Event& event);
+    bool IsAutoRepeatRelease(const XKeyEvent& release);
+    bool OnFocus(XEvent& xevent, Event& event);
+    void TakeFocus(const XClientMessageEvent& m);
     bool OnClientMessage(XEvent& xevent, Event& event);
     bool OnExpose(XEvent& xevent, Event& event);
     bool OnConfigure(XEvent& xevent, Event& event);
@@ -143,7 +153,10 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[DestroyNotify] = &X11Backend::OnDestroy;
     handlers[ButtonPress] = &X11Backend::OnButton;
     handlers[ButtonRelease] = &X11Backend::OnButton;
-    handlers[KeyPress] = &X11Backend::OnKeyPress;
+    handlers[KeyPress] = &X11Backend::OnKey;
+    handlers[KeyRelease] = &X11Backend::OnKey;
+    handlers[FocusIn] = &X11Backend::OnFocus;
+    handlers[FocusOut] = &X11Backend::OnFocus;
     handlers[ClientMessage] = &X11Backend::OnClientMessage;
     handlers[kExposeEventType] = &X11Backend::OnExpose;
     handlers[ConfigureNotify] = &X11Backend::OnConfigure;
@@ -308,14 +321,46 @@ bool X11Backend::OnButton(XEvent& xevent, Event& event) {
     return true;
 }
 
-bool X11Backend::OnKeyPress(XEvent& xevent, Event& event) {
-    const std::uint32_t key = VirtualKeyFromKeysym(XLookupKeysym(&xevent.xkey, 0));
-    if (key == 0 || !Begin(event, EventKind::KeyDown, xevent.xkey.window)) return false;
+// The keysym is looked up with the modifiers, so that Shift+Tab, Num Lock and the keypad read as
+// they are labelled.
+bool X11Backend::OnKey(XEvent& xevent, Event& event) {
+    XKeyEvent& k = xevent.xkey;
+    const bool press = xevent.type == KeyPress;
+    if (!press && IsAutoRepeatRelease(k)) return false;
+    KeySym keysym = NoSymbol;
+    char text[8];
+    XLookupString(&k, text, sizeof text, &keysym, nullptr);
+    const std::uint32_t key = VirtualKeyFromKeysym(keysym);
+    if (key == 0 || !Begin(event, press ? EventKind::KeyDown : EventKind::KeyUp, k.window)) return false;
     event.key = key;
-    event.time = static_cast<std::uint32_t>(xevent.xkey.time);
-    event.modifiers = ModifiersFromState(xevent.xkey.state);
-    event.alt = AltFromState(xevent.xkey.state);
+    event.time = static_cast<std::uint32_t>(k.time);
+    event.modifiers = ModifiersFromState(k.state);
+    event.alt = AltFromState(k.state);
     return true;
+}
+
+// Without detectable auto-repeat the server sends a release and a press of the same key with the same
+// time stamp for each repeat: that release is no release.
+bool X11Backend::IsAutoRepeatRelease(const XKeyEvent& release) {
+    if (XEventsQueued(cx_.display, QueuedAfterReading) == 0) return false;
+    XEvent next;
+    XPeekEvent(cx_.display, &next);
+    return next.type == KeyPress && next.xkey.window == release.window &&
+           next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
+// A crossing of the focus between a window and its own parts tells nothing. With the focus on the
+// pointer's root (no window manager) the window has the keyboard while the pointer is in it.
+bool X11Backend::OnFocus(XEvent& xevent, Event& event) {
+    const XFocusChangeEvent& f = xevent.xfocus;
+    if (f.detail == NotifyInferior || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return false;
+    return Begin(event, xevent.type == FocusIn ? EventKind::FocusGained : EventKind::FocusLost, f.window);
+}
+
+// The window manager offers the focus: we take it for the window, with the offer's time stamp.
+void X11Backend::TakeFocus(const XClientMessageEvent& m) {
+    if (!WindowOf(m.window)) return;
+    XSetInputFocus(cx_.display, m.window, RevertToParent, static_cast<Time>(m.data.l[1]));
 }
 
 bool X11Backend::OnClientMessage(XEvent& xevent, Event& event) {
@@ -324,6 +369,10 @@ bool X11Backend::OnClientMessage(XEvent& xevent, Event& event) {
     const Atom protocol = static_cast<Atom>(m.data.l[0]);
     if (protocol == cx_[AtomId::NetWmPing]) {
         AnswerPing(xevent);
+        return false;
+    }
+    if (protocol == cx_[AtomId::WmTakeFocus]) {
+        TakeFocus(m);
         return false;
     }
     return protocol == cx_[AtomId::WmDeleteWindow] && Begin(event, EventKind::Close, m.window);

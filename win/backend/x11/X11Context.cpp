@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kAtomNames[] = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
+    "WM_TAKE_FOCUS",
     "WM_STATE",
     "UTF8_STRING",
     "_NET_SUPPORTED",

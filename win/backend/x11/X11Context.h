@@ -20,6 +20,7 @@ class X11Window;
 enum class AtomId {
     WmProtocols,
     WmDeleteWindow,
+    WmTakeFocus,
     WmState,
     Utf8String,
     NetSupported,

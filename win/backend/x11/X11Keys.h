@@ -1,4 +1,5 @@
-// Keys to virtual-key codes: the few keys the launcher's platform names, letters and digits.
+// Keys to virtual-key codes: the few keys the launcher's platform names (Enter, Space, Escape, Tab,
+// the cursor keys, Home, End), letters, digits of the main row and the keypad, function keys.
 #pragma once
 #include <cstdint>
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeMask | PointerMotionMask |
                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                            KeyPressMask;
+                            KeyPressMask | KeyReleaseMask | FocusChangeMask;
 
 // The window manager answers a frame-extents request within a few milliseconds; this only bounds
 // the wait when it does not.
@@ -132,10 +132,11 @@ void X11Window::SetAppName(std::string_view latin1) {
     SetLatin1Property(cx_, xid_, XA_WM_CLASS, resClass + '\0' + resClass + '\0');  // res_name, res_class
 }
 
-// Who we are and what we answer: close requests, pings (which need the process id and host).
+// Who we are and what we answer: close requests, offers of the keyboard focus (the window takes it
+// itself, as the input hint also says), pings (which need the process id and host).
 void X11Window::SetIdentity() {
-    Atom protocols[] = {cx_[AtomId::WmDeleteWindow], cx_[AtomId::NetWmPing]};
-    XSetWMProtocols(cx_.display, xid_, protocols, 2);
+    Atom protocols[] = {cx_[AtomId::WmDeleteWindow], cx_[AtomId::WmTakeFocus], cx_[AtomId::NetWmPing]};
+    XSetWMProtocols(cx_.display, xid_, protocols, static_cast<int>(std::size(protocols)));
     const long pid = getpid();
     SetLongProperty(cx_, xid_, cx_[AtomId::NetWmPid], XA_CARDINAL, std::span(&pid, 1));
     SetLatin1Property(cx_, xid_, XA_WM_CLIENT_MACHINE, HostName());

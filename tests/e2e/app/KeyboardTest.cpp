@@ -1,0 +1,223 @@
+// The launcher program driven by the keyboard alone (real XTest keys on a private Xvfb without a
+// window manager, where the keyboard follows the pointer): which entry the screen shows lit and
+// focused after each sequence, which installers started, the exit code; held keys; the pointer and
+// the keyboard together; and the pictures the pointer makes before any key.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "AppHarness.h"
+
+namespace apptest {
+namespace {
+
+constexpr const char* kLauncherTitle = "Stratalon Setup Launcher";
+constexpr std::uint32_t kBackground = Rgb(255, 255, 250);
+constexpr std::uint32_t kBannerGreen = Rgb(0, 115, 0);
+constexpr std::uint32_t kYellow = Rgb(255, 255, 0);
+constexpr std::uint32_t kFocusDot = Rgb(0, 0, 5);  // the window colour inverted
+constexpr Point kRest{400, 290};                   // in the window, off every entry and picture
+
+// The entries' rectangles in client coordinates, and their installers' folders.
+struct EntryBox {
+    int x, y, width, height;
+    const char* folder;  // nullptr for Exit
+};
+constexpr EntryBox kEntryBoxes[] = {{226, 83, 393, 26, "Stratalon50"},
+                                    {226, 126, 336, 26, "Win32client"},
+                                    {226, 169, 239, 26, "Ferrolinker11"},
+                                    {226, 211, 345, 26, "adobe"},
+                                    {226, 254, 76, 26, nullptr}};
+
+using Chord = std::vector<KeySym>;  // pressed in order, released in reverse
+
+void PressChord(Display* display, const Chord& chord) {
+    for (KeySym k : chord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, CurrentTime);
+    for (auto k = chord.rbegin(); k != chord.rend(); ++k)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *k), False, CurrentTime);
+    XSync(display, False);
+}
+
+void HoldKey(Display* display, KeySym key, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down, CurrentTime);
+    XSync(display, False);
+}
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    Display* X() const { return server_.Client(); }
+
+    // Starts the launcher, waits until it is painted and rests the pointer in it.
+    void Start() {
+        const std::string err = medium_.Scratch() + "/stderr.txt";
+        program_ = std::make_unique<Program>(SETUP_PROGRAM, medium_.Path(), server_.Name(), err);
+        window_ = AwaitWindow(X(), kLauncherTitle);
+        ASSERT_NE(window_, 0u);
+        origin_ = ClientOrigin(X(), window_);
+        ASSERT_TRUE(WaitUntil([&] {
+            return ScreenPixel(X(), origin_.x + 630, origin_.y + 10) == kBackground &&
+                   ScreenPixel(X(), origin_.x + 25, origin_.y + 61) == kBannerGreen;
+        }));
+        MoveTo(kRest);
+    }
+    void MoveTo(Point client) { MovePointer(X(), origin_.x + client.x, origin_.y + client.y); }
+    void MoveOnto(int entry) {
+        const EntryBox& e = kEntryBoxes[entry - 1];
+        MoveTo({e.x + 60, e.y + 13});
+    }
+    int CountIn(const EntryBox& e, std::uint32_t colour) const {
+        auto pixels = ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height);
+        return int(std::count(pixels.begin(), pixels.end(), colour));
+    }
+    int CountInWindow(std::uint32_t colour) const {
+        auto pixels = ScreenPixels(X(), origin_.x, origin_.y, 635, 298);
+        return int(std::count(pixels.begin(), pixels.end(), colour));
+    }
+    // The screen shows entry `lit` (0: none) with the halo and, when `dots`, the focus rectangle,
+    // and no other entry lit.
+    bool Shows(int lit, bool dots) const {
+        for (int i = 1; i <= 5; ++i) {
+            const EntryBox& e = kEntryBoxes[i - 1];
+            if ((CountIn(e, kYellow) > 0) != (i == lit)) return false;
+            if ((CountIn(e, kFocusDot) > 0) != (i == lit && dots)) return false;
+        }
+        return dots || CountInWindow(kFocusDot) == 0;
+    }
+    bool AwaitShows(int lit, bool dots) { return WaitUntil([&] { return Shows(lit, dots); }); }
+    std::string DescribeScreen() const {
+        std::string s;
+        for (int i = 1; i <= 5; ++i)
+            s += " entry" + std::to_string(i) + ": halo " + std::to_string(CountIn(kEntryBoxes[i - 1], kYellow)) +
+                 " dots " + std::to_string(CountIn(kEntryBoxes[i - 1], kFocusDot));
+        return s;
+    }
+    std::string LogLine(const char* folder) const { return std::string(folder) + "||" + medium_.Path(); }
+    std::vector<std::string> AwaitLog(std::size_t count) const { return medium_.AwaitLogLines(count); }
+
+    XServer server_;
+    Medium medium_;
+    std::unique_ptr<Program> program_;
+    Window window_ = 0;
+    Point origin_;
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<Chord> keys;
+    int lit;                   // the entry shown lit and focused at the end (0: the program ended)
+    int started;               // the entry whose installer started once (0: none)
+    std::optional<int> exit;   // the exit code, when the program ends
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+const KeyCase kCases[] = {
+    {"FirstDownShowsEntry1", {{XK_Down}}, 1, 0, {}},
+    {"DownDownEnter", {{XK_Down}, {XK_Down}, {XK_Return}}, 2, 2, {}},
+    {"UpWrapsAndEnterStartsEntry4", {{XK_Up}, {XK_Up}, {XK_Up}, {XK_Return}}, 4, 4, {}},
+    {"TabsAndSpace", {{XK_Tab}, {XK_Tab}, {XK_Tab}, {XK_space}}, 3, 3, {}},
+    {"HomeAfterEndAndKeypadEnter", {{XK_End}, {XK_Home}, {XK_KP_Enter}}, 1, 1, {}},
+    {"Digit3", {{XK_3}}, 3, 3, {}},
+    {"KeypadDigit4", {{XK_Num_Lock}, {XK_KP_4}, {XK_Num_Lock}}, 4, 4, {}},
+    {"ShiftTabToExitAndEnter", {{XK_Shift_L, XK_Tab}, {XK_Shift_L, XK_Tab}, {XK_Return}}, 0, 0, 0},
+    {"EndEnter", {{XK_End}, {XK_Return}}, 0, 0, 0},
+    {"Digit5", {{XK_5}}, 0, 0, 0},
+    {"Escape", {{XK_Escape}}, 0, 0, 0},
+};
+
+class KeySequences : public KeyboardTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeySequences, LightStartAndEndAsTheTableSays) {
+    const KeyCase& c = GetParam();
+    Start();
+    for (const Chord& chord : c.keys) PressChord(X(), chord);
+    if (c.exit) {
+        EXPECT_EQ(program_->WaitExit(), c.exit) << program_->Stderr();
+        EXPECT_TRUE(medium_.LogLines().empty());
+        return;
+    }
+    EXPECT_TRUE(AwaitShows(c.lit, true)) << DescribeScreen() << program_->Stderr();
+    std::vector<std::string> expected;
+    if (c.started) expected.push_back(LogLine(kEntryBoxes[c.started - 1].folder));
+    EXPECT_EQ(c.started ? AwaitLog(1) : medium_.LogLines(), expected);
+    EXPECT_TRUE(program_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeySequences, ::testing::ValuesIn(kCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Enter held down repeats on the server (the test's own connection sees the repeats), yet the
+// installer starts once; the next press starts it again.
+TEST_F(KeyboardTest, HeldEnterStartsTheInstallerOncePerPress) {
+    Start();
+    PressChord(X(), {XK_Down});
+    ASSERT_TRUE(AwaitShows(1, true)) << DescribeScreen();
+    XSelectInput(X(), window_, KeyPressMask);
+    XkbSetAutoRepeatRate(X(), XkbUseCoreKbd, 100, 20);
+    XAutoRepeatOn(X());
+    HoldKey(X(), XK_Return, true);
+    int presses = 0;
+    const bool repeated = WaitUntil([&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(X(), window_, KeyPress, &e)) ++presses;
+        return presses >= 4;
+    });
+    HoldKey(X(), XK_Return, false);
+    if (!repeated) GTEST_SKIP() << "the server does not repeat held keys";
+    EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine("Stratalon50")});
+    PressChord(X(), {XK_Return});
+    EXPECT_EQ(AwaitLog(2), (std::vector<std::string>{LogLine("Stratalon50"), LogLine("Stratalon50")}));
+}
+
+// Space shows the pressed look while held and starts the installer at its release.
+TEST_F(KeyboardTest, SpaceActsAtItsRelease) {
+    Start();
+    PressChord(X(), {XK_Down});
+    PressChord(X(), {XK_Down});
+    ASSERT_TRUE(AwaitShows(2, true)) << DescribeScreen();
+    const EntryBox& e = kEntryBoxes[1];
+    const auto lit = ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height);
+    HoldKey(X(), XK_space, true);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height) != lit; }));
+    EXPECT_TRUE(medium_.LogLines().empty());
+    HoldKey(X(), XK_space, false);
+    EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine("Win32client")});
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height) == lit; }));
+}
+
+// The pointer and the keyboard share the lit entry: a key shows, then moves away from, the entry
+// under a resting pointer; a pointer move after keys takes the selection along.
+TEST_F(KeyboardTest, PointerAndKeysShareTheLitEntry) {
+    Start();
+    MoveOnto(3);
+    ASSERT_TRUE(AwaitShows(3, false)) << DescribeScreen();
+    PressChord(X(), {XK_Down});
+    EXPECT_TRUE(AwaitShows(3, true)) << DescribeScreen();
+    PressChord(X(), {XK_Down});
+    EXPECT_TRUE(AwaitShows(4, true)) << DescribeScreen();
+    MoveOnto(2);
+    EXPECT_TRUE(AwaitShows(2, true)) << DescribeScreen();
+    MoveTo(kRest);
+    PressChord(X(), {XK_Return});
+    EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine("Win32client")});
+    EXPECT_TRUE(Shows(2, true)) << DescribeScreen();
+}
+
+// Before any key the pointer lights only the entry under it, and no focus rectangle shows anywhere.
+TEST_F(KeyboardTest, BeforeAnyKeyOnlyThePointerLights) {
+    Start();
+    for (int entry = 1; entry <= 5; ++entry) {
+        MoveOnto(entry);
+        EXPECT_TRUE(AwaitShows(entry, false)) << "entry " << entry << DescribeScreen();
+    }
+    MoveTo(kRest);
+    EXPECT_TRUE(AwaitShows(0, false)) << DescribeScreen();
+}
+
+}  // namespace
+}  // namespace apptest
