@@ -2,9 +2,9 @@
 # Installs the Debian packages the project needs that are missing. Usage: scripts/deps.sh run|test
 set -euo pipefail
 # Building the launcher and its tools; zlib is for the screenshot's PNG (it comes with FreeType's).
-build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev zlib1g-dev fonts-paratype)
+build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-dev zlib1g-dev fonts-paratype)
 # Tests, benchmarks, fuzzing and the medium image.
-tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace valgrind clang libclang-rt-14-dev xorriso)
+tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace valgrind clang libclang-rt-14-dev xorriso debootstrap)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   test) wanted=("${build[@]}" "${tools[@]}") ;;

@@ -311,9 +311,22 @@ bool MarkCloseOnExecFromProc() {
     return length == 0;
 }
 
+// close_range with CLOSE_RANGE_CLOEXEC came with Linux 5.11 and glibc 2.34. It is called by its number,
+// so that a build on older headers keeps it; older kernels answer ENOSYS or EINVAL, and the walk of
+// /proc/self/fd does the work there.
+bool MarkCloseOnExecFromDescriptor(unsigned first) {
+#ifdef SYS_close_range
+    constexpr unsigned kCloseRangeCloexec = 1U << 2;  // CLOSE_RANGE_CLOEXEC of <linux/close_range.h>
+    return syscall(SYS_close_range, first, ~0U, kCloseRangeCloexec) == 0;
+#else
+    (void)first;
+    return false;
+#endif
+}
+
 // Marks rather than closes, so that the error pipe stays usable until execve succeeds.
 bool MarkInheritedDescriptorsCloseOnExec() {
-    return close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0 || MarkCloseOnExecFromProc();
+    return MarkCloseOnExecFromDescriptor(STDERR_FILENO + 1) || MarkCloseOnExecFromProc();
 }
 
 [[noreturn]] void RunProgram(int errorPipe, char* const argv[]) {
