@@ -7,11 +7,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -311,13 +313,22 @@ bool MarkCloseOnExecFromProc() {
     return length == 0;
 }
 
-// close_range with CLOSE_RANGE_CLOEXEC came with Linux 5.11 and glibc 2.34. It is called by its number,
-// so that a build on older headers keeps it; older kernels answer ENOSYS or EINVAL, and the walk of
-// /proc/self/fd does the work there.
+// Last fallback, without /proc (a bare chroot or sandbox): every descriptor below the open-files limit.
+bool MarkCloseOnExecBelowLimit() {
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+    const rlim_t limit = std::min<rlim_t>(files.rlim_cur, INT_MAX);  // RLIM_INFINITY is the largest
+    for (rlim_t fd = STDERR_FILENO + 1; fd < limit; ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+// close_range with CLOSE_RANGE_CLOEXEC came with Linux 5.11 and glibc 2.34. It is called by the kernel
+// headers' number (glibc 2.31's SYS_ names stop before it), so that a build on older headers keeps
+// it; older kernels answer ENOSYS or EINVAL, and the fallbacks do the work there.
 bool MarkCloseOnExecFromDescriptor(unsigned first) {
-#ifdef SYS_close_range
+#ifdef __NR_close_range
     constexpr unsigned kCloseRangeCloexec = 1U << 2;  // CLOSE_RANGE_CLOEXEC of <linux/close_range.h>
-    return syscall(SYS_close_range, first, ~0U, kCloseRangeCloexec) == 0;
+    return syscall(__NR_close_range, first, ~0U, kCloseRangeCloexec) == 0;
 #else
     (void)first;
     return false;
@@ -326,7 +337,8 @@ bool MarkCloseOnExecFromDescriptor(unsigned first) {
 
 // Marks rather than closes, so that the error pipe stays usable until execve succeeds.
 bool MarkInheritedDescriptorsCloseOnExec() {
-    return MarkCloseOnExecFromDescriptor(STDERR_FILENO + 1) || MarkCloseOnExecFromProc();
+    return MarkCloseOnExecFromDescriptor(STDERR_FILENO + 1) || MarkCloseOnExecFromProc() ||
+           MarkCloseOnExecBelowLimit();
 }
 
 [[noreturn]] void RunProgram(int errorPipe, char* const argv[]) {

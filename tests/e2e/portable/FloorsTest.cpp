@@ -1,0 +1,182 @@
+// The floors of the launcher media ship (build-portable/setup), read from the binary with readelf: what
+// the oldest systems in use refuse before main or abort on later. One table, each limit with its reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// "[libX11.so.6]" in "... (NEEDED)  Shared library: [libX11.so.6]".
+std::string Bracketed(const std::string& line) {
+    const auto open = line.find('['), close = line.find(']');
+    return open == std::string::npos || close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+}
+
+struct Import {
+    std::string name;     // without its version
+    std::string version;  // "GLIBC_2.14", or empty
+    bool weak = false;
+};
+
+// What the program takes from its libraries, as readelf's dynamic symbol table lists it.
+struct Binary {
+    std::vector<std::string> needed;
+    std::vector<std::string> versionsNeeded;  // of .gnu.version_r, with the ones no symbol uses
+    std::vector<std::string> dynamicTags;     // "NEEDED", "RELR", ...
+    std::vector<Import> imports;
+
+    explicit Binary(const std::string& path) {
+        for (const std::string& line : Lines(Run("readelf -d -W '" + path + "'"))) {
+            const auto open = line.find('('), close = line.find(')');
+            if (line.find("0x") == std::string::npos || open == std::string::npos || close == std::string::npos) continue;
+            dynamicTags.push_back(line.substr(open + 1, close - open - 1));
+            if (dynamicTags.back() == "NEEDED") needed.push_back(Bracketed(line));
+        }
+        for (const std::string& line : Lines(Run("readelf -V -W '" + path + "'"))) {
+            const auto name = line.find("Name: ");
+            if (name != std::string::npos && line.find("Flags:") != std::string::npos)
+                versionsNeeded.push_back(line.substr(name + 6, line.find(' ', name + 6) - name - 6));
+        }
+        for (const std::string& line : Lines(Run("readelf --dyn-syms -W '" + path + "'"))) {
+            std::istringstream words(line);
+            std::string num, value, size, type, bind, vis, ndx, symbol;
+            if (!(words >> num >> value >> size >> type >> bind >> vis >> ndx >> symbol) || ndx != "UND") continue;
+            const auto at = symbol.find('@');
+            imports.push_back({symbol.substr(0, at), at == std::string::npos ? "" : symbol.substr(symbol.rfind('@') + 1),
+                               bind == "WEAK"});
+        }
+    }
+};
+
+// "GLIBC_2.28" -> {2, 28}.
+std::pair<int, int> GlibcVersion(const std::string& version) {
+    int major = 0, minor = 0;
+    std::sscanf(version.c_str(), "GLIBC_%d.%d", &major, &minor);
+    return {major, minor};
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// libX11 functions newer than libX11 1.6, which RHEL 8 (1.6.8) and Ubuntu 20.04 (1.6.9) ship.
+const std::set<std::string> kNewerThanLibX11_16 = {
+    "XSetIOErrorExitHandler",  // 1.7.0
+    "XFreeThreads",            // 1.8.0
+};
+
+// Every X11 desktop of the last ten years has these; the C++ runtime is linked in, since its
+// versions differ from one distribution to the next.
+const std::set<std::string> kAllowedLibraries = {
+    "libc.so.6", "libX11.so.6", "libpthread.so.0", "libdl.so.2", "libxcb.so.1", "libX11-xcb.so.1",
+    "libXext.so.6", "ld-linux-x86-64.so.2",
+};
+
+struct Floor {
+    const char* name;
+    const char* limit;
+    const char* reason;
+    std::vector<std::string> (*violations)(const Binary&);
+};
+
+const Floor kFloors[] = {
+    {"GlibcVersions", "no glibc symbol version above GLIBC_2.28",
+     "RHEL 8 and its rebuilds ship glibc 2.28, the oldest in use; the loader refuses a binary that asks "
+     "for a newer version (Debian 11, Ubuntu 20.04 and SLES 15 have 2.31)",
+     [](const Binary& b) {
+         std::vector<std::string> found;
+         for (const std::string& v : b.versionsNeeded)
+             if (StartsWith(v, "GLIBC_2.") && GlibcVersion(v) > std::pair(2, 28)) found.push_back(v);
+         for (const Import& i : b.imports)
+             if (StartsWith(i.version, "GLIBC_2.") && GlibcVersion(i.version) > std::pair(2, 28))
+                 found.push_back(i.name + "@" + i.version);
+         return found;
+     }},
+    {"PackedRelocations", "no packed relative relocations (DT_RELR, GLIBC_ABI_DT_RELR)",
+     "only the loader of glibc 2.36 and later reads them; older ones refuse the binary before main",
+     [](const Binary& b) {
+         std::vector<std::string> found;
+         for (const std::string& tag : b.dynamicTags)
+             if (StartsWith(tag, "RELR")) found.push_back("dynamic tag " + tag);
+         for (const std::string& v : b.versionsNeeded)
+             if (v == "GLIBC_ABI_DT_RELR") found.push_back(v);
+         return found;
+     }},
+    {"NeededLibraries", "NEEDED only libc, libX11, libpthread, libdl, libxcb, libX11-xcb, libXext",
+     "every X11 desktop of the last ten years has them; the C++ runtime is linked in",
+     [](const Binary& b) {
+         std::vector<std::string> found;
+         for (const std::string& library : b.needed)
+             if (!kAllowedLibraries.count(library)) found.push_back(library);
+         return found;
+     }},
+    {"CxxRuntime", "no C++ runtime or GCC support library version (GLIBCXX_, CXXABI_, GCC_)",
+     "those come from libstdc++ and libgcc_s, whose versions differ between distributions",
+     [](const Binary& b) {
+         std::vector<std::string> found;
+         for (const Import& i : b.imports)
+             for (const char* prefix : {"GLIBCXX_", "CXXABI_", "GCC_"})
+                 if (StartsWith(i.version, prefix)) found.push_back(i.name + "@" + i.version);
+         return found;
+     }},
+    {"LibX11Functions", "no libX11 function newer than libX11 1.6, except by weak reference",
+     "RHEL 8 ships libX11 1.6.8 and Ubuntu 20.04 1.6.9, whose loaders refuse a strong reference to a "
+     "function they lack; a weak one is null there and the program keeps the older behaviour",
+     [](const Binary& b) {
+         std::vector<std::string> found;
+         for (const Import& i : b.imports)
+             if (kNewerThanLibX11_16.count(i.name) && !i.weak) found.push_back(i.name);
+         return found;
+     }},
+    {"XlibPrivateInterface", "no Xlib private interface (_X... functions, the request macros)",
+     "their behaviour differs between libX11 versions: taking ids with XAllocID and sending requests "
+     "with the macros aborts in libX11 1.7.2 (Debian 11) with _XAllocID: Assertion 'ret != inval_id'",
+     [](const Binary& b) {
+         std::vector<std::string> found;
+         for (const Import& i : b.imports)
+             if (StartsWith(i.name, "_X")) found.push_back(i.name);
+         return found;
+     }},
+};
+
+class Floors : public ::testing::TestWithParam<Floor> {};
+
+TEST_P(Floors, TheShippedLauncherKeepsTheFloor) {
+    const Binary binary(PORTABLE_PROGRAM);
+    ASSERT_FALSE(binary.needed.empty()) << "readelf read nothing from " << PORTABLE_PROGRAM;
+    ASSERT_FALSE(binary.imports.empty()) << "readelf read nothing from " << PORTABLE_PROGRAM;
+    std::string list;
+    for (const std::string& v : GetParam().violations(binary)) list += "\n  " + v;
+    EXPECT_TRUE(list.empty()) << GetParam().limit << ", because " << GetParam().reason << "; found:" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Portable, Floors, ::testing::ValuesIn(kFloors),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The versions are read as they are meant: the native build, made for this machine's newer glibc,
+// is above the floor.
+TEST(Floors, TheNativeBuildIsNewerThanTheFloor) {
+    const Binary native(NATIVE_PROGRAM);
+    EXPECT_FALSE(kFloors[0].violations(native).empty()) << "the native build keeps the glibc floor: is it old?";
+}
+
+}  // namespace
