@@ -30,7 +30,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // "[libX11.so.6]" in "... (NEEDED)  Shared library: [libX11.so.6]".
 std::string Bracketed(const std::string& line) {
     const auto open = line.find('['), close = line.find(']');
-    return open == std::string::npos || close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+    return open == std::string::npos || close == std::string::npos ? ""
+                                                                   : line.substr(open + 1, close - open - 1);
 }
 
 struct Import {
@@ -49,7 +50,9 @@ struct Binary {
     explicit Binary(const std::string& path) {
         for (const std::string& line : Lines(Run("readelf -d -W '" + path + "'"))) {
             const auto open = line.find('('), close = line.find(')');
-            if (line.find("0x") == std::string::npos || open == std::string::npos || close == std::string::npos) continue;
+            if (line.find("0x") == std::string::npos || open == std::string::npos ||
+                close == std::string::npos)
+                continue;
             dynamicTags.push_back(line.substr(open + 1, close - open - 1));
             if (dynamicTags.back() == "NEEDED") needed.push_back(Bracketed(line));
         }
@@ -61,9 +64,11 @@ struct Binary {
         for (const std::string& line : Lines(Run("readelf --dyn-syms -W '" + path + "'"))) {
             std::istringstream words(line);
             std::string num, value, size, type, bind, vis, ndx, symbol;
-            if (!(words >> num >> value >> size >> type >> bind >> vis >> ndx >> symbol) || ndx != "UND") continue;
+            if (!(words >> num >> value >> size >> type >> bind >> vis >> ndx >> symbol) || ndx != "UND")
+                continue;
             const auto at = symbol.find('@');
-            imports.push_back({symbol.substr(0, at), at == std::string::npos ? "" : symbol.substr(symbol.rfind('@') + 1),
+            imports.push_back({symbol.substr(0, at),
+                               at == std::string::npos ? "" : symbol.substr(symbol.rfind('@') + 1),
                                bind == "WEAK"});
         }
     }
@@ -87,76 +92,77 @@ const std::set<std::string> kNewerThanLibX11_16 = {
 // Every X11 desktop of the last ten years has these; the C++ runtime is linked in, since its
 // versions differ from one distribution to the next.
 const std::set<std::string> kAllowedLibraries = {
-    "libc.so.6", "libX11.so.6", "libpthread.so.0", "libdl.so.2", "libxcb.so.1", "libX11-xcb.so.1",
-    "libXext.so.6", "ld-linux-x86-64.so.2",
+    "libc.so.6",   "libX11.so.6",     "libpthread.so.0", "libdl.so.2",
+    "libxcb.so.1", "libX11-xcb.so.1", "libXext.so.6",    "ld-linux-x86-64.so.2",
 };
+
+// What the binary asks of the systems it meets, by kind.
+std::vector<std::string> Versions(const Binary& b) {  // of every library, also those no symbol names
+    std::vector<std::string> versions = b.versionsNeeded;
+    for (const Import& i : b.imports)
+        if (!i.version.empty()) versions.push_back(i.version);
+    return versions;
+}
+std::vector<std::string> RelocationsAndVersions(const Binary& b) {
+    std::vector<std::string> items = b.dynamicTags;
+    items.insert(items.end(), b.versionsNeeded.begin(), b.versionsNeeded.end());
+    return items;
+}
+std::vector<std::string> Libraries(const Binary& b) { return b.needed; }
+std::vector<std::string> Functions(const Binary& b) {
+    std::vector<std::string> names;
+    for (const Import& i : b.imports) names.push_back(i.name);
+    return names;
+}
+std::vector<std::string> StrongFunctions(const Binary& b) {
+    std::vector<std::string> names;
+    for (const Import& i : b.imports)
+        if (!i.weak) names.push_back(i.name);
+    return names;
+}
 
 struct Floor {
     const char* name;
     const char* limit;
     const char* reason;
-    std::vector<std::string> (*violations)(const Binary&);
+    std::vector<std::string> (*items)(const Binary&);
+    bool (*breaks)(const std::string& item);
 };
 
 const Floor kFloors[] = {
     {"GlibcVersions", "no glibc symbol version above GLIBC_2.28",
      "RHEL 8 and its rebuilds ship glibc 2.28, the oldest in use; the loader refuses a binary that asks "
      "for a newer version (Debian 11, Ubuntu 20.04 and SLES 15 have 2.31)",
-     [](const Binary& b) {
-         std::vector<std::string> found;
-         for (const std::string& v : b.versionsNeeded)
-             if (StartsWith(v, "GLIBC_2.") && GlibcVersion(v) > std::pair(2, 28)) found.push_back(v);
-         for (const Import& i : b.imports)
-             if (StartsWith(i.version, "GLIBC_2.") && GlibcVersion(i.version) > std::pair(2, 28))
-                 found.push_back(i.name + "@" + i.version);
-         return found;
-     }},
+     Versions,
+     [](const std::string& v) { return StartsWith(v, "GLIBC_2.") && GlibcVersion(v) > std::pair(2, 28); }},
     {"PackedRelocations", "no packed relative relocations (DT_RELR, GLIBC_ABI_DT_RELR)",
      "only the loader of glibc 2.36 and later reads them; older ones refuse the binary before main",
-     [](const Binary& b) {
-         std::vector<std::string> found;
-         for (const std::string& tag : b.dynamicTags)
-             if (StartsWith(tag, "RELR")) found.push_back("dynamic tag " + tag);
-         for (const std::string& v : b.versionsNeeded)
-             if (v == "GLIBC_ABI_DT_RELR") found.push_back(v);
-         return found;
-     }},
+     RelocationsAndVersions,
+     [](const std::string& item) { return StartsWith(item, "RELR") || item == "GLIBC_ABI_DT_RELR"; }},
     {"NeededLibraries", "NEEDED only libc, libX11, libpthread, libdl, libxcb, libX11-xcb, libXext",
-     "every X11 desktop of the last ten years has them; the C++ runtime is linked in",
-     [](const Binary& b) {
-         std::vector<std::string> found;
-         for (const std::string& library : b.needed)
-             if (!kAllowedLibraries.count(library)) found.push_back(library);
-         return found;
-     }},
+     "every X11 desktop of the last ten years has them; the C++ runtime is linked in", Libraries,
+     [](const std::string& library) { return kAllowedLibraries.count(library) == 0; }},
     {"CxxRuntime", "no C++ runtime or GCC support library version (GLIBCXX_, CXXABI_, GCC_)",
-     "those come from libstdc++ and libgcc_s, whose versions differ between distributions",
-     [](const Binary& b) {
-         std::vector<std::string> found;
-         for (const Import& i : b.imports)
-             for (const char* prefix : {"GLIBCXX_", "CXXABI_", "GCC_"})
-                 if (StartsWith(i.version, prefix)) found.push_back(i.name + "@" + i.version);
-         return found;
+     "those come from libstdc++ and libgcc_s, whose versions differ between distributions", Versions,
+     [](const std::string& v) {
+         return StartsWith(v, "GLIBCXX_") || StartsWith(v, "CXXABI_") || StartsWith(v, "GCC_");
      }},
     {"LibX11Functions", "no libX11 function newer than libX11 1.6, except by weak reference",
      "RHEL 8 ships libX11 1.6.8 and Ubuntu 20.04 1.6.9, whose loaders refuse a strong reference to a "
      "function they lack; a weak one is null there and the program keeps the older behaviour",
-     [](const Binary& b) {
-         std::vector<std::string> found;
-         for (const Import& i : b.imports)
-             if (kNewerThanLibX11_16.count(i.name) && !i.weak) found.push_back(i.name);
-         return found;
-     }},
+     StrongFunctions, [](const std::string& name) { return kNewerThanLibX11_16.count(name) > 0; }},
     {"XlibPrivateInterface", "no Xlib private interface (_X... functions, the request macros)",
      "their behaviour differs between libX11 versions: taking ids with XAllocID and sending requests "
      "with the macros aborts in libX11 1.7.2 (Debian 11) with _XAllocID: Assertion 'ret != inval_id'",
-     [](const Binary& b) {
-         std::vector<std::string> found;
-         for (const Import& i : b.imports)
-             if (StartsWith(i.name, "_X")) found.push_back(i.name);
-         return found;
-     }},
+     Functions, [](const std::string& name) { return StartsWith(name, "_X"); }},
 };
+
+std::vector<std::string> Violations(const Floor& floor, const Binary& binary) {
+    std::vector<std::string> found;
+    for (const std::string& item : floor.items(binary))
+        if (floor.breaks(item)) found.push_back(item);
+    return found;
+}
 
 class Floors : public ::testing::TestWithParam<Floor> {};
 
@@ -165,7 +171,7 @@ TEST_P(Floors, TheShippedLauncherKeepsTheFloor) {
     ASSERT_FALSE(binary.needed.empty()) << "readelf read nothing from " << PORTABLE_PROGRAM;
     ASSERT_FALSE(binary.imports.empty()) << "readelf read nothing from " << PORTABLE_PROGRAM;
     std::string list;
-    for (const std::string& v : GetParam().violations(binary)) list += "\n  " + v;
+    for (const std::string& v : Violations(GetParam(), binary)) list += "\n  " + v;
     EXPECT_TRUE(list.empty()) << GetParam().limit << ", because " << GetParam().reason << "; found:" << list;
 }
 
@@ -176,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Portable, Floors, ::testing::ValuesIn(kFloors),
 // is above the floor.
 TEST(Floors, TheNativeBuildIsNewerThanTheFloor) {
     const Binary native(NATIVE_PROGRAM);
-    EXPECT_FALSE(kFloors[0].violations(native).empty()) << "the native build keeps the glibc floor: is it old?";
+    EXPECT_FALSE(Violations(kFloors[0], native).empty())
+        << "the native build keeps the glibc floor: is it old?";
 }
 
 }  // namespace

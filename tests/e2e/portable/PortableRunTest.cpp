@@ -181,7 +181,8 @@ TEST_P(PortableRun, OnAKernelWithoutCloseRangeTheInstallerStartsWithoutTheLaunch
     EXPECT_TRUE(WaitUntil([&] {
         std::ifstream in(log);
         return static_cast<bool>(std::getline(in, seen));
-    })) << "the installer did not start; stderr: " << program->Stderr();
+    })) << "the installer did not start; stderr: "
+        << program->Stderr();
     EXPECT_EQ(seen, "clean") << "descriptor 7 reached the installer";
     ClickClient(window, kExit);
     EXPECT_EQ(program->WaitExit(), std::optional<int>(0)) << program->Stderr();
@@ -206,7 +207,8 @@ TEST_P(PortableRun, AStartUpFailureShowsApplicationErrorAndEndsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Userlands, PortableRun,
-                         ::testing::Values(UserlandCase{"Debian11", true}, UserlandCase{"ThisMachine", false}),
+                         ::testing::Values(UserlandCase{"Debian11", true},
+                                           UserlandCase{"ThisMachine", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

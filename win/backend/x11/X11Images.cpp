@@ -36,7 +36,8 @@ std::vector<char> Bitmap(Display* dpy, const CursorImage& image, Match match) {
 // A new resource id; XCB gives -1 when the connection has failed or the server has none left.
 std::uint32_t NewId(xcb_connection_t* connection) {
     const std::uint32_t id = xcb_generate_id(connection);
-    if (id == static_cast<std::uint32_t>(-1)) throw std::runtime_error("the X server gives no more resource ids");
+    if (id == static_cast<std::uint32_t>(-1))
+        throw std::runtime_error("the X server gives no more resource ids");
     return id;
 }
 
@@ -49,9 +50,11 @@ struct CursorIds {
 
 void PutBitmap(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc, const CursorImage& image,
                const std::vector<char>& bits) {
-    const auto width = static_cast<std::uint16_t>(image.width), height = static_cast<std::uint16_t>(image.height);
+    const auto width = static_cast<std::uint16_t>(image.width),
+               height = static_cast<std::uint16_t>(image.height);
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, height, 0, 0, 0, 1,
-                  static_cast<std::uint32_t>(bits.size()), reinterpret_cast<const std::uint8_t*>(bits.data()));
+                  static_cast<std::uint32_t>(bits.size()),
+                  reinterpret_cast<const std::uint8_t*>(bits.data()));
 }
 
 // Source bits show the foreground (black), clear ones the background (white), where the mask is set.
@@ -59,11 +62,13 @@ Cursor MakeCursor(const X11Context& cx, const CursorImage& image) {
     Display* dpy = cx.display;
     xcb_connection_t* connection = XGetXCBConnection(dpy);
     const CursorIds ids = {NewId(connection), NewId(connection), NewId(connection), NewId(connection)};
-    const auto width = static_cast<std::uint16_t>(image.width), height = static_cast<std::uint16_t>(image.height);
+    const auto width = static_cast<std::uint16_t>(image.width),
+               height = static_cast<std::uint16_t>(image.height);
     for (xcb_pixmap_t pixmap : {ids.source, ids.mask})
         xcb_create_pixmap(connection, 1, pixmap, static_cast<xcb_drawable_t>(cx.root), width, height);
     xcb_create_gc(connection, ids.gc, ids.source, 0, nullptr);
-    PutBitmap(connection, ids.source, ids.gc, image, Bitmap(dpy, image, [](std::uint8_t p) { return p == 1; }));
+    PutBitmap(connection, ids.source, ids.gc, image,
+              Bitmap(dpy, image, [](std::uint8_t p) { return p == 1; }));
     PutBitmap(connection, ids.mask, ids.gc, image, Bitmap(dpy, image, [](std::uint8_t p) { return p != 0; }));
     xcb_create_cursor(connection, ids.cursor, ids.source, ids.mask, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF,
                       static_cast<std::uint16_t>(image.hotX), static_cast<std::uint16_t>(image.hotY));
