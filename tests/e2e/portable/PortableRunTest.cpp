@@ -4,6 +4,7 @@
 // start its installer on a click, end with 0 on Exit and with 1 after the "Application Error" box.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -65,6 +66,17 @@ protected:
             ASSERT_EQ(geteuid(), 0u) << "running inside the Debian 11 userland needs root";
         }
         MovePointer(X(), 0, 0);  // off the window, which opens centred under the pointer's start
+        rootShape_ = PointerShape();
+    }
+
+    // The pointer's image as the server shows it (XFixes): size, hot spot and ARGB pixels.
+    std::vector<unsigned long> PointerShape() const {
+        XFixesCursorImage* image = XFixesGetCursorImage(X());
+        if (!image) return {};
+        std::vector<unsigned long> shape = {image->width, image->height, image->xhot, image->yhot};
+        shape.insert(shape.end(), image->pixels, image->pixels + image->width * image->height);
+        XFree(image);
+        return shape;
     }
 
     Display* X() const { return server_.Client(); }
@@ -123,6 +135,7 @@ protected:
 
     XServer server_;
     Medium medium_;
+    std::vector<unsigned long> rootShape_;
 };
 
 TEST_P(PortableRun, ShowsTheHeadlessFirstFrame) {
@@ -148,6 +161,10 @@ TEST_P(PortableRun, HoverLightsEntryOneAlone) {
     EXPECT_TRUE(WaitUntil([&] { return (lit = YellowPerEntry(window))[0] > 0; }))
         << "entry 1 does not light; stderr: " << program->Stderr();
     EXPECT_EQ(std::count(lit.begin() + 1, lit.end(), 0L), 4) << "another entry lights too";
+    // The entry's hand cursor, made from two bitmaps: the requests that aborted in libX11 1.7.2.
+    EXPECT_TRUE(WaitUntil([&] { return PointerShape() != rootShape_; }))
+        << "the pointer keeps the root's shape";
+    EXPECT_TRUE(program->Running()) << program->Stderr();
 }
 
 TEST_P(PortableRun, ClickOnEntryOneStartsItsInstallerAndExitEndsWithZero) {
