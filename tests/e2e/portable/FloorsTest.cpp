@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/Process.h"
+
 namespace {
 
-std::string Run(const std::string& command) {
+std::string RunCommand(const std::string& command) {
     std::string output;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -48,7 +50,7 @@ struct Binary {
     std::vector<Import> imports;
 
     explicit Binary(const std::string& path) {
-        for (const std::string& line : Lines(Run("readelf -d -W '" + path + "'"))) {
+        for (const std::string& line : Lines(RunCommand("readelf -d -W '" + path + "'"))) {
             const auto open = line.find('('), close = line.find(')');
             if (line.find("0x") == std::string::npos || open == std::string::npos ||
                 close == std::string::npos)
@@ -56,12 +58,12 @@ struct Binary {
             dynamicTags.push_back(line.substr(open + 1, close - open - 1));
             if (dynamicTags.back() == "NEEDED") needed.push_back(Bracketed(line));
         }
-        for (const std::string& line : Lines(Run("readelf -V -W '" + path + "'"))) {
+        for (const std::string& line : Lines(RunCommand("readelf -V -W '" + path + "'"))) {
             const auto name = line.find("Name: ");
             if (name != std::string::npos && line.find("Flags:") != std::string::npos)
                 versionsNeeded.push_back(line.substr(name + 6, line.find(' ', name + 6) - name - 6));
         }
-        for (const std::string& line : Lines(Run("readelf --dyn-syms -W '" + path + "'"))) {
+        for (const std::string& line : Lines(RunCommand("readelf --dyn-syms -W '" + path + "'"))) {
             std::istringstream words(line);
             std::string num, value, size, type, bind, vis, ndx, symbol;
             if (!(words >> num >> value >> size >> type >> bind >> vis >> ndx >> symbol) || ndx != "UND")
@@ -177,6 +179,20 @@ TEST_P(Floors, TheShippedLauncherKeepsTheFloor) {
 
 INSTANTIATE_TEST_SUITE_P(Portable, Floors, ::testing::ValuesIn(kFloors),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What goes onto a medium is the portable launcher: `cmake --install` of this (native) tree puts it
+// there, after saying in one line that it is up to date or was built.
+TEST(Floors, TheInstalledLauncherIsThePortableOne) {
+    const e2e::TempDir prefixDir("portable-install");
+    const std::string& prefix = prefixDir.Path();
+    const std::string output =
+        RunCommand("'" CMAKE_COMMAND "' --install '" SETUP_BINARY_DIR "' --prefix '" + prefix + "' 2>&1");
+    EXPECT_NE(output.find("Portable launcher up to date"), std::string::npos) << output;
+    const Binary installed(prefix + "/setup");
+    for (const Floor& floor : kFloors) EXPECT_TRUE(Violations(floor, installed).empty()) << floor.limit;
+    EXPECT_EQ(RunCommand("cmp -s '" + prefix + "/setup' '" PORTABLE_PROGRAM "' || echo differs"), "differs\n")
+        << "the installed launcher is stripped";
+}
 
 // The versions are read as they are meant: the native build, made for this machine's newer glibc,
 // is above the floor.
