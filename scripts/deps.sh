@@ -3,9 +3,9 @@
 set -euo pipefail
 # Building the launcher and its tools; zlib is for the screenshot's PNG (it comes with FreeType's);
 # libpng and the wordmark face are for making the launcher from its description (tools/launcherc).
-build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev zlib1g-dev fonts-paratype libpng-dev fonts-texgyre)
-# Tests, benchmarks, fuzzing and the medium image.
-tools=(libgtest-dev libbenchmark-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind clang libclang-rt-14-dev xorriso)
+build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-dev zlib1g-dev fonts-paratype libpng-dev fonts-texgyre)
+# Tests, benchmarks, fuzzing, the medium image and the portable build's Debian 11 userland.
+tools=(libgtest-dev libbenchmark-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind clang libclang-rt-14-dev xorriso debootstrap)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   test) wanted=("${build[@]}" "${tools[@]}") ;;

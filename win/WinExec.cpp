@@ -11,11 +11,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -341,9 +343,32 @@ bool MarkCloseOnExecFromProc() {
     return length == 0;
 }
 
+// Last fallback, without /proc (a bare chroot or sandbox): every descriptor below the open-files limit.
+bool MarkCloseOnExecBelowLimit() {
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+    const rlim_t limit = std::min<rlim_t>(files.rlim_cur, INT_MAX);  // RLIM_INFINITY is the largest
+    for (rlim_t fd = STDERR_FILENO + 1; fd < limit; ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+// close_range with CLOSE_RANGE_CLOEXEC came with Linux 5.11 and glibc 2.34. It is called by the kernel
+// headers' number (glibc 2.31's SYS_ names stop before it), so that a build on older headers keeps
+// it; older kernels answer ENOSYS or EINVAL, and the fallbacks do the work there.
+bool MarkCloseOnExecFromDescriptor(unsigned first) {
+#ifdef __NR_close_range
+    constexpr unsigned kCloseRangeCloexec = 1U << 2;  // CLOSE_RANGE_CLOEXEC of <linux/close_range.h>
+    return syscall(__NR_close_range, first, ~0U, kCloseRangeCloexec) == 0;
+#else
+    (void)first;
+    return false;
+#endif
+}
+
 // Marks rather than closes, so that the error pipe stays usable until execve succeeds.
 bool MarkInheritedDescriptorsCloseOnExec() {
-    return close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0 || MarkCloseOnExecFromProc();
+    return MarkCloseOnExecFromDescriptor(STDERR_FILENO + 1) || MarkCloseOnExecFromProc() ||
+           MarkCloseOnExecBelowLimit();
 }
 
 [[noreturn]] void RunProgram(int errorPipe, char* const argv[]) {

@@ -25,6 +25,19 @@ Result ReadProperty(Display* display, Window window, const char* property, Atom 
     return items;
 }
 
+struct AwaitedPing {
+    Atom protocols;
+    Atom ping;
+    long stamp;
+};
+
+Bool IsPingAnswer(Display*, XEvent* event, XPointer arg) {
+    const auto* awaited = reinterpret_cast<const AwaitedPing*>(arg);
+    return event->type == ClientMessage && event->xclient.message_type == awaited->protocols &&
+           event->xclient.format == 32 && static_cast<Atom>(event->xclient.data.l[0]) == awaited->ping &&
+           event->xclient.data.l[1] == awaited->stamp;
+}
+
 }  // namespace
 
 Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
@@ -146,6 +159,31 @@ void SendToRoot(Display* display, Window window, const char* type, std::vector<l
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
     XFlush(display);
+}
+
+bool Settle(Display* display, Window launcher, int rounds) {
+    static long stamp = 0x5E77;
+    const Atom protocols = AtomNamed(display, "WM_PROTOCOLS");
+    const Atom ping = AtomNamed(display, "_NET_WM_PING");
+    // The answer goes to the root as substructure events: this client must be listening there.
+    XWindowAttributes root = {};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    if (!(root.your_event_mask & SubstructureNotifyMask))
+        XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | SubstructureNotifyMask);
+    for (int i = 0; i < rounds; ++i) {
+        AwaitedPing awaited{protocols, ping, ++stamp};
+        SendProtocol(display, launcher, "_NET_WM_PING", {awaited.stamp, static_cast<long>(launcher)});
+        XEvent answer;
+        bool answered = WaitUntil(
+            [&] {
+                XSync(display, False);
+                return XCheckIfEvent(display, &answer, IsPingAnswer, reinterpret_cast<XPointer>(&awaited)) ==
+                       True;
+            },
+            10s);
+        if (!answered) return false;
+    }
+    return true;
 }
 
 }  // namespace e2e

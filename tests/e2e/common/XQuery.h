@@ -51,4 +51,8 @@ void SendToRoot(Display* display, Window window, const char* type, std::vector<l
 // (the time, for WM_DELETE_WINDOW; a stamp and the window, for _NET_WM_PING). Waits until it is sent.
 void SendProtocol(Display* display, Window window, const char* protocol, std::vector<long> data = {CurrentTime});
 
+// The launcher answers _NET_WM_PING on its one thread: once the answer is back, every event sent to it
+// before has been handled and whatever it drew or changed for them has reached the server.
+bool Settle(Display* display, Window launcher, int rounds = 2);
+
 }  // namespace e2e

@@ -17,19 +17,6 @@
 namespace desktop {
 namespace {
 
-struct AwaitedPing {
-    Atom protocols;
-    Atom ping;
-    long stamp;
-};
-
-Bool IsPingAnswer(Display*, XEvent* event, XPointer arg) {
-    const auto* awaited = reinterpret_cast<const AwaitedPing*>(arg);
-    return event->type == ClientMessage && event->xclient.message_type == awaited->protocols &&
-           event->xclient.format == 32 && static_cast<Atom>(event->xclient.data.l[0]) == awaited->ping &&
-           event->xclient.data.l[1] == awaited->stamp;
-}
-
 // A request about a window that has just gone, or pixels off the screen, fails; the test notices by
 // what it reads back, so the error must not end the test process.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
@@ -122,26 +109,6 @@ Window AwaitLauncherWindow(Display* display, bool framed) {
         },
         20s);
     return ready ? window : 0;
-}
-
-bool Settle(Display* display, Window launcher, int rounds) {
-    static long stamp = 0x5E77;
-    const Atom protocols = AtomNamed(display, "WM_PROTOCOLS");
-    const Atom ping = AtomNamed(display, "_NET_WM_PING");
-    for (int i = 0; i < rounds; ++i) {
-        AwaitedPing awaited{protocols, ping, ++stamp};
-        SendProtocol(display, launcher, "_NET_WM_PING", {awaited.stamp, static_cast<long>(launcher)});
-        XEvent answer;
-        bool answered = WaitUntil(
-            [&] {
-                XSync(display, False);
-                return XCheckIfEvent(display, &answer, IsPingAnswer, reinterpret_cast<XPointer>(&awaited)) ==
-                       True;
-            },
-            10s);
-        if (!answered) return false;
-    }
-    return true;
 }
 
 void MovePointer(Display* display, int rootX, int rootY) {

@@ -88,6 +88,7 @@ using e2e::RootGeometry;
 using e2e::ScreenPixel;
 using e2e::ScreenPixels;
 using e2e::SendToRoot;
+using e2e::Settle;
 using e2e::TopLevelAncestor;
 
 // A client window by WM_NAME anywhere in the tree (also below a window manager's frame).
@@ -102,9 +103,6 @@ int CountColour(const std::vector<std::uint32_t>& pixels, std::uint32_t colour);
 // under a window manager also framed. 0 when that does not happen in time.
 Window AwaitLauncherWindow(Display* display, bool framed);
 
-// The launcher answers _NET_WM_PING on its one thread: once the answer is back, every event sent to it
-// before has been handled and whatever it drew or changed for them has reached the server.
-bool Settle(Display* display, Window launcher, int rounds = 2);
 
 // Real input through XTest.
 void MovePointer(Display* display, int rootX, int rootY);

@@ -40,10 +40,12 @@ std::vector<std::string> LddNames(const std::string& output) {
     return names;
 }
 
-// The libraries the launcher may load: the C library, libm, the loader, libX11 and what libX11 needs.
+// The libraries the launcher may load: the C library, libm, the loader, libX11 and what libX11 needs,
+// and libX11-xcb, which hands out the XCB side of Xlib's connection for the cursor's requests.
 const std::set<std::string> kAllowedLibraries = {
     "linux-vdso.so.1", "libc.so.6",    "libm.so.6",     "ld-linux-x86-64.so.2", "libX11.so.6",
     "libxcb.so.1",     "libXau.so.6",  "libXdmcp.so.6", "libbsd.so.0",          "libmd.so.0",
+    "libX11-xcb.so.1",
 };
 
 TEST(LauncherBinary, LinksOnlyTheCLibraryAndXlib) {

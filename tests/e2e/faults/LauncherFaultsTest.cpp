@@ -1,6 +1,7 @@
 // The program under fault, end to end under a private Xvfb: the server going away while it runs, no
 // display to open, a thousand installer starts, installer paths that are not programs, memory running
-// out, a parent that leaves descriptors closed or signals blocked, and installers that cannot start.
+// out, X resources that cannot be made, a parent that leaves descriptors closed or signals blocked, and
+// installers that cannot start.
 #include <gtest/gtest.h>
 
 #include "Harness.h"
@@ -365,6 +366,15 @@ INSTANTIATE_TEST_SUITE_P(
                        setenv("SETUP_FAIL_MMAP", "524288", 1);
                    },
                    true},
+        // Xlib's allocation of the launcher window's GC fails: no GC (drawing with none would crash).
+        // Like its surface, FormCreate needs it first, then the start-up.
+        MemoryCase{"NoGcForTheWindow",
+                   [] {
+                       setenv("LD_PRELOAD", FAIL_X_RESOURCE_LIBRARY, 1);
+                       setenv("SETUP_FAIL_X", "XCreateGC", 1);
+                       setenv("SETUP_FAIL_X_WIDTH", "600", 1);
+                   },
+                   true},
         // As a user's "ulimit -d 800" does.
         MemoryCase{"DataSegmentOf800KiB",
                    [] {
@@ -375,6 +385,51 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// ----- the hand cursor cannot be made
+
+// The server gives no id for the cursor's bitmaps: the hover that wants the hand shows the "Setup"
+// box once, and the launcher carries on with the default pointer.
+TEST(NoIdForTheCursor, TheSetupBoxComesOnceAndTheLauncherCarriesOn) {
+    Xvfb server;
+    Medium medium;
+    Launcher launcher(medium, server.Name(), [] {
+        setenv("LD_PRELOAD", FAIL_X_RESOURCE_LIBRARY, 1);
+        setenv("SETUP_FAIL_X", "xcb_generate_id", 1);
+    });
+    Display* x = server.Client();
+    TolerateVanishedWindows boxesComeAndGo;
+    const Window window = FindViewable(x, kTitle, 20s);
+    ASSERT_NE(window, 0u) << "no launcher window; its stderr: " << launcher.Stderr();
+    auto setupBox = [&] {
+        for (Window w : TopLevelWindows(x))
+            if (w != window && e2e::Viewable(x, w) && e2e::FindInTree(x, w, "Setup") == w) return w;
+        return Window(0);
+    };
+    auto hover = [&](int clientX, int clientY) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), clientX, clientY, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
+        XSync(x, False);
+    };
+    hover(kEntryX, kEntryY);  // onto entry 1, which wants the hand
+    Window box = 0;
+    WaitUntil([&] { return (box = setupBox()) != 0; }, 10s);
+    ASSERT_NE(box, 0u) << "no \"Setup\" box; stderr: " << launcher.Stderr();
+    PressReturnIn(x, box);
+    ASSERT_TRUE(WaitUntil([&] { return !e2e::Viewable(x, box); }, 5s));
+    // Entries wanting the hand again; a click would start an installer, whose failure has a box too.
+    hover(kSecondEntryX, kSecondEntryY);
+    hover(kEntryX, kEntryY);
+    ASSERT_TRUE(e2e::Settle(x, window));
+    EXPECT_EQ(setupBox(), 0u) << "the box came again";
+    e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
+    const Exit exit = launcher.WaitExit(15s);
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal << "; stderr: " << launcher.Stderr();
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_FALSE(Contains(launcher.Stderr(), "terminate")) << launcher.Stderr();
+}
 
 // ----- a hostile parent
 

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+// libX11 has a per-connection exit handler from 1.7 on. It is referenced weakly, so that the program
+// also starts on libX11 1.6, where it stays null and the process-wide handler alone ends the program.
+extern "C" void XSetIOErrorExitHandler(Display*, void (*)(Display*, void*), void*) __attribute__((weak));
+
 namespace win::backend::x11 {
 namespace {
 
@@ -54,20 +58,14 @@ int ReportError(Display* display, XErrorEvent* error) {
 
 int OnIoError(Display* display) { LoseConnection(display); }
 
-#ifdef SETUP_HAVE_XSETIOERROREXITHANDLER
 void OnIoErrorExit(Display* display, void*) { LoseConnection(display); }
-#endif
 
 }  // namespace
 
 void InstallErrorHandlers(Display* display) {
     XSetErrorHandler(ReportError);
     XSetIOErrorHandler(OnIoError);
-#ifdef SETUP_HAVE_XSETIOERROREXITHANDLER
-    XSetIOErrorExitHandler(display, OnIoErrorExit, nullptr);
-#else
-    (void)display;
-#endif
+    if (XSetIOErrorExitHandler) XSetIOErrorExitHandler(display, OnIoErrorExit, nullptr);
 }
 
 }  // namespace win::backend::x11

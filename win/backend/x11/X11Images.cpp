@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <stdexcept>
 
-#include <X11/Xlibint.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
 namespace win::backend::x11 {
 namespace {
@@ -26,82 +28,54 @@ std::vector<char> Bitmap(Display* dpy, const CursorImage& image, Match match) {
     return bits;
 }
 
-// Bitmaps and cursors go to the server as plain core requests: Xlib's own calls for them
-// (XCreatePixmap of depth 1, XPutImage of a bitmap, XCreatePixmapCursor) hand every bitmap to
+// Bitmaps and cursors go to the server as XCB requests on Xlib's own connection: Xlib's calls for
+// them (XCreatePixmap of depth 1, XPutImage of a bitmap, XCreatePixmapCursor) hand every bitmap to
 // libXcursor, which loads three more libraries, reads the user's X resources and may swap in a
-// themed cursor. Xlib's request macros name the connection dpy.
-Pixmap CreateCoreBitmap(Display* dpy, Drawable root, const std::vector<char>& bits, unsigned width,
-                        unsigned height) {
-    Pixmap pixmap = XAllocID(dpy);
-    LockDisplay(dpy);
-    xCreatePixmapReq* create;
-    GetReq(CreatePixmap, create);
-    create->depth = 1;
-    create->pid = static_cast<CARD32>(pixmap);
-    create->drawable = static_cast<CARD32>(root);
-    create->width = static_cast<CARD16>(width);
-    create->height = static_cast<CARD16>(height);
-    UnlockDisplay(dpy);
-    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
-    LockDisplay(dpy);
-    FlushGC(dpy, gc);
-    xPutImageReq* put;
-    GetReq(PutImage, put);
-    put->drawable = static_cast<CARD32>(pixmap);
-    put->gc = static_cast<CARD32>(gc->gid);
-    put->width = static_cast<CARD16>(width);
-    put->height = static_cast<CARD16>(height);
-    put->dstX = 0;
-    put->dstY = 0;
-    put->leftPad = 0;
-    put->depth = 1;
-    put->format = ZPixmap;
-    long length = static_cast<long>(bits.size());
-    put->length += static_cast<CARD16>((length + 3) >> 2);
-    Data(dpy, bits.data(), length);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    XFreeGC(dpy, gc);
-    return pixmap;
+// themed cursor. Xlib hands its queued requests to XCB before these, so the order is kept.
+
+// A new resource id; XCB gives -1 when the connection has failed or the server has none left.
+std::uint32_t NewId(xcb_connection_t* connection) {
+    const std::uint32_t id = xcb_generate_id(connection);
+    if (id == static_cast<std::uint32_t>(-1))
+        throw std::runtime_error("the X server gives no more resource ids");
+    return id;
 }
 
-Cursor CreateCoreCursor(Display* dpy, Pixmap source, Pixmap mask, const XColor& fore, const XColor& back,
-                        unsigned hotX, unsigned hotY) {
-    LockDisplay(dpy);
-    xCreateCursorReq* req;
-    GetReq(CreateCursor, req);
-    Cursor cursor = XAllocID(dpy);
-    req->cid = static_cast<CARD32>(cursor);
-    req->source = static_cast<CARD32>(source);
-    req->mask = static_cast<CARD32>(mask);
-    req->foreRed = fore.red;
-    req->foreGreen = fore.green;
-    req->foreBlue = fore.blue;
-    req->backRed = back.red;
-    req->backGreen = back.green;
-    req->backBlue = back.blue;
-    req->x = static_cast<CARD16>(hotX);
-    req->y = static_cast<CARD16>(hotY);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return cursor;
+// The ids of one cursor and what it is made of, all taken before any request goes out.
+struct CursorIds {
+    xcb_cursor_t cursor;
+    xcb_pixmap_t source, mask;
+    xcb_gcontext_t gc;  // for both bitmaps: same depth, same root
+};
+
+void PutBitmap(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc, const CursorImage& image,
+               const std::vector<char>& bits) {
+    const auto width = static_cast<std::uint16_t>(image.width),
+               height = static_cast<std::uint16_t>(image.height);
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, height, 0, 0, 0, 1,
+                  static_cast<std::uint32_t>(bits.size()),
+                  reinterpret_cast<const std::uint8_t*>(bits.data()));
 }
 
+// Source bits show the foreground (black), clear ones the background (white), where the mask is set.
 Cursor MakeCursor(const X11Context& cx, const CursorImage& image) {
-    // Source bits show the foreground (black), clear ones the background (white), where the mask is set.
-    auto width = static_cast<unsigned>(image.width), height = static_cast<unsigned>(image.height);
     Display* dpy = cx.display;
-    Pixmap source = CreateCoreBitmap(dpy, cx.root, Bitmap(dpy, image, [](std::uint8_t p) { return p == 1; }),
-                                     width, height);
-    Pixmap mask = CreateCoreBitmap(dpy, cx.root, Bitmap(dpy, image, [](std::uint8_t p) { return p != 0; }),
-                                   width, height);
-    XColor black = {}, white = {};
-    white.red = white.green = white.blue = 0xFFFF;
-    Cursor cursor = CreateCoreCursor(cx.display, source, mask, black, white,
-                                     static_cast<unsigned>(image.hotX), static_cast<unsigned>(image.hotY));
-    XFreePixmap(cx.display, source);
-    XFreePixmap(cx.display, mask);
-    return cursor;
+    xcb_connection_t* connection = XGetXCBConnection(dpy);
+    const CursorIds ids = {NewId(connection), NewId(connection), NewId(connection), NewId(connection)};
+    const auto width = static_cast<std::uint16_t>(image.width),
+               height = static_cast<std::uint16_t>(image.height);
+    for (xcb_pixmap_t pixmap : {ids.source, ids.mask})
+        xcb_create_pixmap(connection, 1, pixmap, static_cast<xcb_drawable_t>(cx.root), width, height);
+    xcb_create_gc(connection, ids.gc, ids.source, 0, nullptr);
+    PutBitmap(connection, ids.source, ids.gc, image,
+              Bitmap(dpy, image, [](std::uint8_t p) { return p == 1; }));
+    PutBitmap(connection, ids.mask, ids.gc, image, Bitmap(dpy, image, [](std::uint8_t p) { return p != 0; }));
+    xcb_create_cursor(connection, ids.cursor, ids.source, ids.mask, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF,
+                      static_cast<std::uint16_t>(image.hotX), static_cast<std::uint16_t>(image.hotY));
+    xcb_free_gc(connection, ids.gc);
+    xcb_free_pixmap(connection, ids.source);
+    xcb_free_pixmap(connection, ids.mask);
+    return ids.cursor;
 }
 
 bool WellFormed(const CursorImage& image) {
@@ -324,11 +298,11 @@ void FreePixelFormat(X11Context& cx) {
     cells.clear();
 }
 
+// A cursor that cannot be made stays None: the window keeps the default pointer after the one failure.
 Cursor CursorFor(X11Context& cx, const CursorImage& image) {
-    if (auto found = cx.cursors.find(&image); found != cx.cursors.end()) return found->second;
-    Cursor cursor = WellFormed(image) ? MakeCursor(cx, image) : None;
-    cx.cursors.emplace(&image, cursor);
-    return cursor;
+    auto [entry, added] = cx.cursors.emplace(&image, None);
+    if (added && WellFormed(image)) entry->second = MakeCursor(cx, image);
+    return entry->second;
 }
 
 void AppendIconProperty(const IconImage& icon, std::vector<long>& data) {

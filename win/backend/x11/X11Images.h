@@ -31,7 +31,8 @@ private:
     XImage whole_ = {};  // the surface in place, for a visual that takes it as it is
 };
 
-// The cursor for the image, made once per image; None for an image that is not well formed.
+// The cursor for the image, made once per image; None for an image that is not well formed or that
+// could not be made (the one failure throws std::runtime_error).
 Cursor CursorFor(X11Context& cx, const CursorImage& image);
 
 // Appends width, height, then the ARGB pixels, the _NET_WM_ICON layout of one size; nothing for an

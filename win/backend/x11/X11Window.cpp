@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include "win/backend/x11/X11Images.h"
 #include "win/backend/x11/X11StartupNotification.h"
@@ -115,6 +116,7 @@ void X11Window::Create(const WindowParams& params) {
                          static_cast<unsigned>(height_), 0, cx_.depth, InputOutput, cx_.visual,
                          CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
     gc_ = XCreateGC(cx_.display, xid_, 0, nullptr);
+    if (!gc_) throw std::bad_alloc();  // Xlib's only reason for no GC
     parent_ = cx_.root;
     cx_.windows[xid_] = this;
 }
