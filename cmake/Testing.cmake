@@ -24,7 +24,9 @@ function(setup_unit_test NAME)
   target_compile_definitions(${NAME} PRIVATE SETUP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              SETUP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Listed when CTest starts rather than after the link: listing runs no case, needs no display, and
-  # a build that is not run (another machine's, a sanitized one) pays nothing for it.
+  # a build that is not run (another machine's, a sanitized one) pays nothing for it. The names are
+  # GoogleTest's own: a parameter's printed value (bytes, addresses) would make them long and vary.
   gtest_discover_tests(${NAME} TEST_PREFIX "${NAME}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       NO_PRETTY_TYPES NO_PRETTY_VALUES
                        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
