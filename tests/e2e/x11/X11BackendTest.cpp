@@ -53,7 +53,12 @@ protected:
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override { backend_ = CreateX11Backend(server_->Name()); }
+    // Every case begins with the pointer away from where its windows appear, wherever the case
+    // before it on the shared server left it.
+    void SetUp() override {
+        MovePointer(0, 0);
+        backend_ = CreateX11Backend(server_->Name());
+    }
 
     Display* Client() { return server_->Client(); }
 
