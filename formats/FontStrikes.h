@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace win::fontres {
+namespace formats::fontres {
 
 constexpr std::array<std::uint8_t, 4> kMagic = {'B', 'F', 'N', 'T'};
 constexpr std::uint16_t kVersion = 1;
@@ -14,4 +14,4 @@ constexpr std::size_t kStrikeRecordSize = 28;
 constexpr std::size_t kGlyphRecordSize = 10;
 constexpr std::size_t kMaxStrikes = 64;
 
-}  // namespace win::fontres
+}  // namespace formats::fontres

@@ -8,7 +8,7 @@
 #include <limits>
 #include <tuple>
 
-namespace vcl {
+namespace formats {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kSignature{'T', 'P', 'F', '0'};
@@ -508,4 +508,4 @@ std::vector<std::uint8_t> WriteFormStream(const FormObject& root) {
     return writer.Bytes();
 }
 
-}  // namespace vcl
+}  // namespace formats

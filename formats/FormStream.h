@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vcl {
+namespace formats {
 
 enum class TValueType : std::uint8_t {
     vaNull = 0,  // end of a list
@@ -190,4 +190,4 @@ private:
 FormObject ReadFormStream(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> WriteFormStream(const FormObject& root);
 
-}  // namespace vcl
+}  // namespace formats

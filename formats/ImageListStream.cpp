@@ -6,30 +6,32 @@
 
 #include "formats/Dib.h"
 
-namespace win {
+namespace formats {
 namespace {
 
 [[noreturn]] void Fail(const std::string& why) { throw ImageListError("invalid image list: " + why); }
 
-WORD LoadWord(std::span<const BYTE> b, std::size_t at) { return WORD(b[at] | (b[at + 1] << 8)); }
-DWORD LoadDword(std::span<const BYTE> b, std::size_t at) {
-    return LoadWord(b, at) | (DWORD(LoadWord(b, at + 2)) << 16);
+std::uint16_t LoadWord(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint16_t(b[at] | (b[at + 1] << 8));
 }
-void StoreWord(std::vector<BYTE>& out, WORD v) {
-    out.push_back(BYTE(v));
-    out.push_back(BYTE(v >> 8));
+std::uint32_t LoadDword(std::span<const std::uint8_t> b, std::size_t at) {
+    return LoadWord(b, at) | (std::uint32_t(LoadWord(b, at + 2)) << 16);
 }
-void StoreDword(std::vector<BYTE>& out, DWORD v) {
-    StoreWord(out, WORD(v));
-    StoreWord(out, WORD(v >> 16));
+void StoreWord(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+void StoreDword(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    StoreWord(out, std::uint16_t(v));
+    StoreWord(out, std::uint16_t(v >> 16));
 }
 
-bool HasMask(WORD flags) { return (flags & ILC_MASK) != 0; }
+bool HasMask(std::uint16_t flags) { return (flags & ILC_MASK) != 0; }
 std::size_t CellRows(std::size_t capacity) { return (capacity + kImageListColumns - 1) / kImageListColumns; }
 std::size_t PixelCount(const ImageListData& list) { return std::size_t(list.cx) * list.cy; }
 
-bool IsKnownColourDepth(WORD depth) {
-    for (WORD known : {0x00, 0x04, 0x08, 0x10, 0x18, 0x20, 0xFE})
+bool IsKnownColourDepth(std::uint16_t depth) {
+    for (std::uint16_t known : {0x00, 0x04, 0x08, 0x10, 0x18, 0x20, 0xFE})
         if (depth == known) return true;
     return false;
 }
@@ -51,8 +53,10 @@ void CheckGeometry(const ImageListData& list, std::size_t count) {
             Fail("overlay image " + std::to_string(overlay) + " of " + std::to_string(count) + " images");
 }
 
-LONG BitmapWidth(const ImageListData& list) { return LONG(list.cx) * kImageListColumns; }
-LONG BitmapHeight(const ImageListData& list) { return LONG(CellRows(list.capacity) * list.cy); }
+std::int32_t BitmapWidth(const ImageListData& list) { return std::int32_t(list.cx) * kImageListColumns; }
+std::int32_t BitmapHeight(const ImageListData& list) {
+    return std::int32_t(CellRows(list.capacity) * list.cy);
+}
 
 // Offset in a top-down pixel array of the given bitmap width of pixel (x, y) of image i.
 std::size_t CellPixel(const ImageListData& list, std::size_t i, std::size_t x, std::size_t y) {
@@ -92,16 +96,17 @@ void CheckImages(const ImageListData& list) {
     }
 }
 
-void StoreHeader(const ImageListData& list, std::vector<BYTE>& out) {
+void StoreHeader(const ImageListData& list, std::vector<std::uint8_t>& out) {
     out.push_back('I'), out.push_back('L');
-    for (WORD v : {kImageListVersion, WORD(list.images.size()), list.capacity, list.grow, list.cx, list.cy})
+    for (std::uint16_t v :
+         {kImageListVersion, std::uint16_t(list.images.size()), list.capacity, list.grow, list.cx, list.cy})
         StoreWord(out, v);
     StoreDword(out, list.bkColor);
     StoreWord(out, list.flags);
-    for (std::int16_t overlay : list.overlays) StoreWord(out, WORD(overlay));
+    for (std::int16_t overlay : list.overlays) StoreWord(out, std::uint16_t(overlay));
 }
 
-std::size_t LoadHeader(std::span<const BYTE> stream, ImageListData& list) {
+std::size_t LoadHeader(std::span<const std::uint8_t> stream, ImageListData& list) {
     if (stream.size() < kImageListHeaderSize)
         Fail("stream of " + std::to_string(stream.size()) + " bytes is shorter than the header");
     if (stream[0] != 'I' || stream[1] != 'L') Fail("missing \"IL\" signature");
@@ -120,9 +125,9 @@ std::size_t LoadHeader(std::span<const BYTE> stream, ImageListData& list) {
 }
 
 // Reads the BMP file at offset `at` and moves `at` past it.
-Dib LoadBitmap(std::span<const BYTE> stream, std::size_t& at, const char* which) {
+Dib LoadBitmap(std::span<const std::uint8_t> stream, std::size_t& at, const char* which) {
     if (stream.size() - at < kBmpFileHeaderSize) Fail(std::string(which) + " bitmap is missing or truncated");
-    const DWORD size = LoadDword(stream, at + 2);
+    const std::uint32_t size = LoadDword(stream, at + 2);
     if (size > stream.size() - at)
         Fail(std::string(which) + " bitmap of " + std::to_string(size) +
              " bytes runs past the end of the stream");
@@ -142,7 +147,7 @@ void CheckBitmapSize(const Dib& dib, const ImageListData& list, const char* whic
              std::to_string(BitmapHeight(list)));
 }
 
-void StorePixelRgb(const Dib& dib, std::size_t at, BYTE* out) {
+void StorePixelRgb(const Dib& dib, std::size_t at, std::uint8_t* out) {
     if (dib.bitCount == 24) {
         out[0] = dib.pixels[3 * at], out[1] = dib.pixels[3 * at + 1], out[2] = dib.pixels[3 * at + 2];
         return;
@@ -166,21 +171,21 @@ ImageListImage CutImage(const ImageListData& list, std::size_t i, const Dib& col
 
 }  // namespace
 
-std::vector<BYTE> ImageList_Write(const ImageListData& list) {
+std::vector<std::uint8_t> ImageList_Write(const ImageListData& list) {
     CheckGeometry(list, list.images.size());
     CheckImages(list);
-    std::vector<BYTE> out;
+    std::vector<std::uint8_t> out;
     StoreHeader(list, out);
-    const std::vector<BYTE> colour = WriteDib(ColourBitmap(list));
+    const std::vector<std::uint8_t> colour = WriteDib(ColourBitmap(list));
     out.insert(out.end(), colour.begin(), colour.end());
     if (HasMask(list.flags)) {
-        const std::vector<BYTE> mask = WriteDib(MaskBitmap(list));
+        const std::vector<std::uint8_t> mask = WriteDib(MaskBitmap(list));
         out.insert(out.end(), mask.begin(), mask.end());
     }
     return out;
 }
 
-ImageListData ImageList_Read(std::span<const BYTE> stream) {
+ImageListData ImageList_Read(std::span<const std::uint8_t> stream) {
     ImageListData list;
     const std::size_t count = LoadHeader(stream, list);
     std::size_t at = kImageListHeaderSize;
@@ -198,4 +203,4 @@ ImageListData ImageList_Read(std::span<const BYTE> stream) {
     return list;
 }
 
-}  // namespace win
+}  // namespace formats

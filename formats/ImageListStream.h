@@ -6,37 +6,36 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <vector>
 
-#include "win/Types.h"
+namespace formats {
 
-namespace win {
-
-inline constexpr WORD ILC_MASK = 0x0001;
-inline constexpr WORD ILC_COLORDDB = 0x00FE;
-inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+inline constexpr std::uint16_t ILC_MASK = 0x0001;
+inline constexpr std::uint16_t ILC_COLORDDB = 0x00FE;
+inline constexpr std::uint32_t CLR_NONE = 0xFFFFFFFF;
 inline constexpr std::size_t kImageListHeaderSize = 28;
-inline constexpr WORD kImageListVersion = 0x0101;
+inline constexpr std::uint16_t kImageListVersion = 0x0101;
 inline constexpr int kImageListColumns = 4;
 
 // One image: top-down rows of cx * cy pixels, three bytes R, G, B each; the mask one byte per pixel,
 // 1 where the image is masked out (empty when the list has no mask).
 struct ImageListImage {
-    std::vector<BYTE> rgb;
-    std::vector<BYTE> mask;
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> mask;
     friend bool operator==(const ImageListImage&, const ImageListImage&) = default;
 };
 
 // The list as the stream holds it; the image count is images.size().
 struct ImageListData {
-    WORD capacity = 4;
-    WORD grow = 4;
-    WORD cx = 16;
-    WORD cy = 16;
-    COLORREF bkColor = CLR_NONE;
-    WORD flags = ILC_COLORDDB | ILC_MASK;
+    std::uint16_t capacity = 4;
+    std::uint16_t grow = 4;
+    std::uint16_t cx = 16;
+    std::uint16_t cy = 16;
+    std::uint32_t bkColor = CLR_NONE;
+    std::uint16_t flags = ILC_COLORDDB | ILC_MASK;
     std::array<std::int16_t, 4> overlays{-1, -1, -1, -1};
     std::vector<ImageListImage> images;
     friend bool operator==(const ImageListData&, const ImageListData&) = default;
@@ -48,8 +47,8 @@ public:
 };
 
 // Throws ImageListError if the data cannot be written consistently (sizes, count past capacity).
-std::vector<BYTE> ImageList_Write(const ImageListData& list);
+std::vector<std::uint8_t> ImageList_Write(const ImageListData& list);
 // Reads a whole stream; trailing bytes are an error too. Throws ImageListError with the reason.
-ImageListData ImageList_Read(std::span<const BYTE> stream);
+ImageListData ImageList_Read(std::span<const std::uint8_t> stream);
 
-}  // namespace win
+}  // namespace formats

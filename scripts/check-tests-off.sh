@@ -2,7 +2,8 @@
 # Checks that the launcher configures with the tests off when no test-only package can be found
 # (GoogleTest, Google Benchmark, by CMake's own switch), and that nothing it would build links a
 # test-only library (XTest, XFixes, GoogleTest, Google Benchmark). libpng is a build package: the
-# launcher's description may name PNG pictures. Configures a scratch build tree and removes it.
+# launcher's description may name PNG pictures. Configures the release preset in a scratch build
+# tree and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/setup-tests-off.XXXXXX")
@@ -11,8 +12,7 @@ hidden=()
 for package in GTest benchmark; do
   hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON")
 done
-if ! cmake -S . -B "$scratch" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSETUP_TESTS=OFF "${hidden[@]}" \
-     >"$scratch.log" 2>&1; then
+if ! cmake --preset release -B "$scratch" "${hidden[@]}" >"$scratch.log" 2>&1; then
   cat "$scratch.log" >&2
   rm -f "$scratch.log"
   echo "check-tests-off: configuring without the tests needs a test-only package (above)" >&2

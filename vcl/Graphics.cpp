@@ -228,7 +228,7 @@ void TBitmap::Draw(TCanvas& canvas, int x, int y) {
 
 namespace {
 
-win::Pixel PaletteColor(const win::RGBQUAD& q) {
+win::Pixel PaletteColor(const formats::RGBQUAD& q) {
     return (win::Pixel(q.rgbRed) << 16) | (win::Pixel(q.rgbGreen) << 8) | q.rgbBlue;
 }
 
@@ -266,7 +266,7 @@ win::Surface& TBitmap::Pixels() {
     return pixels_;
 }
 
-void TBitmap::Borrow(const win::DibView& view) {
+void TBitmap::Borrow(const formats::DibView& view) {
     width_ = view.width;
     height_ = view.height;
     indexed_ = true;
@@ -277,25 +277,25 @@ void TBitmap::Borrow(const win::DibView& view) {
     pixels_.Resize(0, 0);
 }
 
-void TBitmap::SetPalette(std::span<const win::RGBQUAD> colours) {
+void TBitmap::SetPalette(std::span<const formats::RGBQUAD> colours) {
     palette_.assign(256, 0);
     for (std::size_t i = 0; i < colours.size() && i < 256; ++i) palette_[i] = PaletteColor(colours[i]);
 }
 
 // Every index names a palette entry: the readers refuse any other.
 void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
-    win::Dib dib;
+    formats::Dib dib;
     try {
         // A picture of the program's own resources is drawn straight from them.
         if (win::IsResourceData({data, size}))
-            if (auto view = win::ReadDibInPlace({data, size})) return Borrow(*view);
-        dib = win::ReadDib({data, size});
-    } catch (const win::DibError& e) {
+            if (auto view = formats::ReadDibInPlace({data, size})) return Borrow(*view);
+        dib = formats::ReadDib({data, size});
+    } catch (const formats::DibError& e) {
         throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + e.what());
     }
     width_ = dib.width;
     height_ = dib.height;
-    if (win::DibPixelSize(dib.bitCount) == 1) {
+    if (formats::DibPixelSize(dib.bitCount) == 1) {
         indexed_ = true;
         SetPalette(dib.palette);
         indices_ = std::move(dib.pixels);

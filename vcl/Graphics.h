@@ -203,8 +203,8 @@ public:
     win::Surface& Pixels();
 
 private:
-    void Borrow(const win::DibView& view);
-    void SetPalette(std::span<const win::RGBQUAD> colours);
+    void Borrow(const formats::DibView& view);
+    void SetPalette(std::span<const formats::RGBQUAD> colours);
     const std::uint8_t* IndexRow(int y) const { return top_ + std::ptrdiff_t(y) * rowStep_; }
 
     int width_ = 0;

@@ -83,9 +83,9 @@ void TCustomImageList::ScalePictures(int num, int den) {
 }
 
 void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
-    win::ImageListData list;
+    formats::ImageListData list;
     try {
-        list = win::ImageList_Read(stream);
+        list = formats::ImageList_Read(stream);
     } catch (const std::exception&) {
         throw EReadError("Failed to read ImageList data from stream");
     }
@@ -100,7 +100,7 @@ void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
     for (int i = 0; i < count_; ++i) PlaceImage(list.images[std::size_t(i)], i);
 }
 
-void TCustomImageList::PlaceImage(const win::ImageListImage& image, int index) {
+void TCustomImageList::PlaceImage(const formats::ImageListImage& image, int index) {
     const std::size_t stride = std::size_t(pixels_.Width());
     for (int y = 0; y < height_; ++y) {
         const std::size_t from = std::size_t(y) * width_;

@@ -6,7 +6,7 @@
 
 #include "vcl/Graphics.h"
 
-namespace win {
+namespace formats {
 struct ImageListImage;
 }
 
@@ -45,7 +45,7 @@ public:
 
 private:
     void Clear();
-    void PlaceImage(const win::ImageListImage& image, int index);
+    void PlaceImage(const formats::ImageListImage& image, int index);
 
     int width_ = 16;
     int height_ = 16;

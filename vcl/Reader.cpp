@@ -10,6 +10,15 @@ namespace vcl {
 
 namespace {
 
+using formats::BinaryValues;
+using formats::FormObject;
+using formats::FormProperty;
+using formats::FormReader;
+using formats::FormStreamError;
+using formats::FormValue;
+using formats::TValueType;
+using formats::ValueTypeName;
+
 TPropValue ToPropValue(const FormValue& v) {
     TPropValue out;
     switch (v.type) {

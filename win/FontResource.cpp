@@ -65,10 +65,10 @@ private:
 };
 
 void CheckHeader(const ByteReader& in) {
-    if (in.Size() < fontres::kHeaderSize) Damaged("shorter than its header");
-    for (std::size_t i = 0; i < fontres::kMagic.size(); ++i)
-        if (in.U8(i) != fontres::kMagic[i]) Damaged("bad magic");
-    if (in.U16(4) != fontres::kVersion) Damaged("unsupported version " + std::to_string(in.U16(4)));
+    if (in.Size() < formats::fontres::kHeaderSize) Damaged("shorter than its header");
+    for (std::size_t i = 0; i < formats::fontres::kMagic.size(); ++i)
+        if (in.U8(i) != formats::fontres::kMagic[i]) Damaged("bad magic");
+    if (in.U16(4) != formats::fontres::kVersion) Damaged("unsupported version " + std::to_string(in.U16(4)));
     if (in.U32(8) != in.Size())
         Damaged("size field says " + std::to_string(in.U32(8)) + " bytes, resource has " +
                 std::to_string(in.Size()));
@@ -81,7 +81,7 @@ struct StrikeRecord {
 };
 
 StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
-    in.Require(at, fontres::kStrikeRecordSize, "a strike record");
+    in.Require(at, formats::fontres::kStrikeRecordSize, "a strike record");
     StrikeRecord r{in.U16(at),     in.U16(at + 2),  in.U16(at + 4),  in.U16(at + 6),
                    in.U16(at + 8), in.U16(at + 10), in.U8(at + 12),  in.U8(at + 13),
                    in.U8(at + 14), in.U32(at + 16), in.U32(at + 20), in.U32(at + 24)};
@@ -89,7 +89,7 @@ StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
     if (r.first > r.last) Damaged("a strike's character range is empty");
     if (r.defaultChar < r.first || r.defaultChar > r.last)
         Damaged("a strike's default character is outside its range");
-    in.Require(r.glyphTable, std::uint64_t(r.last - r.first + 1) * fontres::kGlyphRecordSize,
+    in.Require(r.glyphTable, std::uint64_t(r.last - r.first + 1) * formats::fontres::kGlyphRecordSize,
                "a glyph table");
     in.Require(r.bits, r.bitsLength, "a bit area");
     return r;
@@ -132,7 +132,7 @@ TEXTMETRIC MetricsOf(const StrikeRecord& r, const std::array<BitmapGlyph, 256>& 
 // Every glyph's rows lie in its strike's bit area. The table itself was checked with its record.
 void CheckGlyphBits(const ByteReader& in, const StrikeRecord& r) {
     const std::uint8_t* g = in.At(r.glyphTable);
-    for (int ch = r.first; ch <= r.last; ++ch, g += fontres::kGlyphRecordSize) {
+    for (int ch = r.first; ch <= r.last; ++ch, g += formats::fontres::kGlyphRecordSize) {
         const std::uint64_t length = std::uint64_t((g[3] + 7) / 8) * g[4];
         const std::uint32_t offset = g[6] | (g[7] << 8) | (g[8] << 16) | (std::uint32_t(g[9]) << 24);
         if (offset > r.bitsLength || length > r.bitsLength - offset)
@@ -144,7 +144,8 @@ BitmapStrike ReadStrike(const ByteReader& in, std::uint64_t at) {
     const StrikeRecord r = ReadStrikeRecord(in, at);
     std::array<BitmapGlyph, 256> glyphs;
     for (int ch = r.first; ch <= r.last; ++ch)
-        glyphs[ch] = ReadGlyph(in, r.glyphTable + std::uint64_t(ch - r.first) * fontres::kGlyphRecordSize, r);
+        glyphs[ch] =
+            ReadGlyph(in, r.glyphTable + std::uint64_t(ch - r.first) * formats::fontres::kGlyphRecordSize, r);
     for (int ch = 0; ch < 256; ++ch)
         if (ch < r.first || ch > r.last) glyphs[ch] = glyphs[r.defaultChar];
     return BitmapStrike(MetricsOf(r, glyphs), r.em, glyphs);
@@ -156,11 +157,11 @@ FontFamily ParseFontResource(std::span<const std::uint8_t> data) {
     const ByteReader in(data);
     CheckHeader(in);
     const std::size_t count = in.U16(6);
-    if (count == 0 || count > fontres::kMaxStrikes) Damaged(std::to_string(count) + " strikes");
+    if (count == 0 || count > formats::fontres::kMaxStrikes) Damaged(std::to_string(count) + " strikes");
     std::vector<FontFamily::StrikeEntry> strikes;
     strikes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t at = fontres::kHeaderSize + i * fontres::kStrikeRecordSize;
+        const std::uint64_t at = formats::fontres::kHeaderSize + i * formats::fontres::kStrikeRecordSize;
         const StrikeRecord r = ReadStrikeRecord(in, at);
         CheckGlyphBits(in, r);
         strikes.push_back({at, r.em, r.ascent + r.descent, r.weight >= 600});

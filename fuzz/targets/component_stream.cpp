@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
 
     try {
-        const vcl::FormObject tree = vcl::ReadFormStream(bytes);
-        const std::vector<std::uint8_t> again = vcl::WriteFormStream(tree);
-        FUZZ_CHECK(vcl::ReadFormStream(again) == tree, "a written stream reads back as the same tree");
-    } catch (const vcl::FormStreamError&) {
+        const formats::FormObject tree = formats::ReadFormStream(bytes);
+        const std::vector<std::uint8_t> again = formats::WriteFormStream(tree);
+        FUZZ_CHECK(formats::ReadFormStream(again) == tree, "a written stream reads back as the same tree");
+    } catch (const formats::FormStreamError&) {
     }
 
     // A scratch window: constructed but not completed, so only the stream fills it.

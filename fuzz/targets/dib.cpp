@@ -12,10 +12,10 @@
 namespace {
 
 // The in-place view of the same file: nullopt when it was refused.
-std::optional<std::optional<win::DibView>> InPlace(std::span<const win::BYTE> file) {
+std::optional<std::optional<formats::DibView>> InPlace(std::span<const std::uint8_t> file) {
     try {
-        return win::ReadDibInPlace(file);
-    } catch (const win::DibError&) {
+        return formats::ReadDibInPlace(file);
+    } catch (const formats::DibError&) {
         return std::nullopt;
     }
 }
@@ -23,12 +23,12 @@ std::optional<std::optional<win::DibView>> InPlace(std::span<const win::BYTE> fi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const win::BYTE> file(data, size);
+    const std::span<const std::uint8_t> file(data, size);
     const auto view = InPlace(file);
-    win::Dib dib;
+    formats::Dib dib;
     try {
-        dib = win::ReadDib(file);
-    } catch (const win::DibError& e) {
+        dib = formats::ReadDib(file);
+    } catch (const formats::DibError& e) {
         FUZZ_CHECK(*e.what() != '\0', "a bitmap error says what went wrong");
         FUZZ_CHECK(!view || !*view, "the in-place reader views nothing the reader refuses");
         return 0;
@@ -36,21 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(view.has_value(), "the in-place reader takes what the reader takes");
     FUZZ_CHECK(view->has_value() == (dib.bitCount == 8), "the in-place reader views 8-bit files only");
     if (*view) {
-        const win::DibView& v = **view;
+        const formats::DibView& v = **view;
         FUZZ_CHECK(v.width == dib.width && v.height == dib.height && v.palette == dib.palette, "same geometry");
         for (int y = 0; y < v.height; ++y) {
-            const win::BYTE* row = v.top + std::ptrdiff_t(y) * v.rowStep;
+            const std::uint8_t* row = v.top + std::ptrdiff_t(y) * v.rowStep;
             FUZZ_CHECK(std::equal(row, row + v.width, dib.pixels.begin() + std::ptrdiff_t(y) * dib.width),
                        "the in-place rows are the rows read");
         }
     }
     FUZZ_CHECK(dib.width > 0 && dib.height > 0, "a read bitmap has a size");
-    FUZZ_CHECK(dib.width <= win::kMaxDibDimension && dib.height <= win::kMaxDibDimension, "within the limits");
-    FUZZ_CHECK(dib.pixels.size() == std::size_t(dib.width) * dib.height * win::DibPixelSize(dib.bitCount),
+    FUZZ_CHECK(dib.width <= formats::kMaxDibDimension && dib.height <= formats::kMaxDibDimension,
+               "within the limits");
+    FUZZ_CHECK(dib.pixels.size() == std::size_t(dib.width) * dib.height * formats::DibPixelSize(dib.bitCount),
                "one entry per pixel");
     if (dib.bitCount != 24)
-        for (win::BYTE index : dib.pixels) FUZZ_CHECK(index < dib.palette.size(), "indices within the palette");
-    const auto again = win::WriteDib(dib);
-    FUZZ_CHECK(win::ReadDib(again) == dib, "a read bitmap writes and reads back the same");
+        for (std::uint8_t index : dib.pixels)
+            FUZZ_CHECK(index < dib.palette.size(), "indices within the palette");
+    const auto again = formats::WriteDib(dib);
+    FUZZ_CHECK(formats::ReadDib(again) == dib, "a read bitmap writes and reads back the same");
     return 0;
 }

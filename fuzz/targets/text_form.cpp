@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Check.h"
-#include "formats/TextForm.h"
+#include "tools/formc/TextForm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     formc::ParseOptions options;

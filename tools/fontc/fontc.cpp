@@ -209,8 +209,8 @@ std::uint32_t WriteGlyphs(Writer& out, const Strike& s) {
 
 std::vector<std::uint8_t> Serialise(const std::vector<Strike>& strikes) {
     Writer out;
-    for (auto b : win::fontres::kMagic) out.U8(b);
-    out.U16(win::fontres::kVersion);
+    for (auto b : formats::fontres::kMagic) out.U8(b);
+    out.U16(formats::fontres::kVersion);
     out.U16(static_cast<int>(strikes.size()));
     out.U32(0);  // total size, patched at the end
     const std::size_t records = out.Size();
@@ -221,10 +221,10 @@ std::vector<std::uint8_t> Serialise(const std::vector<Strike>& strikes) {
         for (int i = 0; i < 3; ++i) out.U32(0);  // glyph table and bit area, patched below
     }
     for (std::size_t i = 0; i < strikes.size(); ++i) {
-        const std::size_t record = records + i * win::fontres::kStrikeRecordSize;
+        const std::size_t record = records + i * formats::fontres::kStrikeRecordSize;
         const auto table = static_cast<std::uint32_t>(out.Size());
         const auto bits =
-            table + static_cast<std::uint32_t>(strikes[i].glyphs.size() * win::fontres::kGlyphRecordSize);
+            table + static_cast<std::uint32_t>(strikes[i].glyphs.size() * formats::fontres::kGlyphRecordSize);
         const std::uint32_t length = WriteGlyphs(out, strikes[i]);
         out.PatchU32(record + 16, table);
         out.PatchU32(record + 20, bits);

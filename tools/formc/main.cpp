@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "formats/FormStream.h"
-#include "formats/TextForm.h"
+#include "tools/formc/TextForm.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ int Compile(const std::vector<std::string>& args) {
     options.sourceName = parsed.input.string();
     options.baseDir = parsed.base.value_or(parsed.input.parent_path());
     const formc::ParsedForm form = formc::ParseTextForm(ReadAll(parsed.input), options);
-    const std::vector<std::uint8_t> stream = vcl::WriteFormStream(form.root);
+    const std::vector<std::uint8_t> stream = formats::WriteFormStream(form.root);
     WriteAll(parsed.output, {reinterpret_cast<const char*>(stream.data()), stream.size()});
     if (parsed.depfile) {
         std::string deps = DepfilePath(parsed.output) + ": " + DepfilePath(parsed.input);
@@ -92,8 +92,8 @@ int Compile(const std::vector<std::string>& args) {
 int Dump(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2) throw UsageError{};
     const std::string bytes = ReadAll(args[0]);
-    const vcl::FormObject root =
-        vcl::ReadFormStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const formats::FormObject root =
+        formats::ReadFormStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     const std::string text = formc::WriteTextForm(root);
     if (args.size() == 2)
         WriteAll(args[1], text);

@@ -52,14 +52,15 @@ std::size_t LinesIn(const fs::path& file) {
     return lines;
 }
 
-// A display number no server on this machine uses.
+// A display number no server on this machine uses: above the numbers a SilentDisplay binds, which
+// leave no file behind, so that a case running beside one never takes its number.
 std::string FreeDisplay() {
-    for (int n = 917; n < 1017; ++n) {
+    for (int n = 967; n < 1067; ++n) {
         const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         if (!fs::exists(sock) && !fs::exists(lock)) return ":" + std::to_string(n);
     }
-    return ":1016";
+    return ":1066";
 }
 
 }  // namespace

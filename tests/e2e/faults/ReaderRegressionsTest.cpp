@@ -16,8 +16,8 @@
 #include "formats/Dib.h"
 #include "formats/FormStream.h"
 #include "formats/ImageListStream.h"
-#include "formats/TextForm.h"
 #include "launcher/Main.h"
+#include "tools/formc/TextForm.h"
 #include "vcl/Forms.h"
 #include "vcl/Reader.h"
 #include "win/Icons.h"
@@ -53,18 +53,18 @@ Outcome Expecting(F read, const char* what) {
 }
 
 Outcome ComponentStream(const Bytes& b) {
-    Expecting<vcl::FormStreamError>([&] { (void)vcl::ReadFormStream(b); }, "ReadFormStream");
+    Expecting<formats::FormStreamError>([&] { (void)formats::ReadFormStream(b); }, "ReadFormStream");
     // A scratch window of the launcher's class: constructed, not completed, filled by the stream alone.
     std::unique_ptr<launcher::TForm1> form(new launcher::TForm1(nullptr));
     return Expecting<vcl::EReadError>([&] { vcl::ReadRootComponent(*form, b); }, "ReadRootComponent");
 }
 
 Outcome ImageList(const Bytes& b) {
-    return Expecting<win::ImageListError>([&] { (void)win::ImageList_Read(b); }, "ImageList_Read");
+    return Expecting<formats::ImageListError>([&] { (void)formats::ImageList_Read(b); }, "ImageList_Read");
 }
 
 Outcome Bitmap(const Bytes& b) {
-    return Expecting<win::DibError>([&] { (void)win::ReadDib(b); }, "ReadDib");
+    return Expecting<formats::DibError>([&] { (void)formats::ReadDib(b); }, "ReadDib");
 }
 
 Outcome IconOrCursor(const Bytes& b) {

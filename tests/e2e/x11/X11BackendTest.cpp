@@ -54,7 +54,12 @@ protected:
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override { backend_ = CreateX11Backend(server_->Name()); }
+    // Every case begins with the pointer away from where its windows appear, wherever the case
+    // before it on the shared server left it.
+    void SetUp() override {
+        MovePointer(0, 0);
+        backend_ = CreateX11Backend(server_->Name());
+    }
 
     Display* Client() { return server_->Client(); }
 
@@ -210,9 +215,14 @@ TEST_F(X11BackendTest, IconIsTheNetWmIcon) {
     window->SetIcon(sizes);
     backend_->Flush();
     Window xid = FindWindowByName(Client(), "Iconic");
+    // The name can reach the server before the icon does: wait for the property.
+    std::vector<long> items;
+    EXPECT_TRUE(WaitUntil([&] {
+        items = LongProperty(Client(), xid, "_NET_WM_ICON", XA_CARDINAL);
+        return !items.empty();
+    }));
     std::vector<std::uint32_t> icon;  // Xlib widens 32-bit items to long with their sign
-    for (long item : LongProperty(Client(), xid, "_NET_WM_ICON", XA_CARDINAL))
-        icon.push_back(std::uint32_t(item));
+    for (long item : items) icon.push_back(std::uint32_t(item));
     // Every size, one after the other.
     EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000, 1, 1, 0xFF00FF00}));
 }

@@ -29,8 +29,8 @@ void Put(Bytes& b, std::size_t at, std::uint64_t value, int width) {
 }
 
 // Offsets into the resource (see win/FontResource.cpp for its layout).
-constexpr std::size_t kFirstStrike = fontres::kHeaderSize;
-constexpr std::size_t kSecondStrike = kFirstStrike + fontres::kStrikeRecordSize;
+constexpr std::size_t kFirstStrike = formats::fontres::kHeaderSize;
+constexpr std::size_t kSecondStrike = kFirstStrike + formats::fontres::kStrikeRecordSize;
 std::size_t FirstGlyphOf(const Bytes& b, std::size_t strike) { return ReadU32(b, strike + 16); }
 
 void ExpectRejected(const Bytes& b, const std::string& what) {
@@ -63,7 +63,8 @@ TEST(FontResource, TruncationIsRejected) {
 TEST(FontResource, BadFieldsAreRejected) {
     const Bytes font = EmbeddedFont();
     // The last glyph of the second strike: its bits end its bit area.
-    const std::size_t glyph = FirstGlyphOf(font, kSecondStrike) + (0xFF - 0x20) * fontres::kGlyphRecordSize;
+    const std::size_t glyph =
+        FirstGlyphOf(font, kSecondStrike) + (0xFF - 0x20) * formats::fontres::kGlyphRecordSize;
     const struct {
         const char* what;
         std::size_t at;
@@ -96,7 +97,7 @@ TEST(FontResource, BadFieldsAreRejected) {
 // strikes that draw inside the surface.
 TEST(FontResource, AnyDamagedTableByteIsSafe) {
     const Bytes font = EmbeddedFont();
-    const std::size_t tables = FirstGlyphOf(font, kSecondStrike) + 256 * fontres::kGlyphRecordSize;
+    const std::size_t tables = FirstGlyphOf(font, kSecondStrike) + 256 * formats::fontres::kGlyphRecordSize;
     for (std::size_t at = 0; at < tables; at += at < 200 ? 1 : 7) {
         Bytes damaged = font;
         damaged[at] ^= 0xA5;

@@ -11,27 +11,27 @@
 
 namespace {
 
-using win::Dib;
-using win::DibError;
+using formats::Dib;
+using formats::DibError;
 
-Dib Patterned(int width, int height, win::WORD bitCount) {
+Dib Patterned(int width, int height, std::uint16_t bitCount) {
     Dib dib{width, height, bitCount, {}, {}, 2835, 2835, 0};
     const int entries = bitCount == 24 ? 0 : bitCount == 1 ? 2 : 200;
     for (int i = 0; i < entries; ++i)
-        dib.palette.push_back({win::BYTE(i), win::BYTE(3 * i), win::BYTE(255 - i), 0});
-    const std::size_t count = std::size_t(width) * height * win::DibPixelSize(bitCount);
+        dib.palette.push_back({std::uint8_t(i), std::uint8_t(3 * i), std::uint8_t(255 - i), 0});
+    const std::size_t count = std::size_t(width) * height * formats::DibPixelSize(bitCount);
     for (std::size_t i = 0; i < count; ++i)
-        dib.pixels.push_back(win::BYTE(entries ? (i * 7 + i / 3) % entries : i * 13 + 5));
+        dib.pixels.push_back(std::uint8_t(entries ? (i * 7 + i / 3) % entries : i * 13 + 5));
     return dib;
 }
 
-void PutDword(std::vector<win::BYTE>& file, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = win::BYTE(v >> (8 * i));
+void PutDword(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = std::uint8_t(v >> (8 * i));
 }
 
 struct RoundTripCase {
     int width, height;
-    win::WORD bitCount;
+    std::uint16_t bitCount;
     std::size_t fileSize;
 };
 
@@ -45,24 +45,24 @@ TEST(Dib, RoundTripsEveryDepthWithRowPadding) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
                      std::to_string(c.bitCount));
         const Dib dib = Patterned(c.width, c.height, c.bitCount);
-        const std::vector<win::BYTE> file = win::WriteDib(dib);
+        const std::vector<std::uint8_t> file = formats::WriteDib(dib);
         EXPECT_EQ(file.size(), c.fileSize);
-        EXPECT_EQ(win::ReadDib(file), dib);
+        EXPECT_EQ(formats::ReadDib(file), dib);
     }
 }
 
 TEST(Dib, StoresRowsBottomUpInBgrOrder) {
     Dib dib{1, 2, 24, {}, {10, 20, 30, 40, 50, 60}, 0, 0, 0};  // top pixel RGB(10,20,30)
-    const std::vector<win::BYTE> file = win::WriteDib(dib);
-    const std::vector<win::BYTE> rows(file.begin() + 54, file.end());
-    EXPECT_EQ(rows, (std::vector<win::BYTE>{60, 50, 40, 0, 30, 20, 10, 0}));
+    const std::vector<std::uint8_t> file = formats::WriteDib(dib);
+    const std::vector<std::uint8_t> rows(file.begin() + 54, file.end());
+    EXPECT_EQ(rows, (std::vector<std::uint8_t>{60, 50, 40, 0, 30, 20, 10, 0}));
 }
 
 // The file of an 8-bit dib with its rows stored top-down (a negative height).
-std::vector<win::BYTE> TopDownFile(const Dib& dib) {
-    const std::vector<win::BYTE> file = win::WriteDib(dib);
-    const std::size_t stride = win::DibRowStride(dib.width, 8), offset = 54 + 4 * dib.palette.size();
-    std::vector<win::BYTE> flipped(file.begin(), file.begin() + offset);
+std::vector<std::uint8_t> TopDownFile(const Dib& dib) {
+    const std::vector<std::uint8_t> file = formats::WriteDib(dib);
+    const std::size_t stride = formats::DibRowStride(dib.width, 8), offset = 54 + 4 * dib.palette.size();
+    std::vector<std::uint8_t> flipped(file.begin(), file.begin() + offset);
     for (int row = dib.height - 1; row >= 0; --row)
         flipped.insert(flipped.end(), file.begin() + offset + row * stride,
                        file.begin() + offset + (row + 1) * stride);
@@ -72,44 +72,44 @@ std::vector<win::BYTE> TopDownFile(const Dib& dib) {
 
 TEST(Dib, ReadsTopDownFilesIntoTheSameRows) {
     const Dib dib = Patterned(7, 5, 8);
-    EXPECT_EQ(win::ReadDib(TopDownFile(dib)), dib);
+    EXPECT_EQ(formats::ReadDib(TopDownFile(dib)), dib);
 }
 
 // Read in place, an 8-bit file shows the same rows from its own bytes, in either row order.
 TEST(Dib, InPlaceViewShowsTheRowsOfTheFile) {
     const Dib dib = Patterned(7, 5, 8);
-    for (const std::vector<win::BYTE>& file : {win::WriteDib(dib), TopDownFile(dib)}) {
-        auto view = win::ReadDibInPlace(file);
+    for (const std::vector<std::uint8_t>& file : {formats::WriteDib(dib), TopDownFile(dib)}) {
+        auto view = formats::ReadDibInPlace(file);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->width, 7);
         EXPECT_EQ(view->height, 5);
         EXPECT_EQ(view->palette, dib.palette);
         for (int y = 0; y < 5; ++y) {
-            const win::BYTE* row = view->top + y * view->rowStep;
+            const std::uint8_t* row = view->top + y * view->rowStep;
             ASSERT_TRUE(row >= file.data() && row + 7 <= file.data() + file.size()) << y;
             EXPECT_TRUE(std::equal(row, row + 7, dib.pixels.begin() + y * 7)) << y;
         }
     }
-    EXPECT_FALSE(win::ReadDibInPlace(win::WriteDib(Patterned(5, 3, 24))));
-    EXPECT_FALSE(win::ReadDibInPlace(win::WriteDib(Patterned(33, 3, 1))));
+    EXPECT_FALSE(formats::ReadDibInPlace(formats::WriteDib(Patterned(5, 3, 24))));
+    EXPECT_FALSE(formats::ReadDibInPlace(formats::WriteDib(Patterned(33, 3, 1))));
 }
 
 TEST(Dib, EveryTruncationIsAnError) {
-    const std::vector<win::BYTE> file = win::WriteDib(Patterned(9, 4, 8));
+    const std::vector<std::uint8_t> file = formats::WriteDib(Patterned(9, 4, 8));
     for (std::size_t n = 0; n < file.size(); ++n) {
-        std::vector<win::BYTE> cut(file.begin(), file.begin() + n);
-        EXPECT_THROW(win::ReadDib(cut), DibError) << n << " bytes";
+        std::vector<std::uint8_t> cut(file.begin(), file.begin() + n);
+        EXPECT_THROW(formats::ReadDib(cut), DibError) << n << " bytes";
         if (n >= 6) {  // the same cut with a file size that agrees, so the later checks must catch it
             PutDword(cut, 2, std::uint32_t(n));
-            EXPECT_THROW(win::ReadDib(cut), DibError) << n << " bytes, size patched";
-            EXPECT_THROW(win::ReadDibInPlace(cut), DibError) << n << " bytes, size patched, in place";
+            EXPECT_THROW(formats::ReadDib(cut), DibError) << n << " bytes, size patched";
+            EXPECT_THROW(formats::ReadDibInPlace(cut), DibError) << n << " bytes, size patched, in place";
         }
     }
 }
 
 struct Corruption {
     const char* what;
-    std::function<void(std::vector<win::BYTE>&)> apply;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
 };
 
 TEST(Dib, CorruptHeadersAreErrors) {
@@ -134,20 +134,20 @@ TEST(Dib, CorruptHeadersAreErrors) {
         {"offset overflow", [](auto& f) { PutDword(f, 10, 0xFFFFFFF0); }},
         {"index past the table", [](auto& f) { PutDword(f, 46, 2); }},  // pixels use entries up to 199
     };
-    const std::vector<win::BYTE> file = win::WriteDib(Patterned(9, 4, 8));
+    const std::vector<std::uint8_t> file = formats::WriteDib(Patterned(9, 4, 8));
     for (const Corruption& c : cases) {
-        std::vector<win::BYTE> bad = file;
+        std::vector<std::uint8_t> bad = file;
         c.apply(bad);
-        EXPECT_THROW(win::ReadDib(bad), DibError) << c.what;
-        EXPECT_THROW(win::ReadDibInPlace(bad), DibError) << c.what << ", in place";
+        EXPECT_THROW(formats::ReadDib(bad), DibError) << c.what;
+        EXPECT_THROW(formats::ReadDibInPlace(bad), DibError) << c.what << ", in place";
     }
 }
 
 TEST(Dib, ErrorsSayWhatIsWrong) {
-    std::vector<win::BYTE> file = win::WriteDib(Patterned(4, 4, 24));
+    std::vector<std::uint8_t> file = formats::WriteDib(Patterned(4, 4, 24));
     PutDword(file, 46, 16);
     try {
-        win::ReadDib(file);
+        formats::ReadDib(file);
         FAIL() << "no error";
     } catch (const DibError& e) {
         EXPECT_NE(std::strstr(e.what(), "colour table"), nullptr) << e.what();
@@ -162,9 +162,9 @@ TEST(Dib, WriterRefusesInconsistentBitmaps) {
     Dib noPalette = Patterned(4, 4, 8);
     noPalette.palette.clear();
     Dib tooWide = Patterned(1, 1, 24);
-    tooWide.width = win::kMaxDibDimension + 1;
+    tooWide.width = formats::kMaxDibDimension + 1;
     for (const Dib* dib : {&shortPixels, &badIndex, &noPalette, &tooWide})
-        EXPECT_THROW(win::WriteDib(*dib), DibError);
+        EXPECT_THROW(formats::WriteDib(*dib), DibError);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 
 namespace {
 
-using vcl::FormObject;
-using vcl::FormReader;
-using vcl::FormStreamError;
-using vcl::FormValue;
-using vcl::FormWriter;
-using vcl::TValueType;
+using formats::FormObject;
+using formats::FormReader;
+using formats::FormStreamError;
+using formats::FormValue;
+using formats::FormWriter;
+using formats::TValueType;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
@@ -21,7 +21,8 @@ Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
 TEST(FormStream, WritesTheClassicLayoutOfAnObject) {
     FormObject root{0, 0, "TB", "A", {{"X", FormValue::Integer(1)}, {"S", FormValue::Set({"c"})}}, {}};
     root.children.push_back({0, 0, "TC", "", {}, {}});
-    EXPECT_EQ(vcl::WriteFormStream(root), B(std::string("TPF0\2TB\1A\1X\2\1\1S\13\1c\0\0\2TC\0\0\0\0", 27)));
+    EXPECT_EQ(formats::WriteFormStream(root),
+              B(std::string("TPF0\2TB\1A\1X\2\1\1S\13\1c\0\0\2TC\0\0\0\0", 27)));
 }
 
 TEST(FormStream, IntegersTakeTheSmallestEncoding) {
@@ -94,20 +95,20 @@ FormObject EveryValueType() {
         {"Ext", extended},
         {"Items", collection},
     };
-    root.children.push_back({vcl::ffInherited | vcl::ffChildPos, 2, "TImage", "Image1", {}, {}});
-    root.children.push_back({vcl::ffInline, 0, "TFrame", "", {}, {{0, 0, "TLabel", "L", {}, {}}}});
+    root.children.push_back({formats::ffInherited | formats::ffChildPos, 2, "TImage", "Image1", {}, {}});
+    root.children.push_back({formats::ffInline, 0, "TFrame", "", {}, {{0, 0, "TLabel", "L", {}, {}}}});
     return root;
 }
 
 TEST(FormStream, RoundTripsEveryValueType) {
     const FormObject root = EveryValueType();
-    EXPECT_EQ(vcl::ReadFormStream(vcl::WriteFormStream(root)), root);
+    EXPECT_EQ(formats::ReadFormStream(formats::WriteFormStream(root)), root);
 }
 
 TEST(FormStream, EveryTruncationIsAnError) {
-    const Bytes stream = vcl::WriteFormStream(EveryValueType());
+    const Bytes stream = formats::WriteFormStream(EveryValueType());
     for (std::size_t n = 0; n < stream.size(); ++n)
-        EXPECT_THROW(vcl::ReadFormStream({stream.data(), n}), FormStreamError) << n << " bytes";
+        EXPECT_THROW(formats::ReadFormStream({stream.data(), n}), FormStreamError) << n << " bytes";
 }
 
 TEST(FormStream, DamagedStreamsAreErrors) {
@@ -128,13 +129,13 @@ TEST(FormStream, DamagedStreamsAreErrors) {
         {"deeply nested lists", B(std::string("TPF0\1T\0\1X", 9) + nested)},
         {"bytes after the root", B(std::string("TPF0\1T\0\0\0\0", 10))},
     };
-    for (const auto& c : cases) EXPECT_THROW(vcl::ReadFormStream(c.stream), FormStreamError) << c.what;
+    for (const auto& c : cases) EXPECT_THROW(formats::ReadFormStream(c.stream), FormStreamError) << c.what;
 }
 
 TEST(FormStream, ErrorsNameWhatWasReadAndWhere) {
     const Bytes stream = B(std::string("TPF0\1T\0\1X\12\10\0\0\0ab", 16));
     try {
-        vcl::ReadFormStream(stream);
+        formats::ReadFormStream(stream);
         FAIL() << "no error";
     } catch (const FormStreamError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -164,7 +165,7 @@ TEST(FormStream, BinaryValuesReadInPlaceAreThoseOfTheStream) {
     const std::vector<std::uint8_t> blob = {1, 2, 3, 250};
     writer.WriteBinary(blob);
     const std::vector<std::uint8_t> stream = writer.Bytes();
-    FormReader copying(stream), borrowing(stream, vcl::BinaryValues::Borrowed);
+    FormReader copying(stream), borrowing(stream, formats::BinaryValues::Borrowed);
     const FormValue copied = copying.ReadValue(), borrowed = borrowing.ReadValue();
     EXPECT_EQ(copied, borrowed);
     EXPECT_EQ(copied.bytes, blob);
@@ -177,10 +178,10 @@ TEST(FormStream, WriterRefusesWhatCannotReadBack) {
     const auto objectWith = [](std::string className, std::string property) {
         return FormObject{0, 0, className, "N", {{property, FormValue::Integer(0)}}, {}};
     };
-    EXPECT_THROW(vcl::WriteFormStream(objectWith("T", "")), FormStreamError);
-    EXPECT_THROW(vcl::WriteFormStream(objectWith("T", std::string(256, 'p'))), FormStreamError);
-    EXPECT_THROW(vcl::WriteFormStream(objectWith(std::string(240, 'T'), "P")), FormStreamError);
-    EXPECT_NO_THROW(vcl::WriteFormStream(objectWith(std::string(239, 'T'), "P")));
+    EXPECT_THROW(formats::WriteFormStream(objectWith("T", "")), FormStreamError);
+    EXPECT_THROW(formats::WriteFormStream(objectWith("T", std::string(256, 'p'))), FormStreamError);
+    EXPECT_THROW(formats::WriteFormStream(objectWith(std::string(240, 'T'), "P")), FormStreamError);
+    EXPECT_NO_THROW(formats::WriteFormStream(objectWith(std::string(239, 'T'), "P")));
     FormWriter writer;
     EXPECT_THROW(writer.WriteSet({"a", ""}), FormStreamError);
     FormValue narrow = Raw(TValueType::vaInt8);

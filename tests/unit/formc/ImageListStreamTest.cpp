@@ -9,16 +9,15 @@
 
 namespace {
 
-using win::BYTE;
-using win::ImageListData;
-using win::ImageListError;
+using formats::ImageListData;
+using formats::ImageListError;
 
-win::ImageListImage Glyph(int seed, int cx, int cy) {
-    win::ImageListImage image;
+formats::ImageListImage Glyph(int seed, int cx, int cy) {
+    formats::ImageListImage image;
     for (int i = 0; i < cx * cy; ++i) {
         const bool out = (i + seed) % 5 == 0;
         image.mask.push_back(out ? 1 : 0);
-        for (int c = 0; c < 3; ++c) image.rgb.push_back(out ? 0 : BYTE(seed * 60 + i + c * 17));
+        for (int c = 0; c < 3; ++c) image.rgb.push_back(out ? 0 : std::uint8_t(seed * 60 + i + c * 17));
     }
     return image;
 }
@@ -32,21 +31,21 @@ ImageListData LauncherList() {
     return list;
 }
 
-std::uint32_t Dword(const std::vector<BYTE>& b, std::size_t at) {
+std::uint32_t Dword(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
 }
-void PutWord(std::vector<BYTE>& b, std::size_t at, int v) {
-    b[at] = BYTE(v);
-    b[at + 1] = BYTE(v >> 8);
+void PutWord(std::vector<std::uint8_t>& b, std::size_t at, int v) {
+    b[at] = std::uint8_t(v);
+    b[at + 1] = std::uint8_t(v >> 8);
 }
 
 TEST(ImageListStream, LauncherListHasTheExactHeaderAndSizes) {
-    const std::vector<BYTE> stream = win::ImageList_Write(LauncherList());
+    const std::vector<std::uint8_t> stream = formats::ImageList_Write(LauncherList());
     ASSERT_EQ(stream.size(), 10224u);
-    const std::vector<BYTE> header(stream.begin(), stream.begin() + 28);
-    EXPECT_EQ(header, (std::vector<BYTE>{'I',  'L',  0x01, 0x01, 2,    0,    8,    0,    8,    0,
-                                         20,   0,    20,   0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
-                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    const std::vector<std::uint8_t> header(stream.begin(), stream.begin() + 28);
+    EXPECT_EQ(header, (std::vector<std::uint8_t>{'I',  'L',  0x01, 0x01, 2,    0,    8,    0,    8,    0,
+                                                 20,   0,    20,   0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Dword(stream, 28 + 2), 9654u);
     EXPECT_EQ(Dword(stream, 28 + 9654 + 2), 542u);
 }
@@ -57,10 +56,11 @@ TEST(ImageListStream, ImagesSitFourAcrossInBitmapsSizedByCapacity) {
     list.images.push_back(Glyph(3, 20, 20));
     list.images.push_back(Glyph(4, 20, 20));
     list.images.push_back(Glyph(5, 20, 20));  // image 4: first cell of the second row
-    const std::vector<BYTE> stream = win::ImageList_Write(list);
+    const std::vector<std::uint8_t> stream = formats::ImageList_Write(list);
     const std::size_t colourSize = Dword(stream, 28 + 2);
-    const win::Dib colour = win::ReadDib({stream.data() + 28, colourSize});
-    const win::Dib mask = win::ReadDib({stream.data() + 28 + colourSize, stream.size() - 28 - colourSize});
+    const formats::Dib colour = formats::ReadDib({stream.data() + 28, colourSize});
+    const formats::Dib mask =
+        formats::ReadDib({stream.data() + 28 + colourSize, stream.size() - 28 - colourSize});
     ASSERT_EQ(colour.width, 80);
     ASSERT_EQ(colour.height, 60);
     EXPECT_EQ(colour.bitCount, 24);
@@ -83,22 +83,22 @@ TEST(ImageListStream, ReadsBackWhatItWrote) {
     ImageListData single;  // 16x16, capacity 4
     single.images = {Glyph(7, 16, 16)};
     ImageListData unmasked = LauncherList();
-    unmasked.flags = win::ILC_COLORDDB;
+    unmasked.flags = formats::ILC_COLORDDB;
     for (auto& image : unmasked.images) image.mask.clear();
     for (const ImageListData* list : {&withOverlays, &single, &unmasked})
-        EXPECT_EQ(win::ImageList_Read(win::ImageList_Write(*list)), *list);
-    EXPECT_EQ(win::ImageList_Write(unmasked).size(), 28u + 9654u) << "no mask bitmap without ILC_MASK";
+        EXPECT_EQ(formats::ImageList_Read(formats::ImageList_Write(*list)), *list);
+    EXPECT_EQ(formats::ImageList_Write(unmasked).size(), 28u + 9654u) << "no mask bitmap without ILC_MASK";
 }
 
 TEST(ImageListStream, EveryTruncationIsAnError) {
-    const std::vector<BYTE> stream = win::ImageList_Write(LauncherList());
+    const std::vector<std::uint8_t> stream = formats::ImageList_Write(LauncherList());
     for (std::size_t n = 0; n < stream.size(); ++n)
-        EXPECT_THROW(win::ImageList_Read({stream.data(), n}), ImageListError) << n << " bytes";
+        EXPECT_THROW(formats::ImageList_Read({stream.data(), n}), ImageListError) << n << " bytes";
 }
 
 struct Corruption {
     const char* what;
-    std::function<void(std::vector<BYTE>&)> apply;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
 };
 
 TEST(ImageListStream, DamagedStreamsAreErrors) {
@@ -120,11 +120,11 @@ TEST(ImageListStream, DamagedStreamsAreErrors) {
         {"mask in colour", [=](auto& s) { s[mask + 28] = 8; }},
         {"trailing byte", [](auto& s) { s.push_back(0); }},
     };
-    const std::vector<BYTE> stream = win::ImageList_Write(LauncherList());
+    const std::vector<std::uint8_t> stream = formats::ImageList_Write(LauncherList());
     for (const Corruption& c : cases) {
-        std::vector<BYTE> bad = stream;
+        std::vector<std::uint8_t> bad = stream;
         c.apply(bad);
-        EXPECT_THROW(win::ImageList_Read(bad), ImageListError) << c.what;
+        EXPECT_THROW(formats::ImageList_Read(bad), ImageListError) << c.what;
     }
 }
 
@@ -136,7 +136,7 @@ TEST(ImageListStream, WriterRefusesInconsistentLists) {
     ImageListData missingMask = LauncherList();
     missingMask.images[0].mask.clear();
     for (const ImageListData* list : {&tooMany, &wrongPixels, &missingMask})
-        EXPECT_THROW(win::ImageList_Write(*list), ImageListError);
+        EXPECT_THROW(formats::ImageList_Write(*list), ImageListError);
 }
 
 }  // namespace

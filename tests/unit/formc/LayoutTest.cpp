@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "formats/ImageListStream.h"
-#include "formats/TextForm.h"
 #include "tests/unit/formc/StandIns.h"
+#include "tools/formc/TextForm.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vcl::FormObject;
+using formats::FormObject;
 
 const fs::path kLayoutText = fs::path(SETUP_BINARY_DIR) / "resources/launcher/Form1.txt";
 
@@ -32,14 +32,14 @@ protected:
     static formc::ParsedForm Parse() {
         return formc::ParseTextForm(formc_test::ReadText(kLayoutText), {"Form1.txt", *base_});
     }
-    static const vcl::FormValue& Property(const FormObject& object, const std::string& name) {
-        for (const vcl::FormProperty& p : object.properties)
+    static const formats::FormValue& Property(const FormObject& object, const std::string& name) {
+        for (const formats::FormProperty& p : object.properties)
             if (p.name == name) return p.value;
         throw std::runtime_error("no property " + name);
     }
     static std::vector<std::string> PropertyNames(const FormObject& object) {
         std::vector<std::string> names;
-        for (const vcl::FormProperty& p : object.properties) names.push_back(p.name);
+        for (const formats::FormProperty& p : object.properties) names.push_back(p.name);
         return names;
     }
 
@@ -47,7 +47,9 @@ protected:
 };
 fs::path* Layout::base_ = nullptr;
 
-TEST_F(Layout, CompilesToTheResourceSize) { EXPECT_EQ(vcl::WriteFormStream(Parse().root).size(), 158088u); }
+TEST_F(Layout, CompilesToTheResourceSize) {
+    EXPECT_EQ(formats::WriteFormStream(Parse().root).size(), 158088u);
+}
 
 TEST_F(Layout, HoldsTheWindowAndSixteenComponentsInStoredOrder) {
     const FormObject root = Parse().root;
@@ -76,7 +78,7 @@ TEST_F(Layout, HoldsTheWindowAndSixteenComponentsInStoredOrder) {
 
 TEST_F(Layout, PictureDataIsClassNameCountAndTheFile) {
     const formc::ParsedForm form = Parse();
-    const vcl::FormValue& data = Property(form.root.children[0], "Picture.Data");
+    const formats::FormValue& data = Property(form.root.children[0], "Picture.Data");
     const std::vector<std::uint8_t> file = formc_test::ReadBytes(*base_ / "art/banner.bmp");
     ASSERT_EQ(file.size(), 58678u);
     ASSERT_EQ(data.bytes.size(), 12 + file.size());
@@ -87,14 +89,14 @@ TEST_F(Layout, PictureDataIsClassNameCountAndTheFile) {
 
 TEST_F(Layout, ImageListHoldsBothGlyphsWithTheirMasks) {
     const formc::ParsedForm form = Parse();
-    const vcl::FormValue& bitmap = Property(form.root.children[15], "Bitmap");
+    const formats::FormValue& bitmap = Property(form.root.children[15], "Bitmap");
     ASSERT_EQ(bitmap.bytes.size(), 10224u);
-    const win::ImageListData list = win::ImageList_Read(bitmap.bytes);
+    const formats::ImageListData list = formats::ImageList_Read(bitmap.bytes);
     EXPECT_EQ(list.capacity, 8);
     EXPECT_EQ(list.grow, 8);
     EXPECT_EQ(list.cx, 20);
     EXPECT_EQ(list.cy, 20);
-    EXPECT_EQ(list.bkColor, win::CLR_NONE);
+    EXPECT_EQ(list.bkColor, formats::CLR_NONE);
     EXPECT_EQ(list.flags, 0x00FF);
     ASSERT_EQ(list.images.size(), 2u);
     for (int i = 0; i < 2; ++i)
@@ -113,7 +115,7 @@ TEST_F(Layout, RoundTripsThroughTheTextForm) {
     const std::string dumped = formc::WriteTextForm(form.root);
     const formc::ParsedForm again = formc::ParseTextForm(dumped, {"dump.txt", "/nonexistent"});
     EXPECT_TRUE(again.filesRead.empty());
-    EXPECT_EQ(vcl::WriteFormStream(again.root), vcl::WriteFormStream(form.root));
+    EXPECT_EQ(formats::WriteFormStream(again.root), formats::WriteFormStream(form.root));
     EXPECT_EQ(formc::WriteTextForm(again.root), dumped);
 }
 

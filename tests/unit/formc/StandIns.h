@@ -32,8 +32,8 @@ inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& by
 }
 
 // An 8-bit picture with a 256-entry table, background entry 1 and a diagonal of entry 2.
-inline win::Dib StandInPicture(int width, int height) {
-    win::Dib dib{width, height, 8, std::vector<win::RGBQUAD>(256), {}, 0, 0, 256};
+inline formats::Dib StandInPicture(int width, int height) {
+    formats::Dib dib{width, height, 8, std::vector<formats::RGBQUAD>(256), {}, 0, 0, 256};
     dib.palette[0] = {255, 255, 255, 0};
     dib.palette[1] = {250, 255, 255, 0};
     dib.palette[2] = {247, 247, 247, 0};
@@ -49,8 +49,8 @@ inline std::uint8_t GlyphChannel(int image, int x, int y, int channel) {
 }
 
 // 40x20 strips of two 20x20 glyphs: 24-bit colour with masked pixels black, 1-bit mask (1 = out).
-inline win::Dib StandInGlyphs() {
-    win::Dib dib{40, 20, 24, {}, std::vector<std::uint8_t>(40 * 20 * 3, 0), 0, 0, 0};
+inline formats::Dib StandInGlyphs() {
+    formats::Dib dib{40, 20, 24, {}, std::vector<std::uint8_t>(40 * 20 * 3, 0), 0, 0, 0};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
             for (int c = 0; c < 3; ++c)
@@ -59,8 +59,9 @@ inline win::Dib StandInGlyphs() {
     return dib;
 }
 
-inline win::Dib StandInGlyphMask() {
-    win::Dib dib{40, 20, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, std::vector<std::uint8_t>(40 * 20), 0, 0, 0};
+inline formats::Dib StandInGlyphMask() {
+    formats::Dib dib{40, 20, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, std::vector<std::uint8_t>(40 * 20),
+                     0,  0,  0};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) dib.pixels[y * 40 + x] = GlyphDrawn(x / 20, x % 20, y) ? 0 : 1;
     return dib;
@@ -77,11 +78,11 @@ inline fs::path ScratchDir(const std::string& name) {
 // Writes art/banner.bmp, art/product.bmp, art/pressed.bmp, art/glyphs.bmp and art/glyphs-mask.bmp.
 inline void WriteStandInArt(const fs::path& base) {
     fs::create_directories(base / "art");
-    WriteBytes(base / "art/banner.bmp", win::WriteDib(StandInPicture(640, 90)));
-    WriteBytes(base / "art/product.bmp", win::WriteDib(StandInPicture(200, 200)));
-    WriteBytes(base / "art/pressed.bmp", win::WriteDib(StandInPicture(197, 226)));
-    WriteBytes(base / "art/glyphs.bmp", win::WriteDib(StandInGlyphs()));
-    WriteBytes(base / "art/glyphs-mask.bmp", win::WriteDib(StandInGlyphMask()));
+    WriteBytes(base / "art/banner.bmp", formats::WriteDib(StandInPicture(640, 90)));
+    WriteBytes(base / "art/product.bmp", formats::WriteDib(StandInPicture(200, 200)));
+    WriteBytes(base / "art/pressed.bmp", formats::WriteDib(StandInPicture(197, 226)));
+    WriteBytes(base / "art/glyphs.bmp", formats::WriteDib(StandInGlyphs()));
+    WriteBytes(base / "art/glyphs-mask.bmp", formats::WriteDib(StandInGlyphMask()));
 }
 
 }  // namespace formc_test

@@ -2,8 +2,8 @@
 // syntax compile to the right values, and every fault in the text names its line and column.
 #include <gtest/gtest.h>
 
-#include "formats/TextForm.h"
 #include "tests/unit/formc/StandIns.h"
+#include "tools/formc/TextForm.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using formc_test::ScratchDir;
 formc::ParseOptions Options(const std::filesystem::path& base = ".") { return {"t.txt", base}; }
 
 std::vector<std::uint8_t> Compile(const std::string& text, const std::filesystem::path& base = ".") {
-    return vcl::WriteFormStream(ParseTextForm(text, Options(base)).root);
+    return formats::WriteFormStream(ParseTextForm(text, Options(base)).root);
 }
 
 std::string Canonical() {
@@ -95,8 +95,8 @@ struct BadText {
 TEST(TextForm, ErrorsNameLineAndColumn) {
     const std::filesystem::path base = ScratchDir("text-errors");
     formc_test::WriteBytes(base / "junk.bmp", {'B', 'M', 0, 0});
-    formc_test::WriteBytes(base / "mask24.bmp", win::WriteDib(formc_test::StandInGlyphs()));
-    formc_test::WriteBytes(base / "glyphs.bmp", win::WriteDib(formc_test::StandInGlyphs()));
+    formc_test::WriteBytes(base / "mask24.bmp", formats::WriteDib(formc_test::StandInGlyphs()));
+    formc_test::WriteBytes(base / "glyphs.bmp", formats::WriteDib(formc_test::StandInGlyphs()));
     const BadText cases[] = {
         {"object A: TB\n  X = 'abc\nend\n", "t.txt:2:7: ", "unterminated string"},
         {"object A: TB\n  X = @\nend\n", "t.txt:2:7: ", "unexpected character '@'"},
@@ -134,15 +134,15 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
 }
 
 TEST(TextForm, WritingRefusesValuesWithoutText) {
-    vcl::FormValue list;
-    list.type = vcl::TValueType::vaList;
-    const vcl::FormObject cases[] = {
+    formats::FormValue list;
+    list.type = formats::TValueType::vaList;
+    const formats::FormObject cases[] = {
         {0, 0, "TB", "A", {{"X", list}}, {}},
-        {0, 0, "TB", "A", {{"X", vcl::FormValue::Ident("True")}}, {}},
-        {0, 0, "TB", "A", {{"end", vcl::FormValue::Integer(1)}}, {}},
+        {0, 0, "TB", "A", {{"X", formats::FormValue::Ident("True")}}, {}},
+        {0, 0, "TB", "A", {{"end", formats::FormValue::Integer(1)}}, {}},
         {0, 0, "T B", "A", {}, {}},
     };
-    for (const vcl::FormObject& object : cases) EXPECT_THROW(WriteTextForm(object), TextFormError);
+    for (const formats::FormObject& object : cases) EXPECT_THROW(WriteTextForm(object), TextFormError);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 
 namespace {
 
+using formats::FormObject;
+using formats::FormProperty;
+using formats::FormValue;
 using testing_support::HeadlessApp;
-using vcl::FormObject;
-using vcl::FormProperty;
-using vcl::FormValue;
 
 // A form class with no layout resource of its own.
 class TScratchForm : public vcl::TForm {
@@ -106,7 +106,7 @@ TEST_F(LayoutStreamTest, LauncherLayoutWithTrailingBytesIsAReadError) {
 }
 
 TEST_F(LayoutStreamTest, UnreadableImageListDataIsAReadErrorWithThePlatformMessage) {
-    FormObject root = vcl::ReadFormStream(LauncherLayout());
+    FormObject root = formats::ReadFormStream(LauncherLayout());
     bool cut = false;
     for (FormObject& child : root.children)
         if (child.name == "ImageList1")
@@ -117,7 +117,7 @@ TEST_F(LayoutStreamTest, UnreadableImageListDataIsAReadErrorWithThePlatformMessa
                 }
     ASSERT_TRUE(cut);
     launcher::TForm1 f(nullptr);
-    EXPECT_NE(ReadError(f, vcl::WriteFormStream(root)).find("Failed to read ImageList data from stream"),
+    EXPECT_NE(ReadError(f, formats::WriteFormStream(root)).find("Failed to read ImageList data from stream"),
               std::string::npos);
 }
 
@@ -143,9 +143,10 @@ FormObject ScratchRoot(std::vector<FormProperty> properties, std::vector<FormObj
 TEST_F(LayoutStreamTest, SmallStreamReadsIntoAScratchForm) {
     // The control case for the faulty streams below: the same shape, all of it known.
     TScratchForm f(nullptr);
-    vcl::ReadRootComponent(f, vcl::WriteFormStream(ScratchRoot(
-                                  {{"Caption", FormValue::String("Scratch")}, {"BorderStyle", FormValue::Ident("bsDialog")}},
-                                  {Label("Label1", {{"Caption", FormValue::String("Hello")}})})));
+    vcl::ReadRootComponent(
+        f, formats::WriteFormStream(ScratchRoot(
+               {{"Caption", FormValue::String("Scratch")}, {"BorderStyle", FormValue::Ident("bsDialog")}},
+               {Label("Label1", {{"Caption", FormValue::String("Hello")}})})));
     EXPECT_EQ(f.Caption(), "Scratch");
     EXPECT_EQ(f.BorderStyle(), vcl::bsDialog);
     ASSERT_EQ(f.ComponentCount(), 1);
@@ -165,7 +166,7 @@ class UnknownNames : public HeadlessApp, public ::testing::WithParamInterface<Fa
 
 TEST_P(UnknownNames, AreReadErrorsThatNameThem) {
     TScratchForm f(nullptr);
-    std::string message = ReadError(f, vcl::WriteFormStream(GetParam().root));
+    std::string message = ReadError(f, formats::WriteFormStream(GetParam().root));
     EXPECT_NE(message.find(GetParam().named), std::string::npos) << message;
 }
 
@@ -212,7 +213,7 @@ TEST_F(LayoutStreamTest, PublishedMethodsBindToEveryEventOfTheirType) {
     using vcl::TNotifyEvent;
     TForm1 f(nullptr);
     vcl::ReadRootComponent(
-        f, vcl::WriteFormStream(LauncherRoot(
+        f, formats::WriteFormStream(LauncherRoot(
                {{"OnCreate", FormValue::Ident("HotSpot5Click")}},
                {Component("TLabel", "Label1",
                           {{"OnClick", FormValue::Ident("FormCreate")},
@@ -233,7 +234,7 @@ class WrongBindings : public HeadlessApp, public ::testing::WithParamInterface<F
 
 TEST_P(WrongBindings, AreReadErrorsThatSayWhy) {
     launcher::TForm1 f(nullptr);
-    std::string message = ReadError(f, vcl::WriteFormStream(GetParam().root));
+    std::string message = ReadError(f, formats::WriteFormStream(GetParam().root));
     EXPECT_NE(message.find(GetParam().named), std::string::npos) << message;
 }
 

@@ -12,8 +12,8 @@ constexpr win::Pixel kPaper = 0x123456;
 
 // An image whose every pixel differs from its neighbours and the other images'; with a mask, every
 // third pixel is transparent.
-win::ImageListImage Pattern(int seed, int cx, int cy, bool masked) {
-    win::ImageListImage image;
+formats::ImageListImage Pattern(int seed, int cx, int cy, bool masked) {
+    formats::ImageListImage image;
     for (int i = 0; i < cx * cy; ++i) {
         if (masked) image.mask.push_back((i + seed) % 3 == 0 ? 1 : 0);
         for (int c = 0; c < 3; ++c) image.rgb.push_back(win::BYTE(seed * 50 + i * 3 + c * 7));
@@ -21,7 +21,7 @@ win::ImageListImage Pattern(int seed, int cx, int cy, bool masked) {
     return image;
 }
 
-win::Pixel Expected(const win::ImageListImage& image, int i) {
+win::Pixel Expected(const formats::ImageListImage& image, int i) {
     if (!image.mask.empty() && image.mask[std::size_t(i)]) return kPaper;
     const win::BYTE* rgb = image.rgb.data() + std::size_t(i) * 3;
     return (win::Pixel(rgb[0]) << 16) | (win::Pixel(rgb[1]) << 8) | rgb[2];
@@ -41,14 +41,14 @@ win::Surface Drawn(vcl::TCustomImageList& list, int index) {
 TEST(ImageList, ReadStreamDrawsEveryImageAsWritten) {
     for (bool masked : {true, false})
         for (int count : {1, 5}) {
-            win::ImageListData data;
+            formats::ImageListData data;
             data.capacity = 8;
             data.cx = 7;
             data.cy = 5;
-            data.flags = masked ? (win::ILC_COLORDDB | win::ILC_MASK) : win::ILC_COLORDDB;
+            data.flags = masked ? (formats::ILC_COLORDDB | formats::ILC_MASK) : formats::ILC_COLORDDB;
             for (int i = 0; i < count; ++i) data.images.push_back(Pattern(i, data.cx, data.cy, masked));
             vcl::TImageList list(nullptr);
-            list.ReadData(win::ImageList_Write(data));
+            list.ReadData(formats::ImageList_Write(data));
             ASSERT_EQ(list.Count(), count);
             ASSERT_EQ(list.Width(), 7);
             ASSERT_EQ(list.Height(), 5);

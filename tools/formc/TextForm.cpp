@@ -1,13 +1,13 @@
 // Lexer, parser and writer of the text form. The parser reads the whole text into an object tree,
 // resolving bitmap(...) and imagelist(...) by reading their files; every fault names its line and
 // column. Keywords and the words True, False and nil are matched ignoring case.
-#include "formats/TextForm.h"
+#include "tools/formc/TextForm.h"
 
 #include <fstream>
 #include <iterator>
 #include <utility>
 
-#include "formats/FileForms.h"
+#include "tools/formc/FileForms.h"
 
 namespace formc {
 namespace {
@@ -255,14 +255,14 @@ private:
         return token;
     }
 
-    vcl::FormObject Object(int depth) {
+    formats::FormObject Object(int depth) {
         if (depth > kMaxDepth) Fail("objects nested too deeply");
         if (token_.kind != TokenKind::Ident || !IsObjectKeyword(token_.text))
             Fail("expected 'object', found " + Describe(token_));
         const Token start = token_;
-        vcl::FormObject object;
-        object.flags = SameWord(start.text, "inherited") ? vcl::ffInherited
-                       : SameWord(start.text, "inline")  ? vcl::ffInline
+        formats::FormObject object;
+        object.flags = SameWord(start.text, "inherited") ? formats::ffInherited
+                       : SameWord(start.text, "inline")  ? formats::ffInline
                                                          : 0;
         Advance();
         Header(object);
@@ -271,7 +271,7 @@ private:
     }
 
     // "Name: Class", or "Class" alone for an unnamed object, then an optional "[position]".
-    void Header(vcl::FormObject& object) {
+    void Header(formats::FormObject& object) {
         object.name = Expect(TokenKind::Ident, "an object name").text;
         if (IsSymbol(':')) {
             Advance();
@@ -281,13 +281,13 @@ private:
         }
         if (IsSymbol('[')) {
             Advance();
-            object.flags |= vcl::ffChildPos;
+            object.flags |= formats::ffChildPos;
             object.childPos = Expect(TokenKind::Integer, "a child position").number;
             ExpectSymbol(']', "after the child position");
         }
     }
 
-    void Body(vcl::FormObject& object, const Token& start, int depth) {
+    void Body(formats::FormObject& object, const Token& start, int depth) {
         for (;;) {
             if (token_.kind == TokenKind::End)
                 Fail("missing 'end' for object '" + (object.name.empty() ? object.className : object.name) +
@@ -305,20 +305,20 @@ private:
         Advance();
     }
 
-    vcl::FormProperty Property() {
-        vcl::FormProperty property{token_.text, {}};
+    formats::FormProperty Property() {
+        formats::FormProperty property{token_.text, {}};
         Advance();
         ExpectSymbol('=', "after property name '" + property.name + "'");
         property.value = Value();
         return property;
     }
 
-    vcl::FormValue Value() {
+    formats::FormValue Value() {
         const Token token = token_;
         switch (token.kind) {
             case TokenKind::Integer:
                 Advance();
-                return vcl::FormValue::Integer(token.number);
+                return formats::FormValue::Integer(token.number);
             case TokenKind::String:
                 return StringValue();
             case TokenKind::Ident:
@@ -328,40 +328,40 @@ private:
         }
         if (IsSymbol('[')) return SetValue();
         if (IsSymbol('{')) {  // the lexer stands just after the '{'
-            vcl::FormValue value = vcl::FormValue::Binary(lexer_.HexBody(token.at));
+            formats::FormValue value = formats::FormValue::Binary(lexer_.HexBody(token.at));
             Advance();
             return value;
         }
         Fail("expected a value, found " + Describe(token_));
     }
 
-    vcl::FormValue StringValue() {
+    formats::FormValue StringValue() {
         std::string text = token_.text;
         Advance();
         while (IsSymbol('+')) {
             Advance();
             text += Expect(TokenKind::String, "a string after '+'").text;
         }
-        return vcl::FormValue::String(std::move(text));
+        return formats::FormValue::String(std::move(text));
     }
 
-    vcl::FormValue WordValue() {
+    formats::FormValue WordValue() {
         const Token word = token_;
         Advance();
         if (SameWord(word.text, "True") || SameWord(word.text, "False"))
-            return vcl::FormValue::Boolean(SameWord(word.text, "True"));
+            return formats::FormValue::Boolean(SameWord(word.text, "True"));
         if (SameWord(word.text, "nil")) {
-            vcl::FormValue nil;
-            nil.type = vcl::TValueType::vaNil;
+            formats::FormValue nil;
+            nil.type = formats::TValueType::vaNil;
             return nil;
         }
-        if (!IsSymbol('(')) return vcl::FormValue::Ident(word.text);
+        if (!IsSymbol('(')) return formats::FormValue::Ident(word.text);
         if (SameWord(word.text, "bitmap")) return BitmapForm();
         if (SameWord(word.text, "imagelist")) return ImageListForm();
         lexer_.Fail(word.at, "unknown file form '" + word.text + "' (expected bitmap or imagelist)");
     }
 
-    vcl::FormValue SetValue() {
+    formats::FormValue SetValue() {
         Advance();
         std::vector<std::string> names;
         if (!IsSymbol(']')) {
@@ -372,17 +372,17 @@ private:
             }
         }
         ExpectSymbol(']', "to close the set");
-        return vcl::FormValue::Set(std::move(names));
+        return formats::FormValue::Set(std::move(names));
     }
 
-    vcl::FormValue BitmapForm() {
+    formats::FormValue BitmapForm() {
         Advance();
         const Token path = Expect(TokenKind::String, "a file name");
         ExpectSymbol(')', "after the file name");
         return FromFiles(path, [&] { return BitmapPictureData(ReadFile(path)); });
     }
 
-    vcl::FormValue ImageListForm() {
+    formats::FormValue ImageListForm() {
         Advance();
         const Token colour = Expect(TokenKind::String, "the colour strip's file name");
         ExpectSymbol(',', "after the colour strip");
@@ -397,9 +397,9 @@ private:
     }
 
     template <typename Build>
-    vcl::FormValue FromFiles(const Token& at, Build build) {
+    formats::FormValue FromFiles(const Token& at, Build build) {
         try {
-            return vcl::FormValue::Binary(build());
+            return formats::FormValue::Binary(build());
         } catch (const FileFormError& e) {
             lexer_.Fail(at.at, e.what());
         }
@@ -434,7 +434,7 @@ bool IsWordText(std::string_view s) {
 
 class TextWriter {
 public:
-    std::string Write(const vcl::FormObject& root) {
+    std::string Write(const formats::FormObject& root) {
         Object(root, 0);
         return std::move(out_);
     }
@@ -446,23 +446,23 @@ private:
         return std::string(s);
     }
 
-    void Object(const vcl::FormObject& object, int indent) {
-        if ((object.flags & vcl::ffInherited) && (object.flags & vcl::ffInline))
+    void Object(const formats::FormObject& object, int indent) {
+        if ((object.flags & formats::ffInherited) && (object.flags & formats::ffInline))
             throw TextFormError("object '" + object.name + "' is both inherited and inline");
         out_ += std::string(indent, ' ');
-        out_ += object.flags & vcl::ffInline      ? "inline "
-                : object.flags & vcl::ffInherited ? "inherited "
-                                                  : "object ";
+        out_ += object.flags & formats::ffInline      ? "inline "
+                : object.flags & formats::ffInherited ? "inherited "
+                                                      : "object ";
         if (!object.name.empty()) out_ += Word(object.name, "object name") + ": ";
         out_ += Word(object.className, "class name");
-        if (object.flags & vcl::ffChildPos) out_ += " [" + std::to_string(object.childPos) + "]";
+        if (object.flags & formats::ffChildPos) out_ += " [" + std::to_string(object.childPos) + "]";
         out_ += '\n';
-        for (const vcl::FormProperty& property : object.properties) Property(property, indent + 2);
-        for (const vcl::FormObject& child : object.children) Object(child, indent + 2);
+        for (const formats::FormProperty& property : object.properties) Property(property, indent + 2);
+        for (const formats::FormObject& child : object.children) Object(child, indent + 2);
         out_ += std::string(indent, ' ') + "end\n";
     }
 
-    void Property(const vcl::FormProperty& property, int indent) {
+    void Property(const formats::FormProperty& property, int indent) {
         if (IsObjectKeyword(property.name) || SameWord(property.name, "end"))
             throw TextFormError("cannot write a property named '" + property.name + "'");
         out_ += std::string(indent, ' ') + Word(property.name, "property name") + " = ";
@@ -470,8 +470,8 @@ private:
         out_ += '\n';
     }
 
-    void Value(const vcl::FormValue& value, int indent) {
-        using vcl::TValueType;
+    void Value(const formats::FormValue& value, int indent) {
+        using formats::TValueType;
         switch (value.type) {
             case TValueType::vaInt8:
             case TValueType::vaInt16:
@@ -502,7 +502,7 @@ private:
                 break;
             default:
                 throw TextFormError("the text form cannot hold a value of type " +
-                                    std::string(vcl::ValueTypeName(value.type)));
+                                    std::string(formats::ValueTypeName(value.type)));
         }
     }
 
@@ -558,6 +558,6 @@ ParsedForm ParseTextForm(std::string_view text, const ParseOptions& options) {
     return Parser(text, options).Parse();
 }
 
-std::string WriteTextForm(const vcl::FormObject& root) { return TextWriter().Write(root); }
+std::string WriteTextForm(const formats::FormObject& root) { return TextWriter().Write(root); }
 
 }  // namespace formc

@@ -32,13 +32,13 @@ struct ParseOptions {
 };
 
 struct ParsedForm {
-    vcl::FormObject root;
+    formats::FormObject root;
     std::vector<std::filesystem::path> filesRead;  // the files named by file-based values
 };
 
 ParsedForm ParseTextForm(std::string_view text, const ParseOptions& options);
 
 // Throws TextFormError for values the text form has no syntax for (lists, collections, extended).
-std::string WriteTextForm(const vcl::FormObject& root);
+std::string WriteTextForm(const formats::FormObject& root);
 
 }  // namespace formc

@@ -1,5 +1,5 @@
 // Builds picture data and image-list streams from BMP files for bitmap(...) and imagelist(...).
-#include "formats/FileForms.h"
+#include "tools/formc/FileForms.h"
 
 #include <string>
 
@@ -11,15 +11,15 @@ namespace {
 
 constexpr std::string_view kPictureClass = "TBitmap";
 
-win::Dib LoadDib(std::span<const std::uint8_t> file, const char* which) {
+formats::Dib LoadDib(std::span<const std::uint8_t> file, const char* which) {
     try {
-        return win::ReadDib(file);
-    } catch (const win::DibError& e) {
+        return formats::ReadDib(file);
+    } catch (const formats::DibError& e) {
         throw FileFormError(std::string(which) + ": " + e.what());
     }
 }
 
-void CheckStrips(const win::Dib& colour, const win::Dib& mask) {
+void CheckStrips(const formats::Dib& colour, const formats::Dib& mask) {
     if (colour.bitCount != 24) throw FileFormError("colour strip must have 24 bits per pixel");
     if (mask.bitCount != 1) throw FileFormError("mask strip must have 1 bit per pixel");
     if (colour.width != mask.width || colour.height != mask.height)
@@ -34,9 +34,9 @@ void CheckStrips(const win::Dib& colour, const win::Dib& mask) {
 }
 
 // Masked-out pixels are made black: masked drawing combines the colour with what lies beneath.
-win::ImageListImage CutImage(const win::Dib& colour, const win::Dib& mask, std::size_t index) {
+formats::ImageListImage CutImage(const formats::Dib& colour, const formats::Dib& mask, std::size_t index) {
     const std::size_t size = std::size_t(colour.height), stripWidth = std::size_t(colour.width);
-    win::ImageListImage image;
+    formats::ImageListImage image;
     for (std::size_t y = 0; y < size; ++y)
         for (std::size_t x = 0; x < size; ++x) {
             const std::size_t at = y * stripWidth + index * size + x;
@@ -65,22 +65,22 @@ std::vector<std::uint8_t> ImageListFromStrips(std::span<const std::uint8_t> colo
                                               std::span<const std::uint8_t> maskBmp, int allocBy) {
     if (allocBy < 1 || allocBy > 0xFFFF)
         throw FileFormError("allocation step " + std::to_string(allocBy) + " is outside 1..65535");
-    const win::Dib colour = LoadDib(colourBmp, "colour strip");
-    const win::Dib mask = LoadDib(maskBmp, "mask strip");
+    const formats::Dib colour = LoadDib(colourBmp, "colour strip");
+    const formats::Dib mask = LoadDib(maskBmp, "mask strip");
     CheckStrips(colour, mask);
     const std::size_t count = std::size_t(colour.width / colour.height);
     const std::size_t capacity = (count + allocBy - 1) / allocBy * allocBy;
     if (capacity > 0xFFFF)
         throw FileFormError("capacity for " + std::to_string(count) + " images is too large");
 
-    win::ImageListData list;
-    list.capacity = win::WORD(capacity);
-    list.grow = win::WORD(allocBy);
-    list.cx = list.cy = win::WORD(colour.height);
+    formats::ImageListData list;
+    list.capacity = std::uint16_t(capacity);
+    list.grow = std::uint16_t(allocBy);
+    list.cx = list.cy = std::uint16_t(colour.height);
     for (std::size_t i = 0; i < count; ++i) list.images.push_back(CutImage(colour, mask, i));
     try {
-        return win::ImageList_Write(list);
-    } catch (const win::ImageListError& e) {
+        return formats::ImageList_Write(list);
+    } catch (const formats::ImageListError& e) {
         throw FileFormError(e.what());
     }
 }
