@@ -2,7 +2,10 @@
 // monochrome bitmap strikes of the FONT "SANS" resource, at build time, so that the program draws the
 // same pixels on every machine without a font engine. The resource layout is described in
 // win/FontResource.cpp.
-// Usage: fontc OUT.bin REGULAR.ttf BOLD.ttf
+// Usage: fontc OUT.bin REGULAR.ttf BOLD.ttf [--captions FILE]
+// With --captions, the bold strikes above the window font's own size carry only the characters in
+// FILE (Latin-1 bytes) and the default character: they draw nothing but the layout's captions at a
+// higher resolution, and the large ones would otherwise be most of the program's size.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -10,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,6 +33,7 @@ constexpr int kBoldEms[] = {11, 14, 17, 19, 21, 22, 24, 29, 33, 38, 48, 57};
 constexpr int kFirstChar = 0x20;
 constexpr int kLastChar = 0xFF;
 constexpr int kDefaultChar = '?';
+constexpr int kWindowFontEm = 19;
 
 bool Covered(int ch) { return ch <= 0x7E || ch >= 0xA0; }
 
@@ -134,11 +140,19 @@ Strike StrikeMetrics(FT_Face face, int em) {
     return s;
 }
 
-Strike RenderStrike(FT_Face face, int em) {
+// The characters a strike carries; every other one is drawn as the default character.
+struct Charset {
+    std::optional<std::string> only;  // all when empty
+    bool Has(int ch) const {
+        return !only || ch == kDefaultChar || only->find(static_cast<char>(ch)) != std::string::npos;
+    }
+};
+
+Strike RenderStrike(FT_Face face, int em, const Charset& charset) {
     Check(FT_Set_Pixel_Sizes(face, 0, em), "setting size " + std::to_string(em));
     Strike s = StrikeMetrics(face, em);
     for (int ch = kFirstChar; ch <= kLastChar; ++ch) {
-        const bool present = Covered(ch) && FT_Get_Char_Index(face, ch) != 0;
+        const bool present = Covered(ch) && charset.Has(ch) && FT_Get_Char_Index(face, ch) != 0;
         if (!present && ch == kDefaultChar) throw std::runtime_error("face lacks the default character");
         s.glyphs.push_back(present ? RenderGlyph(face, ch, s) : Glyph{});
         if (!present) s.glyphs.back().sameAs = kDefaultChar;
@@ -152,12 +166,14 @@ Strike RenderStrike(FT_Face face, int em) {
     return s;
 }
 
-std::vector<Strike> RenderFace(FT_Library library, const char* path, std::span<const int> ems) {
+// captions: the charset of the strikes above the window font's size.
+std::vector<Strike> RenderFace(FT_Library library, const char* path, std::span<const int> ems,
+                               const Charset& captions = {}) {
     FT_Face face = nullptr;
     Check(FT_New_Face(library, path, 0, &face), std::string("opening ") + path);
     std::vector<Strike> strikes;
     try {
-        for (int em : ems) strikes.push_back(RenderStrike(face, em));
+        for (int em : ems) strikes.push_back(RenderStrike(face, em, em > kWindowFontEm ? captions : Charset{}));
     } catch (...) {
         FT_Done_Face(face);
         throw;
@@ -240,18 +256,27 @@ void WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
     if (!file) throw std::runtime_error(std::string("cannot write ") + path);
 }
 
+std::string ReadFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) throw std::runtime_error(std::string("cannot read ") + path);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: fontc OUT.bin REGULAR.ttf BOLD.ttf\n");
+    const bool withCaptions = argc == 6 && std::string(argv[4]) == "--captions";
+    if (argc != 4 && !withCaptions) {
+        std::fprintf(stderr, "usage: fontc OUT.bin REGULAR.ttf BOLD.ttf [--captions FILE]\n");
         return 2;
     }
     FT_Library library = nullptr;
     try {
         Check(FT_Init_FreeType(&library), "starting FreeType");
+        const Charset captions = withCaptions ? Charset{ReadFile(argv[5])} : Charset{};
         std::vector<Strike> strikes = RenderFace(library, argv[2], kRegularEms);
-        for (Strike& s : RenderFace(library, argv[3], kBoldEms)) strikes.push_back(std::move(s));
+        for (Strike& s : RenderFace(library, argv[3], kBoldEms, captions)) strikes.push_back(std::move(s));
         WriteFile(argv[1], Serialise(strikes));
         FT_Done_FreeType(library);
         return 0;

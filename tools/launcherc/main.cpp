@@ -5,7 +5,8 @@
 // check reports every fault of the description (and, with --medium, of its installers in the folder a
 // medium is made of) as "file:line: message"; generate writes into OUTDIR the layout's text form
 // (Form1.txt) with its pictures, the icon (mainicon.ico), the header the launcher's code includes
-// (Description.h) and the medium's label and installers (medium.txt); lookup prints, for each command
+// (Description.h), the medium's label and installers (medium.txt) and the characters of the captions
+// (captions.txt, for the font compiler); lookup prints, for each command
 // line, the file it names in DIR, found as the launcher finds it ("executable PATH" or
 // "not-executable PATH", PATH relative to DIR), or "missing COMMAND". Exit codes: 0 done, 1 the
 // description is refused, 2 usage.
@@ -199,6 +200,18 @@ void WriteDepfile(const fs::path& depfile, const fs::path& target, const Descrip
     WriteFile(depfile, deps + "\n");
 }
 
+// Every character the captions use, once each: the larger font strikes carry only these.
+std::string CaptionCharacters(const Description& d) {
+    std::string characters;
+    auto add = [&](const Entry& entry) {
+        for (char c : entry.caption)
+            if (characters.find(c) == std::string::npos) characters += c;
+    };
+    for (const Entry& entry : d.installers) add(entry);
+    add(d.exit);
+    return characters;
+}
+
 void Generate(const Description& d, const Launcher& launcher, const Options& o) {
     const fs::path out = o.positional[1];
     fs::create_directories(out / "art");
@@ -211,6 +224,7 @@ void Generate(const Description& d, const Launcher& launcher, const Options& o) 
     WriteFile(out / "Form1.txt", LayoutText(d, Sizes(launcher), launcher.labelWidths));
     WriteFile(out / "Description.h", HeaderText(d));
     WriteFile(out / "medium.txt", MediumText(d));
+    WriteFile(out / "captions.txt", CaptionCharacters(d));
     if (o.depfile) WriteDepfile(*o.depfile, out / "Form1.txt", d, launcher);
 }
 
