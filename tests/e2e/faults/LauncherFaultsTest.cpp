@@ -389,6 +389,15 @@ TEST(ClosedStandardDescriptors, TheLauncherRunsAndEndsCleanly) {
     EXPECT_EQ(exit.code, 0);
 }
 
+// The signals the process ignores, from /proc/PID/status (SigIgn, a hexadecimal mask; bit n-1 is
+// signal n).
+bool Ignores(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigIgn:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 struct InheritedSignal {
     const char* name;
     int signal;
@@ -397,7 +406,9 @@ struct InheritedSignal {
 
 class InheritedSignals : public ::testing::TestWithParam<InheritedSignal> {};
 
-TEST_P(InheritedSignals, StillEndTheLauncherCleanly) {
+// A blocked signal is unblocked and ends the launcher cleanly; an ignored one stays ignored (nohup:
+// closing the terminal leaves the launcher open), and the window's close still ends it cleanly.
+TEST_P(InheritedSignals, EndTheLauncherCleanlyOrStayIgnored) {
     const InheritedSignal& c = GetParam();
     Xvfb server;
     Medium medium;
@@ -411,8 +422,11 @@ TEST_P(InheritedSignals, StillEndTheLauncherCleanly) {
             signal(c.signal, SIG_IGN);
         }
     });
-    ASSERT_NE(FindViewable(server.Client(), kTitle, 20s), 0u) << "no launcher window; stderr: " << launcher.Stderr();
+    const Window window = FindViewable(server.Client(), kTitle, 20s);
+    ASSERT_NE(window, 0u) << "no launcher window; stderr: " << launcher.Stderr();
+    EXPECT_EQ(Ignores(launcher.Pid(), c.signal), !c.blocked);
     kill(launcher.Pid(), c.signal);
+    if (!c.blocked) e2e::SendProtocol(server.Client(), window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
     ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
