@@ -165,7 +165,9 @@ TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
     EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_NAME", utf8), "Caf\xC3\xA9 Launcher");
     EXPECT_EQ(BytesProperty(Client(), xid, "WM_ICON_NAME", XA_STRING), "Setup");
     EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_ICON_NAME", utf8), "Setup");
-    EXPECT_EQ(BytesProperty(Client(), xid, "WM_CLASS", XA_STRING), std::string("Setup\0Setup\0", 12));
+    // The class is the program's name and that name capitalised, whatever the application's title.
+    EXPECT_EQ(BytesProperty(Client(), xid, "WM_CLASS", XA_STRING),
+              std::string("x11_backend_test\0X11_backend_test\0", 34));
 
     XSizeHints hints = {};
     long supplied = 0;

@@ -1,10 +1,12 @@
 // A top-level X window (see X11Window.h).
 #include "win/backend/x11/X11Window.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 
@@ -83,6 +85,7 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
         Create(params);
         SetTitle(params.title);
         SetAppName(params.appName.empty() ? params.title : params.appName);
+        SetClass();
         SetIdentity();
         SetKind(params);
         WriteSizeHints();
@@ -126,8 +129,15 @@ void X11Window::SetTitle(std::string_view latin1) {
 void X11Window::SetAppName(std::string_view latin1) {
     SetLatin1Property(cx_, xid_, XA_WM_ICON_NAME, latin1);
     SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], Utf8FromLatin1(latin1));
-    std::string resClass(latin1);
-    SetLatin1Property(cx_, xid_, XA_WM_CLASS, resClass + '\0' + resClass + '\0');  // res_name, res_class
+}
+
+// Every window of the program has the same class, by which taskbars group them: the program's name,
+// and that name capitalised (setup, Setup), as toolkits name theirs.
+void X11Window::SetClass() {
+    const std::string name = program_invocation_short_name;
+    std::string resClass = name;
+    if (!resClass.empty()) resClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(resClass[0])));
+    SetLatin1Property(cx_, xid_, XA_WM_CLASS, name + '\0' + resClass + '\0');  // res_name, res_class
 }
 
 // Who we are and what we answer: close requests, pings (which need the process id and host).

@@ -47,6 +47,7 @@ private:
     void Create(const WindowParams& params);
     void Destroy();
     void SetAppName(std::string_view latin1);
+    void SetClass();
     void SetIdentity();
     void SetKind(const WindowParams& params);
     void SetDialogFrame();
