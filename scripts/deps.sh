@@ -5,6 +5,8 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config libx11-dev libfreetype-dev zlib1g-dev fonts-paratype)
 # Tests, benchmarks, fuzzing and the medium image.
 tools=(libgtest-dev libbenchmark-dev libpng-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox fonts-texgyre strace valgrind clang libclang-rt-14-dev xorriso)
+# The window managers the launcher is tested under (tests/e2e/wm): those that start without a session bus.
+tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   test) wanted=("${build[@]}" "${tools[@]}") ;;

@@ -266,6 +266,12 @@ void OnExpose(const backend::Event& e) {
     if (root && root->native) AddDirty(root, e.rect);
 }
 
+// A new surface holds nothing: every window drawn on it paints again.
+void InvalidateTree(Window* w) {
+    InvalidateRect(w, nullptr, true);
+    for (Window* c : w->children) InvalidateTree(c);
+}
+
 // A window manager may give a window another size than it asked for (maximised or full screen
 // although it is fixed): the layout stays where it is, and the window paints all the client it has.
 void OnConfigure(const backend::Event& e) {
@@ -276,7 +282,7 @@ void OnConfigure(const backend::Event& e) {
     root->rect = Bounds(e.screenX, e.screenY, width, height);
     if (!resized || !root->native) return;
     root->surface.Resize(width, height);
-    InvalidateRect(root, nullptr, true);
+    InvalidateTree(root);
     SendSize(root);
 }
 

@@ -110,7 +110,9 @@ TEST_F(X11BackendTest, PresentedSurfaceIsWhatTheScreenShows) {
 }
 
 // A shown window goes on screen with its first frame, so it never shows unpainted, and the exposure
-// that mapping causes asks for nothing more. What uncovers it later is reported.
+// that mapping causes asks for nothing more. While the first frame is what the window shows, the
+// server paints it again where the window is uncovered; once something new is presented, what uncovers
+// the window is reported.
 TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     auto window = backend_->CreateNativeWindow(Params("First frame"));
     window->Show(ShowMode::Normal);
@@ -125,11 +127,21 @@ TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
     EXPECT_FALSE(AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; }, 300ms));
 
-    Window cover = XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
-    XMapWindow(Client(), cover);
-    XSync(Client(), False);
-    XDestroyWindow(Client(), cover);
-    XSync(Client(), False);
+    auto uncover = [&] {
+        Window cover = XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
+        XMapWindow(Client(), cover);
+        XSync(Client(), False);
+        XDestroyWindow(Client(), cover);
+        XSync(Client(), False);
+    };
+    uncover();
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
+
+    const TRect corner{0, 0, 4, 4};
+    surface.Fill(corner, 0x123456);
+    window->Present(surface, {&corner, 1});
+    backend_->Flush();
+    uncover();
     auto exposed = AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; });
     ASSERT_TRUE(exposed);
     EXPECT_EQ(exposed->rect, TRect(10, 5, 30, 20));

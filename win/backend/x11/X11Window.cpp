@@ -388,7 +388,7 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
     if (mapPending_ && whole) return PresentFirstFrame(surface);
     MapIfPending();
     if (empty) return;
-    presentedOverBackground_ = presentedOverBackground_ || frameIsBackground_;
+    if (frameIsBackground_) LeaveFrameAsBackground();
     if (whole) wholeFrameSerial_ = NextRequest(cx_.display);
     SurfaceUpload upload(cx_, surface, scratch_);
     for (const TRect& rect : dirty) {
@@ -397,9 +397,10 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
     }
 }
 
-// The first frame reaches the server before the map, as the window's background, and stays it until
-// the window is first exposed: the server paints it whenever and by whomever the window is made
-// viewable (a window manager maps it later, in its frame), so it never appears empty or half drawn.
+// The first frame reaches the server before the map, as the window's background, and stays it while
+// it is what the window shows: the server paints it whenever and by whomever the window is made
+// viewable (a window manager maps it later, in its frame, perhaps more than once), so the window never
+// appears empty or half drawn.
 void X11Window::PresentFirstFrame(const Surface& surface) {
     const auto width = static_cast<unsigned>(surface.Width()), height = static_cast<unsigned>(surface.Height());
     const Pixmap frame = XCreatePixmap(cx_.display, xid_, width, height, static_cast<unsigned>(cx_.depth));
@@ -407,19 +408,29 @@ void X11Window::PresentFirstFrame(const Surface& surface) {
     XSetWindowBackgroundPixmap(cx_.display, xid_, frame);
     XFreePixmap(cx_.display, frame);  // the window holds it while it is the background
     frameIsBackground_ = true;
+    exposed_ = false;
     presentedOverBackground_ = false;
     MapIfPending();
 }
 
-// The exposure's last event ends the background's part: later exposures are ours to answer. What
-// was presented meanwhile may not have reached a window that was not yet viewable.
+// Something new is presented: the first frame is out of date. Once the window has been on screen
+// exposures are ours to answer; before, what was presented did not reach it, the first frame still
+// shows it whole, and the first exposure is answered with what is new.
+void X11Window::LeaveFrameAsBackground() {
+    if (!exposed_) {
+        presentedOverBackground_ = true;
+        return;
+    }
+    XSetWindowBackgroundPixmap(cx_.display, xid_, None);
+    frameIsBackground_ = false;
+}
+
 bool X11Window::NeedsRepaint(const XExposeEvent& e) {
     if (!frameIsBackground_) return e.serial >= wholeFrameSerial_;
-    if (e.count == 0) {
-        XSetWindowBackgroundPixmap(cx_.display, xid_, None);
-        frameIsBackground_ = false;
-    }
-    return presentedOverBackground_;
+    exposed_ = true;
+    const bool repaint = presentedOverBackground_;
+    if (repaint && e.count == 0) LeaveFrameAsBackground();
+    return repaint;
 }
 
 void X11Window::SetCursor(const CursorImage* cursor) {

@@ -19,8 +19,9 @@ public:
     X11Window& operator=(const X11Window&) = delete;
 
     ::Window Xid() const { return xid_; }
-    // False when what an expose event asks for is on screen already: the first frame that is still the
-    // window's background painted it, or a later presentation of the whole window covers it.
+    // False when what an expose event asks for is on screen already: the first frame, while it is the
+    // window's background and still up to date, painted it, or a later presentation of the whole
+    // window covers it.
     bool NeedsRepaint(const XExposeEvent& e);
     // A shown window is mapped with its first frame; at the latest when the program waits for input.
     // True when it was mapped now.
@@ -57,6 +58,7 @@ private:
     void WriteUserTime(bool noActivation);
     void ChangeShownState(ShowMode mode);
     void PresentFirstFrame(const Surface& surface);
+    void LeaveFrameAsBackground();
     void RequestFrameExtents();
     void AwaitFrameAnswer();
     std::optional<FrameExtents> KnownFrame();
@@ -75,8 +77,9 @@ private:
     bool shown_ = false;         // mapped by us (perhaps iconified by the window manager since)
     bool mapPending_ = false;    // shown, but mapped only together with the first frame
     unsigned long wholeFrameSerial_ = 0;  // the first request of the last presentation of every pixel
-    bool frameIsBackground_ = false;      // the first frame paints the window until it is first exposed
-    bool presentedOverBackground_ = false;  // the surface went out since, perhaps to an unviewable window
+    bool frameIsBackground_ = false;        // the first frame paints the window's exposures
+    bool exposed_ = false;                  // since, the window has been on screen
+    bool presentedOverBackground_ = false;  // since, the surface went out, to a window not yet on screen
     bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
     std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read, else the parent's geometry
     std::optional<FrameExtents> reportedFrame_;  // what Frame() last told: the caller's places use it
