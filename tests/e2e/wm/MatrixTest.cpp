@@ -75,18 +75,26 @@ Window AwaitCreated(Display* d) {
     return found;
 }
 
-// Reads the window's pixels in a tight loop from before it is shown until it has shown the same picture
-// for a while; counts the distinct pictures it showed on the way.
+// Waits, without asking the server anything, until the window is mapped (by the launcher, or by the
+// manager in its frame): before, nothing of it can show.
+void AwaitMapped(Display* d, Window window) {
+    XSelectInput(d, window, StructureNotifyMask);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, window, &a) && a.map_state != IsUnmapped) return;
+    XEvent e;
+    WaitUntil([&] { return XCheckTypedWindowEvent(d, window, MapNotify, &e) == True; }, 20s, 0ms);
+}
+
+// Reads the window's pixels in a tight loop from its map until it has shown the same picture for a
+// while; counts the distinct pictures it showed on the way.
 void WatchStart(Display* d, Window window, Clock::time_point started, Outcome& o) {
+    AwaitMapped(d, window);
     std::vector<char> last;
     int steady = 0;
     const auto limit = Clock::now() + 20s;
     while (steady < kSteadyReads && Clock::now() < limit) {
         XImage* image = XGetImage(d, window, 0, 0, kClientWidth, kClientHeight, AllPlanes, ZPixmap);
-        if (!image) {  // not viewable yet
-            std::this_thread::sleep_for(100us);
-            continue;
-        }
+        if (!image) continue;  // not viewable yet: its frame is not mapped
         if (o.firstShownMs < 0)
             o.firstShownMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         std::vector<char> bytes(image->data, image->data + image->bytes_per_line * image->height);

@@ -24,6 +24,9 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeM
 // Later answers, and managers that never answer, have the window placed again when its frame is known.
 constexpr std::chrono::milliseconds kFrameAnswerWait{10};
 
+// Wider than any frame's side (title bars are some 20 to 40 pixels high).
+constexpr int kMostFrameSide = 100;
+
 // Motif window manager hints: a dialog frame that can be moved and closed, and nothing else.
 constexpr long kMotifFunctionsAndDecorations = 1 | 2;
 constexpr long kMotifFunctionMove = 4, kMotifFunctionClose = 32;
@@ -260,7 +263,10 @@ std::optional<FrameExtents> X11Window::FrameOfParent() {
         return std::nullopt;
     const int border = outer.border_width;
     FrameExtents f{x + border, outer.width + border - x - width_, y + border, outer.height + border - y - height_};
-    if (f.left < 0 || f.right < 0 || f.top < 0 || f.bottom < 0) return std::nullopt;
+    // A parent far larger than the client is a container (a tiling manager's, before it floats the
+    // window), not a frame around it.
+    auto fits = [](int side) { return side >= 0 && side <= kMostFrameSide; };
+    if (!fits(f.left) || !fits(f.right) || !fits(f.top) || !fits(f.bottom)) return std::nullopt;
     return f;
 }
 
