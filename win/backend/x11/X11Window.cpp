@@ -20,9 +20,10 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeM
                             KeyPressMask;
 
 // A window manager that answers a frame-extents request before it manages the window does so within a
-// millisecond or two; placing a window waits for the answer at most this long after the request.
-// Later answers, and managers that never answer, have the window placed again when its frame is known.
-constexpr std::chrono::milliseconds kFrameAnswerWait{10};
+// millisecond or two, while the window's contents are made; placing the window waits for the answer
+// until this long after the request at most. Later answers, and managers that never answer, have the
+// window placed again when its frame is known.
+constexpr std::chrono::milliseconds kFrameAnswerWait{20};
 
 // Wider than any frame's side (title bars are some 20 to 40 pixels high).
 constexpr int kMostFrameSide = 100;
@@ -214,8 +215,8 @@ void X11Window::WriteUserTime(bool noActivation) {
     SetLongProperty(cx_, xid_, cx_[AtomId::NetWmUserTime], XA_CARDINAL, std::span(&zero, 1));
 }
 
-// Asks the window manager what frame it will give the window; the answer is awaited when the frame is
-// first asked for.
+// Asks the window manager what frame it will give the window; the answer is awaited, if it must be, when
+// the window is placed.
 void X11Window::RequestFrameExtents() {
     if (!WindowManagerAnswersFrameRequests(cx_)) return;
     SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
@@ -224,13 +225,14 @@ void X11Window::RequestFrameExtents() {
     frameAnswerDeadline_ = std::chrono::steady_clock::now() + kFrameAnswerWait;
 }
 
-// Takes the answer to the request, waiting for it until the deadline the first time the frame is
-// asked for. After a wait that ran out, a late answer arrives as any other property change.
-void X11Window::AwaitFrameAnswer() {
+// Takes the answer to the request if it has come; with wait, waits for it until the deadline. After a
+// wait that ran out, a late answer arrives as any other property change.
+void X11Window::TakeFrameAnswer(bool wait) {
     if (!frameAnswerDeadline_) return;
-    const auto deadline = *frameAnswerDeadline_;
-    frameAnswerDeadline_.reset();
-    if (TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, deadline)) frameStale_ = true;
+    const auto deadline = wait ? *frameAnswerDeadline_ : std::chrono::steady_clock::now();
+    const bool answered = TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, deadline);
+    if (answered || wait) frameAnswerDeadline_.reset();
+    frameStale_ = frameStale_ || answered;
 }
 
 // Read again only after the server said it changed: placing a window asks for it often.
@@ -270,8 +272,9 @@ std::optional<FrameExtents> X11Window::FrameOfParent() {
     return f;
 }
 
+// What is known now: the caller's places are corrected when more is known (see MoveTo).
 FrameExtents X11Window::Frame() {
-    AwaitFrameAnswer();
+    TakeFrameAnswer(false);
     reportedFrame_ = KnownFrame();
     return reportedFrame_.value_or(FrameExtents{});
 }
@@ -294,7 +297,7 @@ std::pair<int, int> X11Window::ClientCornerFor(std::pair<int, int> centre2, cons
 // Without a known frame the client goes there itself: with centre gravity the window manager puts its
 // frame's centre on the client's.
 void X11Window::PlaceCentredAt(std::pair<int, int> centre2) {
-    AwaitFrameAnswer();
+    TakeFrameAnswer(true);
     auto frame = KnownFrame();
     placesClient_ = frame.has_value();
     WriteSizeHints();

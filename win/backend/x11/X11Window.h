@@ -60,7 +60,7 @@ private:
     void PresentFirstFrame(const Surface& surface);
     void LeaveFrameAsBackground();
     void RequestFrameExtents();
-    void AwaitFrameAnswer();
+    void TakeFrameAnswer(bool wait);
     std::optional<FrameExtents> KnownFrame();
     std::optional<FrameExtents> FrameOfParent();
     void PlaceCentredAt(std::pair<int, int> centre2);
@@ -85,7 +85,7 @@ private:
     std::optional<FrameExtents> reportedFrame_;  // what Frame() last told: the caller's places use it
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
     bool frameRequested_ = false;        // the manager answers frame-extents requests and was asked
-    // A frame-extents request awaiting its answer: until when the first look at the frame waits for it.
+    // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
     // The (doubled) centre asked for while the frame was unknown: the frame goes there once it is known.
     std::optional<std::pair<int, int>> unframedCentre_;
