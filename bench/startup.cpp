@@ -457,8 +457,11 @@ void PrintBudgets(const Options& o, const std::vector<std::vector<Run>>& results
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
-                             "[--cold] [--managed] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM NAME=PROGRAM...\n");
+        std::fprintf(
+            stderr,
+            "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
+            "[--cold] [--managed] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM "
+            "NAME=PROGRAM...\n");
         return 2;
     }
     if (o.cold && (geteuid() != 0 || !DropPageCache())) {

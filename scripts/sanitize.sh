@@ -10,7 +10,7 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 # The unit and headless groups run here. The end-to-end groups drive the release program under
 # Xvfb with real timing; a sanitized build is several times slower and proves nothing more there.
 # Valgrind cannot run a sanitized program: the memcheck session belongs to the plain build.
-exclude='^(x11_backend_test|app_e2e_tests|desktop_e2e_tests|e2e_faults_test|medium_e2e_tests|session_memcheck)$'
+exclude='^(x11_backend_test|app_e2e_tests|desktop_e2e_tests|wm_e2e_tests|e2e_faults_test|medium_e2e_tests|session_memcheck)$'
 
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUP_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \

@@ -45,9 +45,10 @@ bool TookOver(Display* display, bool ewmh) {
     if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
     if (!(root.all_event_masks & SubstructureRedirectMask)) return false;
     if (!ewmh) return true;
-    auto check = e2e::LongProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return !check.empty() &&
-           e2e::LongProperty(display, static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
+    auto check =
+        e2e::LongProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return !check.empty() && e2e::LongProperty(display, static_cast<Window>(check[0]),
+                                               "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
 }
 
 std::string Tail(const std::string& file) {
@@ -69,7 +70,10 @@ const std::vector<Manager>& Managers() {
         {"metacity", {"metacity"}, true},
         {"i3", {"i3"}, true, {{".config/i3/config", kI3Config}}},
         {"awesome", {"awesome"}, true},
-        {"xfwm4", {"xfwm4", "--compositor=off"}, true, {},
+        {"xfwm4",
+         {"xfwm4", "--compositor=off"},
+         true,
+         {},
          "needs a session bus: its settings come from xfconf over D-Bus, and it ends without them"},
     };
     return managers;

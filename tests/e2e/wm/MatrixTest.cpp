@@ -43,8 +43,8 @@ struct Outcome {
     std::vector<std::string> failures;  // each a sentence
     std::string frameFrom = "-";        // _NET_FRAME_EXTENTS, or its frame window
     double firstShownMs = -1;           // from the start to the first picture of the window
-    int pictures = 0;                   // distinct pictures shown while starting: 1 is the finished frame alone
-    int offsetX = 0, offsetY = 0;       // frame centre less the screen's centre, in half pixels
+    int pictures = 0;              // distinct pictures shown while starting: 1 is the finished frame alone
+    int offsetX = 0, offsetY = 0;  // frame centre less the screen's centre, in half pixels
     std::string maximised = "-", fullScreen = "-";  // the client's size after the request
     int closeExit = -1, altF4Exit = -1;
 };
@@ -108,7 +108,8 @@ void WatchStart(Display* d, Window window, Clock::time_point started, Outcome& o
         ++o.pictures;
     }
     if (o.pictures != 1)
-        o.failures.push_back(std::to_string(o.pictures) + " pictures while starting, not only the finished frame");
+        o.failures.push_back(std::to_string(o.pictures) +
+                             " pictures while starting, not only the finished frame");
 }
 
 // The frame as the manager tells it, else the root's child that holds the window.
@@ -160,7 +161,8 @@ void CheckHoverAndClick(Display* d, Window window, const Launcher& launcher, Out
     const std::string marker = PutInstaller(launcher);
     const Box client = RootGeometry(d, window);
     MovePointer(d, client.x + kEntry1X, client.y + kEntry1Y);
-    if (!WaitUntil([&] { return HaloPixels(d, client) > 0; }, 5s)) o.failures.push_back("entry 1 not lit under the pointer");
+    if (!WaitUntil([&] { return HaloPixels(d, client) > 0; }, 5s))
+        o.failures.push_back("entry 1 not lit under the pointer");
     Click(d, client.x + kEntry1X, client.y + kEntry1Y);
     if (!WaitUntil([&] { return std::filesystem::exists(marker); }, 10s))
         o.failures.push_back("a click on entry 1 did not start its installer");
@@ -204,7 +206,9 @@ std::vector<Box> WindowsAbove(Display* d, Window window) {
     return above;
 }
 
-bool Inside(const Box& b, int x, int y) { return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height; }
+bool Inside(const Box& b, int x, int y) {
+    return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
+}
 
 // The layout where it always is, the form colour on all the client beyond it (where no other window
 // covers it).
@@ -216,7 +220,8 @@ bool PaintedWhole(Display* d, Window window, const Picture& finished) {
     if (shown.size() != std::size_t(client.width) * client.height) return false;
     const std::vector<Box> above = WindowsAbove(d, window);
     auto covered = [&](int x, int y) {
-        return std::any_of(above.begin(), above.end(), [&](const Box& b) { return Inside(b, client.x + x, client.y + y); });
+        return std::any_of(above.begin(), above.end(),
+                           [&](const Box& b) { return Inside(b, client.x + x, client.y + y); });
     };
     for (int y = 0; y < client.height; ++y)
         for (int x = 0; x < client.width; ++x) {
@@ -232,7 +237,9 @@ bool PaintedWhole(Display* d, Window window, const Picture& finished) {
 std::string CheckSizeRequest(Display* d, Window window, const char* what, std::vector<const char*> states,
                              const Picture& finished, Outcome& o) {
     if (!Supported(d, states[0])) return "not offered";
-    auto atom = [&](std::size_t i) { return i < states.size() ? static_cast<long>(AtomNamed(d, states[i])) : 0L; };
+    auto atom = [&](std::size_t i) {
+        return i < states.size() ? static_cast<long>(AtomNamed(d, states[i])) : 0L;
+    };
     SendToRoot(d, window, "_NET_WM_STATE", {1 /* add */, atom(0), atom(1), 1, 0});
     SettleManager(d, window);
     Settle(d, window);
@@ -268,12 +275,13 @@ void FirstRun(const XServer& server, Outcome& o) {
     CheckCentred(d, window, o);
     const Picture finished = ScreenPixels(d, RootGeometry(d, window));
     CheckHoverAndClick(d, window, launcher, o);
-    o.maximised = CheckSizeRequest(d, window, "maximise",
-                                   {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, finished, o);
+    o.maximised = CheckSizeRequest(
+        d, window, "maximise", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, finished, o);
     o.fullScreen = CheckSizeRequest(d, window, "full screen", {"_NET_WM_STATE_FULLSCREEN"}, finished, o);
     CloseByManager(d, window);
     o.closeExit = ExitCode(launcher.WaitExit(15s));
-    if (o.closeExit != 0) o.failures.push_back("the manager's close ended with " + std::to_string(o.closeExit));
+    if (o.closeExit != 0)
+        o.failures.push_back("the manager's close ended with " + std::to_string(o.closeExit));
 }
 
 // The keyboard focus is on the window or on its frame.
@@ -304,7 +312,8 @@ void SecondRun(const XServer& server, Outcome& o) {
 Outcome TryManager(const Manager& manager) {
     Outcome o;
     try {
-        XServer server({.screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"});
+        XServer server(
+            {.screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"});
         RunningManager running(manager, server.Client(), server.Name());
         if (!running.Running()) {
             o.skipped = running.Failure();
@@ -332,8 +341,9 @@ bool Selected(const std::string& manager) {
 }
 
 void PrintTable(const std::map<std::string, Outcome>& outcomes) {
-    std::printf("\n| manager | frame from | first shown, ms | pictures while starting | centre offset, px | "
-                "maximised | full screen | close | Alt+F4 |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| manager | frame from | first shown, ms | pictures while starting | centre offset, px | "
+        "maximised | full screen | close | Alt+F4 |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Manager& m : Managers()) {
         auto found = outcomes.find(m.name);
         if (found == outcomes.end()) continue;
@@ -342,9 +352,9 @@ void PrintTable(const std::map<std::string, Outcome>& outcomes) {
             std::printf("| %s | skipped: %s |||||||\n", m.name, o.skipped.c_str());
             continue;
         }
-        std::printf("| %s | %s | %.1f | %d | %+.1f, %+.1f | %s | %s | %d | %d |\n", m.name, o.frameFrom.c_str(),
-                    o.firstShownMs, o.pictures, o.offsetX / 2.0, o.offsetY / 2.0, o.maximised.c_str(),
-                    o.fullScreen.c_str(), o.closeExit, o.altF4Exit);
+        std::printf("| %s | %s | %.1f | %d | %+.1f, %+.1f | %s | %s | %d | %d |\n", m.name,
+                    o.frameFrom.c_str(), o.firstShownMs, o.pictures, o.offsetX / 2.0, o.offsetY / 2.0,
+                    o.maximised.c_str(), o.fullScreen.c_str(), o.closeExit, o.altF4Exit);
     }
     std::fflush(stdout);
 }

@@ -128,7 +128,8 @@ TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     EXPECT_FALSE(AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; }, 300ms));
 
     auto uncover = [&] {
-        Window cover = XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
+        Window cover =
+            XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
         XMapWindow(Client(), cover);
         XSync(Client(), False);
         XDestroyWindow(Client(), cover);

@@ -49,7 +49,8 @@ Bool IsAwaitedProperty(Display*, XEvent* event, XPointer arg) {
 
 // Takes the PropertyNotify for the property from the queue, leaving every other event in place; waits
 // for it until the deadline.
-bool TakePropertyChange(Display* display, AwaitedProperty awaited, std::chrono::steady_clock::time_point deadline) {
+bool TakePropertyChange(Display* display, AwaitedProperty awaited,
+                        std::chrono::steady_clock::time_point deadline) {
     XEvent event;
     while (!XCheckIfEvent(display, &event, IsAwaitedProperty, reinterpret_cast<XPointer>(&awaited))) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -140,7 +141,8 @@ void X11Window::SetAppName(std::string_view latin1) {
 void X11Window::SetClass() {
     const std::string name = program_invocation_short_name;
     std::string resClass = name;
-    if (!resClass.empty()) resClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(resClass[0])));
+    if (!resClass.empty())
+        resClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(resClass[0])));
     SetLatin1Property(cx_, xid_, XA_WM_CLASS, name + '\0' + resClass + '\0');  // res_name, res_class
 }
 
@@ -264,7 +266,8 @@ std::optional<FrameExtents> X11Window::FrameOfParent() {
         !XTranslateCoordinates(cx_.display, xid_, top, 0, 0, &x, &y, &child))
         return std::nullopt;
     const int border = outer.border_width;
-    FrameExtents f{x + border, outer.width + border - x - width_, y + border, outer.height + border - y - height_};
+    FrameExtents f{x + border, outer.width + border - x - width_, y + border,
+                   outer.height + border - y - height_};
     // A parent far larger than the client is a container (a tiling manager's, before it floats the
     // window), not a frame around it.
     auto fits = [](int side) { return side >= 0 && side <= kMostFrameSide; };

@@ -1,5 +1,6 @@
 // One top-level X window: its ICCCM/EWMH properties (names, class, size hints, dialog frame, modality),
-// its placement by outer corner, its show states, and presenting a surface into it.
+// its placement (by the frame when known, else by centre gravity, corrected once the frame is
+// known), its show states, and presenting a surface into it (the first frame as its background).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -77,8 +78,8 @@ private:
     bool shown_ = false;         // mapped by us (perhaps iconified by the window manager since)
     bool mapPending_ = false;    // shown, but mapped only together with the first frame
     unsigned long wholeFrameSerial_ = 0;  // the first request of the last presentation of every pixel
-    bool frameIsBackground_ = false;        // the first frame paints the window's exposures
-    bool exposed_ = false;                  // since, the window has been on screen
+    bool frameIsBackground_ = false;      // the first frame paints the window's exposures
+    bool exposed_ = false;                // since, the window has been on screen
     bool presentedOverBackground_ = false;  // since, the surface went out, to a window not yet on screen
     bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
     std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read, else the parent's geometry
