@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "DesktopServer.h"
@@ -44,6 +45,7 @@ struct Outcome {
     std::string frameFrom = "-";        // _NET_FRAME_EXTENTS, or its frame window
     double firstShownMs = -1;           // from the start to the first picture of the window
     int pictures = 0;              // distinct pictures shown while starting: 1 is the finished frame alone
+    int moves = 0;                 // times the shown window moved while starting (recorded, not judged)
     int offsetX = 0, offsetY = 0;  // frame centre less the screen's centre, in half pixels
     std::string maximised = "-", fullScreen = "-";  // the client's size after the request
     int closeExit = -1, altF4Exit = -1;
@@ -86,10 +88,11 @@ void AwaitMapped(Display* d, Window window) {
 }
 
 // Reads the window's pixels in a tight loop from its map until it has shown the same picture for a
-// while; counts the distinct pictures it showed on the way.
+// while; counts the distinct pictures it showed on the way, and its moves.
 void WatchStart(Display* d, Window window, Clock::time_point started, Outcome& o) {
     AwaitMapped(d, window);
     std::vector<char> last;
+    std::optional<Box> at;
     int steady = 0;
     const auto limit = Clock::now() + 20s;
     while (steady < kSteadyReads && Clock::now() < limit) {
@@ -99,6 +102,9 @@ void WatchStart(Display* d, Window window, Clock::time_point started, Outcome& o
             o.firstShownMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         std::vector<char> bytes(image->data, image->data + image->bytes_per_line * image->height);
         XDestroyImage(image);
+        const Box now = RootGeometry(d, window);
+        o.moves += at && !(*at == now);
+        at = now;
         if (bytes == last) {
             ++steady;
             continue;
@@ -342,18 +348,18 @@ bool Selected(const std::string& manager) {
 
 void PrintTable(const std::map<std::string, Outcome>& outcomes) {
     std::printf(
-        "\n| manager | frame from | first shown, ms | pictures while starting | centre offset, px | "
-        "maximised | full screen | close | Alt+F4 |\n|---|---|---|---|---|---|---|---|---|\n");
+        "\n| manager | frame from | first shown, ms | pictures while starting | moves while starting | "
+        "centre offset, px | maximised | full screen | close | Alt+F4 |\n|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Manager& m : Managers()) {
         auto found = outcomes.find(m.name);
         if (found == outcomes.end()) continue;
         const Outcome& o = found->second;
         if (!o.skipped.empty()) {
-            std::printf("| %s | skipped: %s |||||||\n", m.name, o.skipped.c_str());
+            std::printf("| %s | skipped: %s |||||||||\n", m.name, o.skipped.c_str());
             continue;
         }
-        std::printf("| %s | %s | %.1f | %d | %+.1f, %+.1f | %s | %s | %d | %d |\n", m.name,
-                    o.frameFrom.c_str(), o.firstShownMs, o.pictures, o.offsetX / 2.0, o.offsetY / 2.0,
+        std::printf("| %s | %s | %.1f | %d | %d | %+.1f, %+.1f | %s | %s | %d | %d |\n", m.name,
+                    o.frameFrom.c_str(), o.firstShownMs, o.pictures, o.moves, o.offsetX / 2.0, o.offsetY / 2.0,
                     o.maximised.c_str(), o.fullScreen.c_str(), o.closeExit, o.altF4Exit);
     }
     std::fflush(stdout);
