@@ -9,6 +9,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -125,7 +126,7 @@ Window AwaitLauncherWindow(Display* display, bool framed) {
 }
 
 bool Settle(Display* display, Window launcher, int rounds) {
-    static long stamp = 0x5E77;
+    static std::atomic<long> stamp = 0x5E77;  // the window-manager matrix settles from several threads
     const Atom protocols = AtomNamed(display, "WM_PROTOCOLS");
     const Atom ping = AtomNamed(display, "_NET_WM_PING");
     for (int i = 0; i < rounds; ++i) {
