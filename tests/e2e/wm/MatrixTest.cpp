@@ -49,6 +49,7 @@ struct Outcome {
     int offsetX = 0, offsetY = 0;  // frame centre less the screen's centre, in half pixels
     std::string maximised = "-", fullScreen = "-";  // the client's size after the request
     int closeExit = -1, altF4Exit = -1;
+    bool managerSettles = true;  // it shows the above state when asked, which tells it has caught up
 };
 
 bool Supported(Display* d, const char* atom) {
@@ -178,18 +179,19 @@ void CheckHoverAndClick(Display* d, Window window, const Launcher& launcher, Out
 }
 
 // Managers handle client messages in order: once a harmless later request has taken effect, the
-// ones before have been handled. Without the above state there is nothing to wait for.
-void SettleManager(Display* d, Window window) {
-    if (!Supported(d, "_NET_WM_STATE_ABOVE")) return;
+// ones before have been handled. A manager that does not show the above state (fvwm) gives nothing to
+// wait for, and is not asked again.
+void SettleManager(Display* d, Window window, Outcome& o) {
+    if (!o.managerSettles || !Supported(d, "_NET_WM_STATE_ABOVE")) return;
     const long above = static_cast<long>(AtomNamed(d, "_NET_WM_STATE_ABOVE"));
     auto isAbove = [&] {
         auto s = AtomListProperty(d, window, "_NET_WM_STATE");
         return std::find(s.begin(), s.end(), "_NET_WM_STATE_ABOVE") != s.end();
     };
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && o.managerSettles; ++i) {
         const bool before = isAbove();
         SendToRoot(d, window, "_NET_WM_STATE", {2 /* toggle */, above, 0, 1, 0});
-        WaitUntil([&] { return isAbove() != before; }, 3s);
+        o.managerSettles = WaitUntil([&] { return isAbove() != before; }, 3s);
     }
 }
 
@@ -247,14 +249,14 @@ std::string CheckSizeRequest(Display* d, Window window, const char* what, std::v
         return i < states.size() ? static_cast<long>(AtomNamed(d, states[i])) : 0L;
     };
     SendToRoot(d, window, "_NET_WM_STATE", {1 /* add */, atom(0), atom(1), 1, 0});
-    SettleManager(d, window);
+    SettleManager(d, window, o);
     Settle(d, window);
     if (!WaitUntil([&] { return PaintedWhole(d, window, finished); }, 5s))
         o.failures.push_back(std::string("not all of the client painted after ") + what + " (" +
                              SizeOf(RootGeometry(d, window)) + ")");
     const std::string size = SizeOf(RootGeometry(d, window));
     SendToRoot(d, window, "_NET_WM_STATE", {0 /* remove */, atom(0), atom(1), 1, 0});
-    SettleManager(d, window);
+    SettleManager(d, window, o);
     Settle(d, window);
     return size;
 }
