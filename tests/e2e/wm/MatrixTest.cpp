@@ -49,6 +49,7 @@ struct Outcome {
     int offsetX = 0, offsetY = 0;  // frame centre less the screen's centre, in half pixels
     std::string maximised = "-", fullScreen = "-";  // the client's size after the request
     int closeExit = -1, altF4Exit = -1;
+    std::string frameMoved = "-";  // by another client: moved, or kept by the manager
     bool managerSettles = true;  // it shows the above state when asked, which tells it has caught up
 };
 
@@ -97,8 +98,11 @@ void WatchStart(Display* d, Window window, Clock::time_point started, Outcome& o
     int steady = 0;
     const auto limit = Clock::now() + 20s;
     while (steady < kSteadyReads && Clock::now() < limit) {
+        // Not viewable yet (its frame is not mapped): asked without provoking errors, which, again and
+        // again, keep openbox from mapping the frame.
+        if (!e2e::Viewable(d, window)) continue;
         XImage* image = XGetImage(d, window, 0, 0, kClientWidth, kClientHeight, AllPlanes, ZPixmap);
-        if (!image) continue;  // not viewable yet: its frame is not mapped
+        if (!image) continue;
         if (o.firstShownMs < 0)
             o.firstShownMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         std::vector<char> bytes(image->data, image->data + image->bytes_per_line * image->height);
@@ -176,6 +180,28 @@ void CheckHoverAndClick(Display* d, Window window, const Launcher& launcher, Out
     MovePointer(d, kAwayX, kAwayY);
     if (!WaitUntil([&] { return HaloPixels(d, RootGeometry(d, window)) == 0; }, 5s))
         o.failures.push_back("entry 1 stayed lit after the pointer left");
+}
+
+// Another client moves the manager's frame (as `xdotool windowmove` does), and nothing tells the
+// window: hover still follows it. A manager that keeps its frame where it is is noted, not judged.
+void CheckHoverAfterFrameMoved(Display* d, Window window, Outcome& o) {
+    const Window frame = TopLevelAncestor(d, window);
+    const Box before = RootGeometry(d, window);
+    XWindowAttributes a;
+    if (frame == window || !XGetWindowAttributes(d, frame, &a)) return;
+    XMoveWindow(d, frame, a.x + 37, a.y + 23);
+    XSync(d, False);
+    if (!WaitUntil([&] { return !(RootGeometry(d, window) == before); }, 3s)) {
+        o.frameMoved = "kept";
+        return;
+    }
+    o.frameMoved = "moved";
+    const Box client = RootGeometry(d, window);
+    MovePointer(d, client.x + kEntry1X, client.y + kEntry1Y);
+    if (!WaitUntil([&] { return HaloPixels(d, client) > 0; }, 5s))
+        o.failures.push_back("entry 1 not lit under the pointer after another client moved the frame");
+    MovePointer(d, kAwayX, kAwayY);
+    WaitUntil([&] { return HaloPixels(d, client) == 0; }, 5s);
 }
 
 // Managers handle client messages in order: once a harmless later request has taken effect, the
@@ -283,6 +309,7 @@ void FirstRun(const XServer& server, Outcome& o) {
     CheckCentred(d, window, o);
     const Picture finished = ScreenPixels(d, RootGeometry(d, window));
     CheckHoverAndClick(d, window, launcher, o);
+    CheckHoverAfterFrameMoved(d, window, o);
     o.maximised = CheckSizeRequest(
         d, window, "maximise", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, finished, o);
     o.fullScreen = CheckSizeRequest(d, window, "full screen", {"_NET_WM_STATE_FULLSCREEN"}, finished, o);
@@ -351,18 +378,19 @@ bool Selected(const std::string& manager) {
 void PrintTable(const std::map<std::string, Outcome>& outcomes) {
     std::printf(
         "\n| manager | frame from | first shown, ms | pictures while starting | moves while starting | "
-        "centre offset, px | maximised | full screen | close | Alt+F4 |\n|---|---|---|---|---|---|---|---|---|---|\n");
+        "centre offset, px | frame moved by another | maximised | full screen | close | Alt+F4 |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Manager& m : Managers()) {
         auto found = outcomes.find(m.name);
         if (found == outcomes.end()) continue;
         const Outcome& o = found->second;
         if (!o.skipped.empty()) {
-            std::printf("| %s | skipped: %s |||||||||\n", m.name, o.skipped.c_str());
+            std::printf("| %s | skipped: %s ||||||||||\n", m.name, o.skipped.c_str());
             continue;
         }
-        std::printf("| %s | %s | %.1f | %d | %d | %+.1f, %+.1f | %s | %s | %d | %d |\n", m.name,
+        std::printf("| %s | %s | %.1f | %d | %d | %+.1f, %+.1f | %s | %s | %s | %d | %d |\n", m.name,
                     o.frameFrom.c_str(), o.firstShownMs, o.pictures, o.moves, o.offsetX / 2.0, o.offsetY / 2.0,
-                    o.maximised.c_str(), o.fullScreen.c_str(), o.closeExit, o.altF4Exit);
+                    o.frameMoved.c_str(), o.maximised.c_str(), o.fullScreen.c_str(), o.closeExit, o.altF4Exit);
     }
     std::fflush(stdout);
 }

@@ -335,8 +335,14 @@ void X11Window::FrameExtentsChanged() {
 
 void X11Window::Reparented(::Window parent) {
     parent_ = parent;
-    if (parent == cx_.root) return;
-    if (!frameRequested_ && !KnownFrame()) frame_ = FrameOfParent();
+    if (parent != cx_.root) LearnFrameOfParent();
+}
+
+// A manager without EWMH frames shows its frame by the window it puts the client in; one that first
+// holds it in a container (i3, before it floats the window) shows it by a later configure event.
+void X11Window::LearnFrameOfParent() {
+    if (frameRequested_ || !unframedCentre_ || parent_ == cx_.root) return;
+    if (!KnownFrame()) frame_ = FrameOfParent();
     CorrectPlacement();
 }
 

@@ -27,10 +27,11 @@ public:
     // A shown window is mapped with its first frame; at the latest when the program waits for input.
     // True when it was mapped now.
     bool MapIfPending();
-    // What the server told about the window: its frame extents changed, it has a new parent. Either
-    // may make the frame known, and a window placed without it is placed again.
+    // What the server told about the window: its frame extents changed, it has a new parent, it was
+    // configured. Each may make the frame known, and a window placed without it is placed again.
     void FrameExtentsChanged();
     void Reparented(::Window parent);
+    void Configured() { LearnFrameOfParent(); }
     // A configure event's corner is on the root when the window is the root's child or when the
     // window manager sent the event; otherwise it must be asked for.
     bool ConfigureIsOnRoot(const XConfigureEvent& e) const { return e.send_event || parent_ == cx_.root; }
@@ -67,6 +68,7 @@ private:
     void PlaceCentredAt(std::pair<int, int> centre2);
     std::pair<int, int> ClientCornerFor(std::pair<int, int> centre2, const FrameExtents& f) const;
     void CorrectPlacement();
+    void LearnFrameOfParent();
 
     X11Context& cx_;
     ::Window xid_ = 0;
