@@ -5,7 +5,7 @@
 // resident memory (VmHWM) just before closing the program, the CPU ticks used in the idle seconds
 // after the window is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
 //
-//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] [--cold]
+//   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] [--cold] [--managed]
 //           [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM ...
 //
 // With --server-pid (the X server's process) it also reports the processor time the server spent
@@ -16,8 +16,9 @@
 // first paint, at most KIB more resident memory.
 //
 // The first program is the one measured, the others the floors it is compared with. Needs a display
-// whose root window is uniform (Xvfb -br) and no window manager, so that a program's window is a
-// direct child of the root.
+// whose root window is uniform (Xvfb -br). Without a window manager a program's window is a direct
+// child of the root; with --managed a window manager runs, and the first map is the manager's map of
+// the program's window in its frame.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -72,6 +73,7 @@ struct Options {
     int idleSeconds = 2;
     pid_t serverPid = 0;
     bool cold = false;
+    bool managed = false;
     std::vector<Budget> paintBudgets;   // ratios of first paint
     std::vector<Budget> memoryBudgets;  // KiB of VmHWM more
     std::vector<Program> programs;
@@ -178,6 +180,28 @@ Window WaitMapped(Display* d, pid_t pid, Clock::time_point t0) {
     return None;
 }
 
+// Under a window manager: the program's window is the first one it creates on the root; the manager
+// maps it in its frame. Waits for that map (its StructureNotify).
+Window WaitMappedByManager(Display* d, pid_t pid, Clock::time_point t0) {
+    Window window = None;
+    while (Clock::now() - t0 < kTimeout) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (!window && e.type == CreateNotify && !e.xcreatewindow.override_redirect) {
+                window = e.xcreatewindow.window;
+                XSelectInput(d, window, StructureNotifyMask);
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(d, window, &a) && a.map_state != IsUnmapped) return window;
+            }
+            if (window && e.type == MapNotify && e.xmap.window == window) return window;
+        }
+        if (Exited(pid)) return None;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return None;
+}
+
 // The colour of the (uniform) root window, which an unpainted window without background shows.
 unsigned long RootPixel(Display* d) {
     XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, 1, 1, AllPlanes, ZPixmap);
@@ -246,7 +270,7 @@ Run MeasureOnce(Display* d, const Program& p, const Options& o, unsigned long ro
     const double server0 = o.serverPid ? RunMs(o.serverPid) : -1;
     const auto t0 = Clock::now();
     const pid_t pid = Start(p.path);
-    Window w = WaitMapped(d, pid, t0);
+    Window w = o.managed ? WaitMappedByManager(d, pid, t0) : WaitMapped(d, pid, t0);
     if (w == None) {
         std::fprintf(stderr, "startup: %s showed no window\n", p.name.c_str());
         kill(pid, SIGKILL);
@@ -322,6 +346,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             pollPause = std::chrono::microseconds(us);
         } else if (a == "--cold") {
             o.cold = true;
+        } else if (a == "--managed") {
+            o.managed = true;
         } else if (a == "--budget" || a == "--memory-budget") {
             if (i + 1 >= argc || !ParseBudget(argv[++i], a == "--budget" ? o.paintBudgets : o.memoryBudgets))
                 return false;
@@ -431,8 +457,11 @@ void PrintBudgets(const Options& o, const std::vector<std::vector<Run>>& results
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
-                             "[--cold] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM NAME=PROGRAM...\n");
+        std::fprintf(
+            stderr,
+            "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
+            "[--cold] [--managed] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM "
+            "NAME=PROGRAM...\n");
         return 2;
     }
     if (o.cold && (geteuid() != 0 || !DropPageCache())) {

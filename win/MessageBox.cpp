@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win/Gdi.h"
+#include "win/Icons.h"
 #include "win/Window.h"
 
 namespace win {
@@ -376,11 +377,23 @@ bool RunModalLoop(const MessageBoxWindow& box) {
     return false;
 }
 
+// The window a box belongs to on screen: the owner itself when it is shown, else the shown window the
+// owner owns (the application's window has no visible area: its main window stands for it). Window
+// managers keep the box over it (transient-for).
+HWND ShownOwner(HWND ownerRoot) {
+    if (!ownerRoot || (GetNativeWindow(ownerRoot) && IsWindowVisible(ownerRoot))) return ownerRoot;
+    for (HWND w : GetTopLevelWindows())
+        if (GetParent(w) == ownerRoot && GetNativeWindow(w) && IsWindowVisible(w)) return w;
+    return ownerRoot;
+}
+
 // Shows the box until it is dismissed; true when a quit request ended it.
 bool ShowModalBox(HWND ownerRoot, std::string_view text, std::string_view caption) {
     FontHandle font{CreateFontIndirect(MessageFont())};
     MessageBoxWindow box(text, font.font);
+    ownerRoot = ShownOwner(ownerRoot);
     WindowHandle window{CreateBoxWindow(box, ownerRoot, caption)};
+    SetWindowIcon(window.hwnd, ApplicationIcon());  // taskbars show the program's icon for it too
     Layout layout = LayoutBox(window.hwnd, font.font, text, caption);
     box.SetLayout(layout);
     PlaceBox(window.hwnd, ownerRoot, layout.client);

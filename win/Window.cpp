@@ -154,8 +154,22 @@ void PostMouse(Window* target, UINT msg, const backend::Event& e) {
     s.queue.push_back({target, msg, keys, MAKELPARAM(client.X, client.Y), e.time, s.cursorPos});
 }
 
-void TrackPointer(const backend::Event& e) {
+Window* RootOf(backend::NativeWindow* native) {
+    auto* w = native ? static_cast<Window*>(native->user) : nullptr;
+    return Live(w) ? w : nullptr;
+}
+
+// A pointer event says where its window's client area is: the event's window coordinates against its
+// screen coordinates. That holds however the window was moved (by the window manager, in a frame that
+// another client moved), when no configure event told us.
+void LearnPointer(const backend::Event& e) {
     Sys().cursorPos = {e.screenX, e.screenY};
+    if (Window* root = RootOf(e.window))
+        root->rect = Bounds(e.screenX - e.x, e.screenY - e.y, root->rect.Width(), root->rect.Height());
+}
+
+void TrackPointer(const backend::Event& e) {
+    LearnPointer(e);
     Sys().pointerOverUs = true;
 }
 
@@ -194,9 +208,20 @@ bool IsDoubleClick(const Window* target, const backend::Event& e) {
            std::abs(e.screenY - last.where.Y) <= kDoubleClickHalfWidth;
 }
 
+// Only a left press captures by the platform's rule; the capture that right and middle presses take
+// (so that their releases come back) does not keep a left click from another control: the holder's
+// press ends as cancel mode ends one, and the left press goes where the pointer is.
+void EndCaptureOfOtherButtons(const backend::Event& e) {
+    WindowSystem& s = Sys();
+    if (e.button != 1 || !s.capture || (s.buttonsHeld & MK_LBUTTON)) return;
+    SendMessage(s.capture, WM_CANCELMODE, 0, 0);
+    if (s.capture) ReleaseCapture();
+}
+
 void OnButtonDown(const backend::Event& e) {
     CancelPressOnLostRelease(e);
     TrackPointer(e);
+    EndCaptureOfOtherButtons(e);
     Window* target = MouseTarget();
     Sys().buttonsHeld |= ButtonFlag(e.button);
     if (!target) return;
@@ -214,11 +239,6 @@ void OnButtonUp(const backend::Event& e) {
     if (Window* target = MouseTarget()) PostMouse(target, ButtonMessage(e.button, false, false), e);
 }
 
-Window* RootOf(backend::NativeWindow* native) {
-    auto* w = native ? static_cast<Window*>(native->user) : nullptr;
-    return Live(w) ? w : nullptr;
-}
-
 // The pointer is no longer over our windows. That is input like any other: the message it posts lets
 // the idle processing run and find that no control is under the pointer any more.
 void PointerGone(const backend::Event& e) {
@@ -227,7 +247,7 @@ void PointerGone(const backend::Event& e) {
 }
 
 void OnLeave(const backend::Event& e) {
-    Sys().cursorPos = {e.screenX, e.screenY};
+    LearnPointer(e);
     PointerGone(e);
 }
 
@@ -250,11 +270,24 @@ void OnExpose(const backend::Event& e) {
     if (root && root->native) AddDirty(root, e.rect);
 }
 
+// A new surface holds nothing: every window drawn on it paints again.
+void InvalidateTree(Window* w) {
+    InvalidateRect(w, nullptr, true);
+    for (Window* c : w->children) InvalidateTree(c);
+}
+
+// A window manager may give a window another size than it asked for (maximised or full screen
+// although it is fixed): the layout stays where it is, and the window paints all the client it has.
 void OnConfigure(const backend::Event& e) {
-    if (Window* root = RootOf(e.window)) {
-        LONG w = root->rect.Width(), h = root->rect.Height();
-        root->rect = Bounds(e.screenX, e.screenY, w, h);
-    }
+    Window* root = RootOf(e.window);
+    if (!root) return;
+    const LONG width = e.rect.Width(), height = e.rect.Height();
+    const bool resized = width != root->rect.Width() || height != root->rect.Height();
+    root->rect = Bounds(e.screenX, e.screenY, width, height);
+    if (!resized || !root->native) return;
+    root->surface.Resize(width, height);
+    InvalidateTree(root);
+    SendSize(root);
 }
 
 bool KeyDownOrRepeat(const backend::Event& e, bool down) {

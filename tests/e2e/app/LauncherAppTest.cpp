@@ -97,7 +97,7 @@ TEST_F(LauncherTest, MapsTheLauncherWindowWithItsTitleClassAndClientSize) {
     const std::string resClass = hint.res_class ? hint.res_class : "";
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
-    EXPECT_EQ(resName, "Setup");
+    EXPECT_EQ(resName, "setup");
     EXPECT_EQ(resClass, "Setup");
 
     XWindowAttributes attributes;

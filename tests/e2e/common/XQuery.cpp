@@ -1,6 +1,7 @@
 // Reads from the X server for the end-to-end tests (see XQuery.h).
 #include "XQuery.h"
 
+#include <atomic>
 #include <functional>
 
 #include "Process.h"
@@ -162,7 +163,7 @@ void SendToRoot(Display* display, Window window, const char* type, std::vector<l
 }
 
 bool Settle(Display* display, Window launcher, int rounds) {
-    static long stamp = 0x5E77;
+    static std::atomic<long> stamp = 0x5E77;  // the window-manager matrix settles from several threads
     const Atom protocols = AtomNamed(display, "WM_PROTOCOLS");
     const Atom ping = AtomNamed(display, "_NET_WM_PING");
     // The answer goes to the root as substructure events: this client must be listening there.

@@ -222,7 +222,7 @@ TEST(LauncherNames, TitleBarCaptionAndApplicationName) {
         {"_NET_WM_VISIBLE_NAME", "UTF8_STRING", kLauncherTitle},  // what openbox draws in the title bar
         {"WM_ICON_NAME", "STRING", "Setup"},
         {"_NET_WM_ICON_NAME", "UTF8_STRING", "Setup"},
-        {"WM_CLASS", "STRING", std::string("Setup\0Setup\0", 12)},
+        {"WM_CLASS", "STRING", std::string("setup\0Setup\0", 12)},  // the program's name, capitalised
     };
     for (const auto& c : cases) {
         WaitUntil([&] { return BytesProperty(d, s.window, c.property, AtomNamed(d, c.type)) == c.expected; }, 2s);
@@ -230,7 +230,7 @@ TEST(LauncherNames, TitleBarCaptionAndApplicationName) {
     }
     XClassHint hint = {};
     ASSERT_TRUE(XGetClassHint(d, s.window, &hint));
-    EXPECT_STREQ(hint.res_name, "Setup");
+    EXPECT_STREQ(hint.res_name, "setup");
     EXPECT_STREQ(hint.res_class, "Setup");
     XFree(hint.res_name);
     XFree(hint.res_class);

@@ -63,6 +63,27 @@ std::string FreeDisplay() {
     return ":1066";
 }
 
+// A display whose server has just died: its socket file is still there, and nobody listens on it. The
+// number is one FreeDisplay gives, never one a test's Xvfb may take meanwhile; the file goes when the
+// test program ends.
+std::string GoneServer() {
+    static std::string name;
+    static std::string path;
+    if (name.empty()) {
+        name = FreeDisplay();
+        path = "/tmp/.X11-unix/X" + name.substr(1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        fs::create_directories("/tmp/.X11-unix");
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "cannot bind " << path;
+        close(fd);
+        std::atexit([] { unlink(path.c_str()); });
+    }
+    return name;
+}
+
 }  // namespace
 
 // ----- the server dies while the launcher runs
@@ -131,13 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoDisplayCase{"NoServerOnTheNumber", [] { return std::optional(FreeDisplay()); }},
                       NoDisplayCase{"DisplayUnset", [] { return std::optional<std::string>(); }},
                       NoDisplayCase{"MalformedName", [] { return std::optional<std::string>("no display"); }},
-                      NoDisplayCase{"ServerJustGone",
-                                    [] {
-                                        Xvfb gone;
-                                        std::string name = gone.Name();
-                                        gone.Kill(SIGKILL);
-                                        return std::optional(name);
-                                    }}),
+                      NoDisplayCase{"ServerJustGone", [] { return std::optional(GoneServer()); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ----- a thousand installer starts
@@ -453,6 +468,16 @@ TEST(ClosedStandardDescriptors, TheLauncherRunsAndEndsCleanly) {
     EXPECT_EQ(exit.code, 0);
 }
 
+// The signals the process ignores, from /proc/PID/status (SigIgn, a hexadecimal mask; bit n-1 is
+// signal n).
+bool Ignores(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 struct InheritedSignal {
     const char* name;
     int signal;
@@ -461,7 +486,9 @@ struct InheritedSignal {
 
 class InheritedSignals : public ::testing::TestWithParam<InheritedSignal> {};
 
-TEST_P(InheritedSignals, StillEndTheLauncherCleanly) {
+// A blocked signal is unblocked and ends the launcher cleanly; an ignored one stays ignored (nohup:
+// closing the terminal leaves the launcher open), and the window's close still ends it cleanly.
+TEST_P(InheritedSignals, EndTheLauncherCleanlyOrStayIgnored) {
     const InheritedSignal& c = GetParam();
     Xvfb server;
     Medium medium;
@@ -475,8 +502,11 @@ TEST_P(InheritedSignals, StillEndTheLauncherCleanly) {
             signal(c.signal, SIG_IGN);
         }
     });
-    ASSERT_NE(FindViewable(server.Client(), kTitle, 20s), 0u) << "no launcher window; stderr: " << launcher.Stderr();
+    const Window window = FindViewable(server.Client(), kTitle, 20s);
+    ASSERT_NE(window, 0u) << "no launcher window; stderr: " << launcher.Stderr();
+    EXPECT_EQ(Ignores(launcher.Pid(), c.signal), !c.blocked);
     kill(launcher.Pid(), c.signal);
+    if (!c.blocked) e2e::SendProtocol(server.Client(), window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
     ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);

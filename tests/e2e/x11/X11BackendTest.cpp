@@ -116,7 +116,9 @@ TEST_F(X11BackendTest, PresentedSurfaceIsWhatTheScreenShows) {
 }
 
 // A shown window goes on screen with its first frame, so it never shows unpainted, and the exposure
-// that mapping causes asks for nothing more. What uncovers it later is reported.
+// that mapping causes asks for nothing more. While the first frame is what the window shows, the
+// server paints it again where the window is uncovered; once something new is presented, what uncovers
+// the window is reported.
 TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     auto window = backend_->CreateNativeWindow(Params("First frame"));
     window->Show(ShowMode::Normal);
@@ -131,11 +133,22 @@ TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
     EXPECT_FALSE(AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; }, 300ms));
 
-    Window cover = XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
-    XMapWindow(Client(), cover);
-    XSync(Client(), False);
-    XDestroyWindow(Client(), cover);
-    XSync(Client(), False);
+    auto uncover = [&] {
+        Window cover =
+            XCreateSimpleWindow(Client(), DefaultRootWindow(Client()), kLeft + 10, kTop + 5, 20, 15, 0, 0, 0);
+        XMapWindow(Client(), cover);
+        XSync(Client(), False);
+        XDestroyWindow(Client(), cover);
+        XSync(Client(), False);
+    };
+    uncover();
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
+
+    const TRect corner{0, 0, 4, 4};
+    surface.Fill(corner, 0x123456);
+    window->Present(surface, {&corner, 1});
+    backend_->Flush();
+    uncover();
     auto exposed = AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; });
     ASSERT_TRUE(exposed);
     EXPECT_EQ(exposed->rect, TRect(10, 5, 30, 20));
@@ -171,7 +184,9 @@ TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
     EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_NAME", utf8), "Caf\xC3\xA9 Launcher");
     EXPECT_EQ(BytesProperty(Client(), xid, "WM_ICON_NAME", XA_STRING), "Setup");
     EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_ICON_NAME", utf8), "Setup");
-    EXPECT_EQ(BytesProperty(Client(), xid, "WM_CLASS", XA_STRING), std::string("Setup\0Setup\0", 12));
+    // The class is the program's name and that name capitalised, whatever the application's title.
+    EXPECT_EQ(BytesProperty(Client(), xid, "WM_CLASS", XA_STRING),
+              std::string("x11_backend_test\0X11_backend_test\0", 34));
 
     XSizeHints hints = {};
     long supplied = 0;

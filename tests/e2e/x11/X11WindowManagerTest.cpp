@@ -90,8 +90,9 @@ TEST_F(X11UnderOpenboxTest, CentredByItsOuterSize) {
         const std::string title = placeBeforeShowing ? "Centred at first" : "Centred later";
         SCOPED_TRACE(title);
         auto window = backend_->CreateNativeWindow(Params(title));
+        // The manager's answer to the frame request comes soon after the window is made.
+        EXPECT_TRUE(WaitUntil([&] { return window->Frame().top > 0; }));
         const FrameExtents frame = window->Frame();
-        EXPECT_GT(frame.top, 0);
         const int outerWidth = 300 + frame.left + frame.right, outerHeight = 200 + frame.top + frame.bottom;
         const int x = (kScreenWidth - outerWidth) / 2, y = (kScreenHeight - outerHeight) / 2;
         if (placeBeforeShowing) window->MoveTo(x, y);

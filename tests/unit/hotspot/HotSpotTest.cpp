@@ -551,6 +551,50 @@ TEST_F(HotSpotTest, ClickSequences) {
     }
 }
 
+// Moved where no configure event told (reparented, or its frame moved by another client), the window
+// still lights and clicks the entry under the pointer: pointer events say where their window is.
+TEST_F(HotSpotTest, InputFollowsAWindowMovedWithoutAConfigureEvent) {
+    ClickRecorder rec;
+    rec.spot = spot;
+    spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
+    window->outerX += 300;  // behind the program's back
+    window->outerY += 200;
+    MoveTo(kInX, kInY);
+    EXPECT_TRUE(spot->Hot());
+    Press(1);
+    Release(1);
+    EXPECT_EQ(rec.clicks, 1);
+    MoveTo(kOutX, kOutY);
+    EXPECT_FALSE(spot->Hot());
+}
+
+// A left click on another entry while a right or middle button is held on one is a click of its own:
+// the held entry's press ends, the other entry raises OnClick; the last release leaves nothing pressed.
+TEST_F(HotSpotTest, LeftClickOnAnotherEntryWhileAnotherButtonIsHeld) {
+    for (int held : {3, 2}) {
+        SCOPED_TRACE(held == 3 ? "right held" : "middle held");
+        TearDown();
+        SetUp();
+        THotSpot* other = MakeSpot(50, 26, "Other");
+        Pump();
+        ClickRecorder rec, otherRec;
+        rec.spot = spot;
+        otherRec.spot = other;
+        spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
+        other->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&otherRec);
+        for (const Step& s : {In(), Down(held), OnB(), Down(1)}) Play(*this, s);
+        EXPECT_FALSE(spot->Pressed());
+        EXPECT_TRUE(other->Pressed());
+        Play(*this, Up(1));
+        EXPECT_EQ(otherRec.clicks, 1);
+        EXPECT_EQ(rec.clicks, 0);
+        Play(*this, Up(held));
+        EXPECT_FALSE(spot->Pressed());
+        EXPECT_FALSE(other->Pressed());
+        EXPECT_EQ(win::GetCapture(), nullptr);
+    }
+}
+
 // A handler that raises shows the "Setup" box; the entry still ends its press and works afterwards.
 TEST_F(HotSpotTest, AnOnClickThatRaisesStillEndsThePress) {
     struct Raiser {

@@ -105,6 +105,26 @@ TEST_F(MessageBoxLook, KeepsAmpersandsAndFitsTheCaption) {
     EXPECT_GT(titled.pixels.Width(), plain.pixels.Width() + 100);
 }
 
+// The application's own window has no visible area; a box for it belongs to the window the
+// application shows (window managers keep it over that one) and stands over it.
+TEST_F(MessageBoxLook, BoxOfTheApplicationWindowBelongsToItsShownWindow) {
+    Screen().SetFrame({4, 4, 22, 4});
+    HWND application = MakeWindow({0, 0, 0, 0}, nullptr, true);
+    CreateParams p;
+    p.caption = "Main";
+    p.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    p.x = 100;
+    p.y = 80;
+    p.width = 600;
+    p.height = 400;
+    p.parent = application;
+    HWND main = CreateWindowEx(p);
+    Seen seen = Show(application, "Disk full", "Setup");
+    EXPECT_EQ(seen.params.owner, GetNativeWindow(main));
+    EXPECT_LE(std::abs(Centre(seen.outer).X - (100 + 608 / 2)), 1);
+    EXPECT_LE(std::abs(Centre(seen.outer).Y - (80 + 426 / 2)), 1);
+}
+
 TEST_F(MessageBoxLook, TitleOwnerAndPlace) {
     Screen().SetFrame({4, 4, 22, 4});
     const struct {

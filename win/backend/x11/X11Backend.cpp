@@ -384,11 +384,11 @@ void X11Backend::AnswerPing(XEvent xevent) {
     XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &xevent);
 }
 
-// The exposure that mapping causes is usually answered already: the first frame follows the map.
+// The exposure that mapping causes is answered already: the first frame is the window's background.
 bool X11Backend::OnExpose(XEvent& xevent, Event& event) {
     const XExposeEvent& e = xevent.xexpose;
     if (!Begin(event, EventKind::Expose, e.window)) return false;
-    if (static_cast<X11Window*>(event.window)->Repainted(e.serial)) return false;
+    if (!static_cast<X11Window*>(event.window)->NeedsRepaint(e)) return false;
     event.rect = Bounds(e.x, e.y, e.width, e.height);
     return true;
 }
@@ -403,6 +403,7 @@ bool X11Backend::OnConfigure(XEvent& xevent, Event& event) {
     const XConfigureEvent& c = xevent.xconfigure;
     X11Window* window = WindowOf(c.window);
     if (!window) return false;
+    window->Configured();
     int x = c.x, y = c.y;
     ::Window child = None;
     if (!window->ConfigureIsOnRoot(c) &&

@@ -40,9 +40,13 @@ EndSessionSignals::EndSessionSignals() {
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
-    // A parent may have started us with them blocked (an ignored one is taken over by the handler
-    // above). One that arrived while blocked is handled as soon as they are unblocked.
+    // A signal the parent ignores stays ignored (nohup: closing the terminal leaves us running).
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        sigaction(kSignals[i], nullptr, &previous_[i]);
+        if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+    }
+    // A parent may have started us with them blocked. One that arrived while blocked is handled as
+    // soon as they are unblocked.
     sigset_t ours;
     sigemptyset(&ours);
     for (int sig : kSignals) sigaddset(&ours, sig);

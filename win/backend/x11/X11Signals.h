@@ -7,8 +7,8 @@ namespace win::backend::x11 {
 
 class EndSessionSignals {
 public:
-    // Installs the handlers and unblocks the signals, whatever the parent left them at; throws
-    // std::system_error when no pipe can be made.
+    // Installs the handlers (but for a signal the parent ignores) and unblocks the signals, whatever
+    // mask the parent left; throws std::system_error when no pipe can be made.
     EndSessionSignals();
     ~EndSessionSignals();  // puts the previous handlers and mask back (backends end in reverse order of creation)
     EndSessionSignals(const EndSessionSignals&) = delete;

@@ -1,11 +1,14 @@
 // A top-level X window (see X11Window.h).
 #include "win/backend/x11/X11Window.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <new>
 
 #include "win/backend/x11/X11Images.h"
@@ -18,9 +21,14 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeM
                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
                             KeyPressMask | KeyReleaseMask | FocusChangeMask;
 
-// The window manager answers a frame-extents request within a few milliseconds; this only bounds
-// the wait when it does not.
-constexpr std::chrono::milliseconds kFrameExtentsWait{500};
+// A window manager that answers a frame-extents request before it manages the window does so within a
+// millisecond or two, while the window's contents are made; placing the window waits for the answer
+// until this long after the request at most. Later answers, and managers that never answer, have the
+// window placed again when its frame is known.
+constexpr std::chrono::milliseconds kFrameAnswerWait{20};
+
+// Wider than any frame's side (title bars are some 20 to 40 pixels high).
+constexpr int kMostFrameSide = 100;
 
 // Motif window manager hints: a dialog frame that can be moved and closed, and nothing else.
 constexpr long kMotifFunctionsAndDecorations = 1 | 2;
@@ -41,13 +49,13 @@ Bool IsAwaitedProperty(Display*, XEvent* event, XPointer arg) {
            event->xproperty.atom == awaited->property;
 }
 
-// Takes the PropertyNotify for the property from the queue, leaving every other event in place.
-bool WaitForPropertyChange(Display* display, AwaitedProperty awaited, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+// Takes the PropertyNotify for the property from the queue, leaving every other event in place; waits
+// for it until the deadline.
+bool TakePropertyChange(Display* display, AwaitedProperty awaited,
+                        std::chrono::steady_clock::time_point deadline) {
     XEvent event;
     while (!XCheckIfEvent(display, &event, IsAwaitedProperty, reinterpret_cast<XPointer>(&awaited))) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                          std::chrono::steady_clock::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd input = {ConnectionNumber(display), POLLIN, 0};
         poll(&input, 1, static_cast<int>(left.count()));
@@ -84,13 +92,12 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
         Create(params);
         SetTitle(params.title);
         SetAppName(params.appName.empty() ? params.title : params.appName);
+        SetClass();
         SetIdentity();
         SetKind(params);
         WriteSizeHints();
         WriteWmHints(NormalState);
-        // Until a window manager takes the window on, only one that answers the request sets its frame.
-        frameStale_ = AwaitFrameExtents();
-        MoveTo(params.x, params.y);
+        RequestFrameExtents();
     } catch (...) {
         Destroy();
         throw;
@@ -130,8 +137,16 @@ void X11Window::SetTitle(std::string_view latin1) {
 void X11Window::SetAppName(std::string_view latin1) {
     SetLatin1Property(cx_, xid_, XA_WM_ICON_NAME, latin1);
     SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], Utf8FromLatin1(latin1));
-    std::string resClass(latin1);
-    SetLatin1Property(cx_, xid_, XA_WM_CLASS, resClass + '\0' + resClass + '\0');  // res_name, res_class
+}
+
+// Every window of the program has the same class, by which taskbars group them: the program's name,
+// and that name capitalised (setup, Setup), as toolkits name theirs.
+void X11Window::SetClass() {
+    const std::string name = program_invocation_short_name;
+    std::string resClass = name;
+    if (!resClass.empty())
+        resClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(resClass[0])));
+    SetLatin1Property(cx_, xid_, XA_WM_CLASS, name + '\0' + resClass + '\0');  // res_name, res_class
 }
 
 // Who we are and what we answer: close requests, offers of the keyboard focus (the window takes it
@@ -160,15 +175,15 @@ void X11Window::SetDialogFrame() {
     SetLongProperty(cx_, xid_, cx_[AtomId::MotifWmHints], cx_[AtomId::MotifWmHints], hints);
 }
 
-// The place is the user's (USPosition), so window managers keep it. With the frame known we place the
-// client ourselves (static gravity); otherwise north-west gravity lets the manager put its frame corner
-// where we asked.
+// The place is the user's (USPosition), so window managers keep it (twm would ask the user for one).
+// With the frame known we place the client ourselves (static gravity); otherwise centre gravity lets
+// the manager put its frame's centre on the client's centre.
 void X11Window::WriteSizeHints() {
     XSizeHints hints = {};
     hints.flags = USPosition | PPosition | PSize | PWinGravity;
     hints.width = width_;
     hints.height = height_;
-    hints.win_gravity = placesClient_ ? StaticGravity : NorthWestGravity;
+    hints.win_gravity = placesClient_ ? StaticGravity : CenterGravity;
     if (fixedSize_) {
         hints.flags |= PMinSize | PMaxSize;
         hints.min_width = hints.max_width = width_;
@@ -206,12 +221,24 @@ void X11Window::WriteUserTime(bool noActivation) {
     SetLongProperty(cx_, xid_, cx_[AtomId::NetWmUserTime], XA_CARDINAL, std::span(&zero, 1));
 }
 
-// Asks the window manager what frame it will give the window, so that the first placement is right.
-// True when it answered.
-bool X11Window::AwaitFrameExtents() {
-    if (!WindowManagerAnswersFrameRequests(cx_)) return false;
+// Asks the window manager what frame it will give the window; the answer is awaited, if it must be, when
+// the window is placed.
+void X11Window::RequestFrameExtents() {
+    if (!WindowManagerAnswersFrameRequests(cx_)) return;
     SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
-    return WaitForPropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, kFrameExtentsWait);
+    XFlush(cx_.display);
+    frameRequested_ = true;
+    frameAnswerDeadline_ = std::chrono::steady_clock::now() + kFrameAnswerWait;
+}
+
+// Takes the answer to the request if it has come; with wait, waits for it until the deadline. After a
+// wait that ran out, a late answer arrives as any other property change.
+void X11Window::TakeFrameAnswer(bool wait) {
+    if (!frameAnswerDeadline_) return;
+    const auto deadline = wait ? *frameAnswerDeadline_ : std::chrono::steady_clock::now();
+    const bool answered = TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, deadline);
+    if (answered || wait) frameAnswerDeadline_.reset();
+    frameStale_ = frameStale_ || answered;
 }
 
 // Read again only after the server said it changed: placing a window asks for it often.
@@ -226,16 +253,101 @@ std::optional<FrameExtents> X11Window::KnownFrame() {
     return frame_;
 }
 
-FrameExtents X11Window::Frame() { return KnownFrame().value_or(FrameExtents{}); }
+// A manager that sets no _NET_FRAME_EXTENTS shows its frame by the window it puts the client in: the
+// root's child above it. Nothing when the tree cannot be read (the window went).
+std::optional<FrameExtents> X11Window::FrameOfParent() {
+    ::Window top = xid_, parent = 0, root = 0, *children = nullptr;
+    unsigned count = 0;
+    while (XQueryTree(cx_.display, top, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        if (parent == cx_.root || parent == 0) break;
+        top = parent;
+    }
+    XWindowAttributes outer;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (top == xid_ || !XGetWindowAttributes(cx_.display, top, &outer) ||
+        !XTranslateCoordinates(cx_.display, xid_, top, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    const int border = outer.border_width;
+    FrameExtents f{x + border, outer.width + border - x - width_, y + border,
+                   outer.height + border - y - height_};
+    // A parent far larger than the client is a container (a tiling manager's, before it floats the
+    // window), not a frame around it.
+    auto fits = [](int side) { return side >= 0 && side <= kMostFrameSide; };
+    if (!fits(f.left) || !fits(f.right) || !fits(f.top) || !fits(f.bottom)) return std::nullopt;
+    return f;
+}
 
+// What is known now: the caller's places are corrected when more is known (see MoveTo).
+FrameExtents X11Window::Frame() {
+    TakeFrameAnswer(false);
+    reportedFrame_ = KnownFrame();
+    return reportedFrame_.value_or(FrameExtents{});
+}
+
+// (x, y) is the outer corner as the caller worked it out with the frame Frame() last told; the frame's
+// centre goes where that puts it, whatever frame is known by now. (The program places its windows
+// centred: the launcher on the screen, a message box over its owner.) Centres are kept doubled, so
+// that halves are not lost.
 void X11Window::MoveTo(int x, int y) {
+    const FrameExtents told = reportedFrame_.value_or(FrameExtents{});
+    PlaceCentredAt({2 * x + width_ + told.left + told.right, 2 * y + height_ + told.top + told.bottom});
+}
+
+// The client's corner that puts the frame's (doubled) centre there.
+std::pair<int, int> X11Window::ClientCornerFor(std::pair<int, int> centre2, const FrameExtents& f) const {
+    return {(centre2.first - width_ - f.left - f.right) / 2 + f.left,
+            (centre2.second - height_ - f.top - f.bottom) / 2 + f.top};
+}
+
+// Without a known frame the client goes there itself: with centre gravity the window manager puts its
+// frame's centre on the client's.
+void X11Window::PlaceCentredAt(std::pair<int, int> centre2) {
+    TakeFrameAnswer(true);
     auto frame = KnownFrame();
     placesClient_ = frame.has_value();
     WriteSizeHints();
     if (frame)
-        XMoveWindow(cx_.display, xid_, x + frame->left, y + frame->top);
+        unframedCentre_.reset();
     else
-        XMoveWindow(cx_.display, xid_, x, y);
+        unframedCentre_ = centre2;
+    const auto [x, y] = ClientCornerFor(centre2, frame.value_or(FrameExtents{}));
+    XMoveWindow(cx_.display, xid_, x, y);
+}
+
+// Once the frame of a window placed without it is known, the frame goes where the placement meant it;
+// a manager that applied the centre gravity has put it there already, and the window stays.
+void X11Window::CorrectPlacement() {
+    if (!unframedCentre_ || !KnownFrame()) return;
+    const auto [x, y] = ClientCornerFor(*unframedCentre_, *KnownFrame());
+    unframedCentre_.reset();
+    int nowX = 0, nowY = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(cx_.display, xid_, cx_.root, 0, 0, &nowX, &nowY, &child)) return;
+    if (std::abs(nowX - x) <= 1 && std::abs(nowY - y) <= 1) return;
+    placesClient_ = true;
+    WriteSizeHints();
+    XMoveWindow(cx_.display, xid_, x, y);
+}
+
+void X11Window::FrameExtentsChanged() {
+    frameStale_ = true;
+    frameAnswerDeadline_.reset();
+    CorrectPlacement();
+}
+
+void X11Window::Reparented(::Window parent) {
+    parent_ = parent;
+    if (parent != cx_.root) LearnFrameOfParent();
+}
+
+// A manager without EWMH frames shows its frame by the window it puts the client in; one that first
+// holds it in a container (i3, before it floats the window) shows it by a later configure event.
+void X11Window::LearnFrameOfParent() {
+    if (frameRequested_ || !unframedCentre_ || parent_ == cx_.root) return;
+    if (!KnownFrame()) frame_ = FrameOfParent();
+    CorrectPlacement();
 }
 
 void X11Window::SetClientSize(int width, int height) {
@@ -299,6 +411,7 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
     if (mapPending_ && whole) return PresentFirstFrame(surface);
     MapIfPending();
     if (empty) return;
+    if (frameIsBackground_) LeaveFrameAsBackground();
     if (whole) wholeFrameSerial_ = NextRequest(cx_.display);
     SurfaceUpload upload(cx_, surface, scratch_);
     for (const TRect& rect : dirty) {
@@ -307,17 +420,40 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
     }
 }
 
-// The first frame reaches the server before the map, as the window's background: the window appears
-// with all of it at once, never half drawn. Later exposures are ours to answer again.
+// The first frame reaches the server before the map, as the window's background, and stays it while
+// it is what the window shows: the server paints it whenever and by whomever the window is made
+// viewable (a window manager maps it later, in its frame, perhaps more than once), so the window never
+// appears empty or half drawn.
 void X11Window::PresentFirstFrame(const Surface& surface) {
     const auto width = static_cast<unsigned>(surface.Width()), height = static_cast<unsigned>(surface.Height());
     const Pixmap frame = XCreatePixmap(cx_.display, xid_, width, height, static_cast<unsigned>(cx_.depth));
     SurfaceUpload(cx_, surface, scratch_).Put(frame, gc_, surface.Bounds());
     XSetWindowBackgroundPixmap(cx_.display, xid_, frame);
+    XFreePixmap(cx_.display, frame);  // the window holds it while it is the background
+    frameIsBackground_ = true;
+    exposed_ = false;
+    presentedOverBackground_ = false;
     MapIfPending();
-    wholeFrameSerial_ = NextRequest(cx_.display);
+}
+
+// Something new is presented: the first frame is out of date. Once the window has been on screen
+// exposures are ours to answer; before, what was presented did not reach it, the first frame still
+// shows it whole, and the first exposure is answered with what is new.
+void X11Window::LeaveFrameAsBackground() {
+    if (!exposed_) {
+        presentedOverBackground_ = true;
+        return;
+    }
     XSetWindowBackgroundPixmap(cx_.display, xid_, None);
-    XFreePixmap(cx_.display, frame);
+    frameIsBackground_ = false;
+}
+
+bool X11Window::NeedsRepaint(const XExposeEvent& e) {
+    if (!frameIsBackground_) return e.serial >= wholeFrameSerial_;
+    exposed_ = true;
+    const bool repaint = presentedOverBackground_;
+    if (repaint && e.count == 0) LeaveFrameAsBackground();
+    return repaint;
 }
 
 void X11Window::SetCursor(const CursorImage* cursor) {

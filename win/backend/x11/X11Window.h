@@ -1,8 +1,11 @@
 // One top-level X window: its ICCCM/EWMH properties (names, class, size hints, dialog frame, modality),
-// its placement by outer corner, its show states, and presenting a surface into it.
+// its placement (by the frame when known, else by centre gravity, corrected once the frame is
+// known), its show states, and presenting a surface into it (the first frame as its background).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "win/backend/x11/X11Context.h"
@@ -17,15 +20,18 @@ public:
     X11Window& operator=(const X11Window&) = delete;
 
     ::Window Xid() const { return xid_; }
-    // True when a later presentation of the whole window already covers what an expose event with
-    // this serial asks for.
-    bool Repainted(unsigned long exposeSerial) const { return exposeSerial < wholeFrameSerial_; }
+    // False when what an expose event asks for is on screen already: the first frame, while it is the
+    // window's background and still up to date, painted it, or a later presentation of the whole
+    // window covers it.
+    bool NeedsRepaint(const XExposeEvent& e);
     // A shown window is mapped with its first frame; at the latest when the program waits for input.
     // True when it was mapped now.
     bool MapIfPending();
-    // What the server told about the window: its frame extents changed, it has a new parent.
-    void FrameExtentsChanged() { frameStale_ = true; }
-    void Reparented(::Window parent) { parent_ = parent; }
+    // What the server told about the window: its frame extents changed, it has a new parent, it was
+    // configured. Each may make the frame known, and a window placed without it is placed again.
+    void FrameExtentsChanged();
+    void Reparented(::Window parent);
+    void Configured() { LearnFrameOfParent(); }
     // A configure event's corner is on the root when the window is the root's child or when the
     // window manager sent the event; otherwise it must be asked for.
     bool ConfigureIsOnRoot(const XConfigureEvent& e) const { return e.send_event || parent_ == cx_.root; }
@@ -44,6 +50,7 @@ private:
     void Create(const WindowParams& params);
     void Destroy();
     void SetAppName(std::string_view latin1);
+    void SetClass();
     void SetIdentity();
     void SetKind(const WindowParams& params);
     void SetDialogFrame();
@@ -53,8 +60,15 @@ private:
     void WriteUserTime(bool noActivation);
     void ChangeShownState(ShowMode mode);
     void PresentFirstFrame(const Surface& surface);
-    bool AwaitFrameExtents();
+    void LeaveFrameAsBackground();
+    void RequestFrameExtents();
+    void TakeFrameAnswer(bool wait);
     std::optional<FrameExtents> KnownFrame();
+    std::optional<FrameExtents> FrameOfParent();
+    void PlaceCentredAt(std::pair<int, int> centre2);
+    std::pair<int, int> ClientCornerFor(std::pair<int, int> centre2, const FrameExtents& f) const;
+    void CorrectPlacement();
+    void LearnFrameOfParent();
 
     X11Context& cx_;
     ::Window xid_ = 0;
@@ -66,9 +80,18 @@ private:
     bool shown_ = false;         // mapped by us (perhaps iconified by the window manager since)
     bool mapPending_ = false;    // shown, but mapped only together with the first frame
     unsigned long wholeFrameSerial_ = 0;  // the first request of the last presentation of every pixel
+    bool frameIsBackground_ = false;      // the first frame paints the window's exposures
+    bool exposed_ = false;                // since, the window has been on screen
+    bool presentedOverBackground_ = false;  // since, the surface went out, to a window not yet on screen
     bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
-    std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read
+    std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read, else the parent's geometry
+    std::optional<FrameExtents> reportedFrame_;  // what Frame() last told: the caller's places use it
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
+    bool frameRequested_ = false;        // the manager answers frame-extents requests and was asked
+    // A frame-extents request awaiting its answer: until when placing the window waits for it.
+    std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
+    // The (doubled) centre asked for while the frame was unknown: the frame goes there once it is known.
+    std::optional<std::pair<int, int>> unframedCentre_;
     ::Window parent_ = 0;
     std::vector<std::uint32_t> scratch_;  // the surface converted for a visual that does not take it as it is
 };
