@@ -8,8 +8,9 @@
 
 namespace win::backend::x11 {
 
-// Called where a window is mapped. Once, when DESKTOP_STARTUP_ID is set: marks the window with
-// _NET_STARTUP_ID and broadcasts the sequence's "remove" message; every later call does nothing.
+// Called just before a window is mapped, in the same batch of requests. Once, when
+// DESKTOP_STARTUP_ID is set: marks the window with _NET_STARTUP_ID and broadcasts the sequence's
+// "remove" message; every later call does nothing.
 void CompleteStartupNotification(const X11Context& cx, ::Window window);
 
 }  // namespace win::backend::x11

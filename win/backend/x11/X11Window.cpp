@@ -374,8 +374,8 @@ void X11Window::Show(ShowMode mode) {
 bool X11Window::MapIfPending() {
     if (!mapPending_) return false;
     mapPending_ = false;
+    CompleteStartupNotification(cx_, xid_);  // the identifier is on the window before the manager sees it
     XMapWindow(cx_.display, xid_);
-    CompleteStartupNotification(cx_, xid_);
     return true;
 }
 
