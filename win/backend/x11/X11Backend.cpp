@@ -88,13 +88,7 @@ std::optional<double> ResourceDpi(const char* resources) {
 
 class X11Backend final : public Backend {
 public:
-    explicit X11Backend(const std::string& displayName) {
-        OpenContext(cx_, displayName);
-        // A held key then repeats as presses alone; where the server cannot, OnKey drops the
-        // release that comes between two repeats.
-        Bool detectable = False;
-        XkbSetDetectableAutoRepeat(cx_.display, True, &detectable);
-    }
+    explicit X11Backend(const std::string& displayName) { OpenContext(cx_, displayName); }
     ~X11Backend() override { CloseContext(cx_); }
 
     std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowParams& params) override {
@@ -115,6 +109,7 @@ private:
     static const std::array<Handler, LASTEvent> kHandlers;
 
     void WaitForInput();
+    void AskForDetectableAutoRepeat();
     void MapPendingWindows();
     bool Translate(XEvent& xevent, Event& event);
     bool Begin(Event& event, EventKind kind, ::Window xid);
@@ -141,6 +136,7 @@ private:
 
     EndSessionSignals signals_;
     X11Context cx_;
+    bool detectableAutoRepeatAsked_ = false;
 };
 
 // Events without a handler (map, property, reparent ...) need nothing from the window tree.
@@ -198,10 +194,22 @@ bool X11Backend::PollEvent(Event& event) {
 // Sleeps until the server or a signal has something for us: an idle program uses no processor time.
 // Xlib reads events into its queue also while it flushes requests; those must not wait for the socket.
 void X11Backend::WaitForInput() {
+    AskForDetectableAutoRepeat();
     if (XEventsQueued(cx_.display, QueuedAlready) > 0) return;
     pollfd inputs[2] = {{ConnectionNumber(cx_.display), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
     while (poll(inputs, 2, -1) < 0 && errno == EINTR) {
     }
+}
+
+// A held key then repeats as presses alone; where the server cannot, OnKey drops the release that
+// comes between two repeats. Asked the first time the program waits, after its first frame went out:
+// the request and the extension's query are two round trips, and no key matters before the window
+// is up.
+void X11Backend::AskForDetectableAutoRepeat() {
+    if (detectableAutoRepeatAsked_) return;
+    detectableAutoRepeatAsked_ = true;
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(cx_.display, True, &detectable);
 }
 
 int X11Backend::ScreenDpi() {
