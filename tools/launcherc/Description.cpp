@@ -14,30 +14,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct KeySpec {
+struct KeyRule {
     const char* name;
     bool required;
 };
 
-struct SectionSpec {
+struct SectionRule {
     const char* name;
-    std::vector<KeySpec> keys;
+    std::vector<KeyRule> keys;
 };
 
 // Every section and key a description may hold. The entry sections are Entry1 to Entry4.
-const SectionSpec kLauncher{"Launcher", {{"Title", true}, {"TaskbarTitle", true}, {"VolumeLabel", true}, {"Icon", true}}};
-const SectionSpec kColours{"Colours", {{"Window", true}, {"Text", true}, {"Highlight", true}}};
-const SectionSpec kBanner{"Banner", {{"Wordmark", false}, {"Picture", false}}};
-const SectionSpec kProduct{"Product",
+const SectionRule kLauncher{"Launcher", {{"Title", true}, {"TaskbarTitle", true}, {"VolumeLabel", true}, {"Icon", true}}};
+const SectionRule kColours{"Colours", {{"Window", true}, {"Text", true}, {"Highlight", true}}};
+const SectionRule kBanner{"Banner", {{"Wordmark", false}, {"Picture", false}}};
+const SectionRule kProduct{"Product",
                            {{"Picture", true},
                             {"Size", false},
                             {"Hint", false},
                             {"Pressed", false},
                             {"PressedSize", false},
                             {"PressedOffset", false}}};
-const SectionSpec kEntry{"Entry", {{"Caption", true}, {"Command", true}, {"StoredWidth", false}}};
-const SectionSpec kExit{"Exit", {{"Caption", true}, {"StoredWidth", false}}};
-const SectionSpec* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &kProduct, &kExit};
+const SectionRule kEntry{"Entry", {{"Caption", true}, {"Command", true}, {"StoredWidth", false}}};
+const SectionRule kExit{"Exit", {{"Caption", true}, {"StoredWidth", false}}};
+const SectionRule* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &kProduct, &kExit};
 
 // The number N of a section named EntryN, 0 for other names.
 int EntryNumber(std::string_view name) {
@@ -48,9 +48,9 @@ int EntryNumber(std::string_view name) {
     return error == std::errc() && end == digits.data() + digits.size() && n > 0 ? n : 0;
 }
 
-const SectionSpec* SpecOf(const IniSection& section) {
-    for (const SectionSpec* spec : kFixedSections)
-        if (SameName(section.name, spec->name)) return spec;
+const SectionRule* RuleOf(const IniSection& section) {
+    for (const SectionRule* rule : kFixedSections)
+        if (SameName(section.name, rule->name)) return rule;
     return EntryNumber(section.name) ? &kEntry : nullptr;
 }
 
@@ -154,23 +154,23 @@ private:
     // Unknown sections and keys, and required keys that are missing.
     void CheckSections() {
         for (const IniSection& section : ini_->sections) {
-            const SectionSpec* spec = SpecOf(section);
-            if (!spec) {
+            const SectionRule* rule = RuleOf(section);
+            if (!rule) {
                 Error(section.line, "unknown section [" + section.name + "]");
                 continue;
             }
             for (const IniEntry& entry : section.entries)
-                if (std::ranges::none_of(spec->keys, [&](const KeySpec& k) { return SameName(k.name, entry.key); }))
+                if (std::ranges::none_of(rule->keys, [&](const KeyRule& k) { return SameName(k.name, entry.key); }))
                     Error(entry.line, "unknown key '" + entry.key + "' in [" + section.name + "]");
-            for (const KeySpec& key : spec->keys)
+            for (const KeyRule& key : rule->keys)
                 if (key.required && !section.Find(key.name))
                     Error(section.line, "[" + section.name + "] has no '" + key.name + "'");
         }
     }
 
-    const IniSection* Section(const SectionSpec& spec) {
-        const IniSection* section = ini_->Find(spec.name);
-        if (!section) Error(ini_->lines, "the description has no [" + std::string(spec.name) + "] section");
+    const IniSection* Section(const SectionRule& rule) {
+        const IniSection* section = ini_->Find(rule.name);
+        if (!section) Error(ini_->lines, "the description has no [" + std::string(rule.name) + "] section");
         return section;
     }
 
