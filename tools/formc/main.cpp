@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/FormStream.h"
+#include "tools/files/BuildFiles.h"
 #include "tools/formc/TextForm.h"
 
 namespace {
@@ -31,21 +32,6 @@ std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string DepfilePath(const fs::path& path) {
-    std::string escaped;
-    for (char c : fs::absolute(path).lexically_normal().string()) {
-        if (c == ' ' || c == '#' || c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
 }
 
 struct CompileArgs {
@@ -80,12 +66,8 @@ int Compile(const std::vector<std::string>& args) {
     options.baseDir = parsed.base.value_or(parsed.input.parent_path());
     const formc::ParsedForm form = formc::ParseTextForm(ReadAll(parsed.input), options);
     const std::vector<std::uint8_t> stream = formats::WriteFormStream(form.root);
-    WriteAll(parsed.output, {reinterpret_cast<const char*>(stream.data()), stream.size()});
-    if (parsed.depfile) {
-        std::string deps = DepfilePath(parsed.output) + ": " + DepfilePath(parsed.input);
-        for (const fs::path& file : form.filesRead) deps += " \\\n  " + DepfilePath(file);
-        WriteAll(*parsed.depfile, deps + "\n");
-    }
+    buildfiles::WriteFile(parsed.output, {reinterpret_cast<const char*>(stream.data()), stream.size()});
+    if (parsed.depfile) buildfiles::WriteDepfile(*parsed.depfile, parsed.output, parsed.input, form.filesRead);
     return 0;
 }
 
@@ -96,7 +78,7 @@ int Dump(const std::vector<std::string>& args) {
         formats::ReadFormStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     const std::string text = formc::WriteTextForm(root);
     if (args.size() == 2)
-        WriteAll(args[1], text);
+        buildfiles::WriteFile(args[1], text);
     else
         std::cout << text;
     return 0;

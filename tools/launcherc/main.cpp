@@ -12,12 +12,12 @@
 // description is refused, 2 usage.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/artgen/banner.h"
+#include "tools/files/BuildFiles.h"
 #include "tools/launcherc/Layout.h"
 #include "tools/launcherc/Measure.h"
 #include "tools/launcherc/Medium.h"
@@ -136,14 +136,10 @@ std::optional<Launcher> Build(const Description& d, const Options& o, Diagnostic
 
 // --- Output -----------------------------------------------------------------------------------------
 
-void WriteFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
+void WriteFile(const fs::path& path, std::string_view bytes) { buildfiles::WriteFile(path, bytes); }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
-    WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    buildfiles::WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // A C++ string literal of Latin-1 bytes.
@@ -185,21 +181,6 @@ std::string MediumText(const Description& d) {
     return text;
 }
 
-std::string DepfilePath(const fs::path& path) {
-    std::string escaped;
-    for (char c : fs::absolute(path).lexically_normal().string()) {
-        if (c == ' ' || c == '#' || c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-void WriteDepfile(const fs::path& depfile, const fs::path& target, const Description& d, const Launcher& launcher) {
-    std::string deps = DepfilePath(target) + ": " + DepfilePath(d.file);
-    for (const fs::path& file : launcher.filesRead) deps += " \\\n  " + DepfilePath(file);
-    WriteFile(depfile, deps + "\n");
-}
-
 // Every character the captions use, once each: the larger font strikes carry only these.
 std::string CaptionCharacters(const Description& d) {
     std::string characters;
@@ -225,7 +206,7 @@ void Generate(const Description& d, const Launcher& launcher, const Options& o) 
     WriteFile(out / "Description.h", HeaderText(d));
     WriteFile(out / "medium.txt", MediumText(d));
     WriteFile(out / "captions.txt", CaptionCharacters(d));
-    if (o.depfile) WriteDepfile(*o.depfile, out / "Form1.txt", d, launcher);
+    if (o.depfile) buildfiles::WriteDepfile(*o.depfile, out / "Form1.txt", d.file, launcher.filesRead);
 }
 
 int PrintLookup(const Options& o) {
