@@ -40,6 +40,11 @@ struct ClickRecorder {
     bool trackingInHandler = false;
     bool pressedInHandler = false;
     THotSpot* spot = nullptr;
+    // Records the clicks of this entry from now on.
+    void Watch(THotSpot* watched) {
+        spot = watched;
+        spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(this);
+    }
     void Clicked(vcl::TObject*) {
         ++clicks;
         trackingInHandler = spot->Tracking();
@@ -89,6 +94,15 @@ public:
         return s;
     }
     void Pump() { vcl::Application->ProcessMessages(); }
+    // A fresh window whose entry has a second entry below it ("Other"), for input that moves between
+    // two entries.
+    THotSpot* StartAgainWithASecondSpot() {
+        TearDown();
+        SetUp();
+        THotSpot* other = MakeSpot(50, 26, "Other");
+        Pump();
+        return other;
+    }
     // Pointer moves in client coordinates of the form.
     void MoveTo(int x, int y) {
         TRect c = window->ClientOnScreen();
@@ -517,15 +531,10 @@ TEST_F(HotSpotTest, ClickSequences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        THotSpot* other = MakeSpot(50, 26, "Other");
-        Pump();
+        THotSpot* other = StartAgainWithASecondSpot();
         ClickRecorder rec, otherRec;
-        rec.spot = spot;
-        otherRec.spot = other;
-        spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
-        other->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&otherRec);
+        rec.Watch(spot);
+        otherRec.Watch(other);
         std::string hot, pressed, clicks;
         for (const Step& s : c.steps) {
             Play(*this, s);
@@ -555,8 +564,7 @@ TEST_F(HotSpotTest, ClickSequences) {
 // still lights and clicks the entry under the pointer: pointer events say where their window is.
 TEST_F(HotSpotTest, InputFollowsAWindowMovedWithoutAConfigureEvent) {
     ClickRecorder rec;
-    rec.spot = spot;
-    spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
+    rec.Watch(spot);
     window->outerX += 300;  // behind the program's back
     window->outerY += 200;
     MoveTo(kInX, kInY);
@@ -573,15 +581,10 @@ TEST_F(HotSpotTest, InputFollowsAWindowMovedWithoutAConfigureEvent) {
 TEST_F(HotSpotTest, LeftClickOnAnotherEntryWhileAnotherButtonIsHeld) {
     for (int held : {3, 2}) {
         SCOPED_TRACE(held == 3 ? "right held" : "middle held");
-        TearDown();
-        SetUp();
-        THotSpot* other = MakeSpot(50, 26, "Other");
-        Pump();
+        THotSpot* other = StartAgainWithASecondSpot();
         ClickRecorder rec, otherRec;
-        rec.spot = spot;
-        otherRec.spot = other;
-        spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&rec);
-        other->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&otherRec);
+        rec.Watch(spot);
+        otherRec.Watch(other);
         for (const Step& s : {In(), Down(held), OnB(), Down(1)}) Play(*this, s);
         EXPECT_FALSE(spot->Pressed());
         EXPECT_TRUE(other->Pressed());
@@ -738,8 +741,7 @@ TEST_F(HotSpotTest, AnEntryWithoutCaptionIsPassedOver) {
 // focus lost meanwhile ends the press without a click.
 TEST_F(HotSpotTest, SpaceClicksAtItsReleaseAndNotWhenTheFocusGoes) {
     ClickRecorder recorder;
-    recorder.spot = spot;
-    spot->OnClick = vcl::TNotifyEvent::Bind<&ClickRecorder::Clicked>(&recorder);
+    recorder.Watch(spot);
     headless->FocusKeyboard(window);
     for (int i = 0; i < 3; ++i) headless->KeyDown(win::VK_SPACE);
     Pump();
