@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -41,6 +43,20 @@ void CloseDescriptorsBut(int keep) {
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// The process groups ChildProcess objects lead, for KillOwnGroups.
+std::mutex groupsMutex;
+std::set<pid_t> groups;
+
+void AddGroup(pid_t leader) {
+    std::lock_guard lock(groupsMutex);
+    groups.insert(leader);
+}
+
+void RemoveGroup(pid_t leader) {
+    std::lock_guard lock(groupsMutex);
+    groups.erase(leader);
 }
 
 // A descriptor that becomes readable when the process ends; -1 where the kernel has none.
@@ -85,6 +101,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::function<void()>& s
     return pid;
 }
 
+void KillOwnGroups() {
+    std::lock_guard lock(groupsMutex);
+    for (pid_t leader : groups) kill(-leader, SIGKILL);
+}
+
 void Stop(pid_t pid, int signal, std::chrono::milliseconds deadline) {
     if (pid <= 0) return;
     const int pidfd = OpenPidfd(pid);
@@ -103,6 +124,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::func
         },
         keep);
     if (ownGroup) setpgid(pid_, pid_);  // either side may come first
+    if (ownGroup) AddGroup(pid_);
     pidfd_ = OpenPidfd(pid_);
 }
 
@@ -141,6 +163,7 @@ void ChildProcess::Signal(int signal) const {
 
 std::optional<int> ChildProcess::Stop(int signal, std::chrono::milliseconds deadline) {
     if (pid_ > 0 && !status_) status_ = StopPid(pid_, Target(), pidfd_, signal, deadline);
+    if (group_ && pid_ > 0) RemoveGroup(pid_);
     Release();
     return status_;
 }

@@ -60,6 +60,10 @@ private:
     std::optional<int> status_;
 };
 
+// SIGKILL to every process group a ChildProcess leads that has not been stopped: for a case that is
+// aborted, whose children die with it but whose groups' other members would not.
+void KillOwnGroups();
+
 // Sends the signal to a process spawned with Spawn, SIGKILL past the deadline, and reaps it;
 // nothing for pid <= 0.
 void Stop(pid_t pid, int signal = SIGTERM, std::chrono::milliseconds deadline = 5s);

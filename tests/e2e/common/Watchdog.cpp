@@ -3,6 +3,8 @@
 // run sets to the case's time-out) less a tenth, or 110 s.
 #include "Watchdog.h"
 
+#include "Process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,7 +65,8 @@ private:
                 wake_.wait(lock);
                 continue;
             }
-            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ && Clock::now() >= deadline_)
+            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
+                Clock::now() >= deadline_)
                 Bite();
         }
     }
@@ -71,6 +74,7 @@ private:
         std::fprintf(stderr, "\nwatchdog: %s still runs after %lld s; hung in: %s\n", name_.c_str(),
                      static_cast<long long>(CaseLimit().count()), OpenSteps().c_str());
         std::fflush(stderr);
+        KillOwnGroups();
         std::abort();
     }
 

@@ -22,9 +22,10 @@ bool HoldsTheRoot(Display* display) {
 }
 
 bool NamesItself(Display* display) {
-    const auto check = LongProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return !check.empty() &&
-           LongProperty(display, static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
+    const auto check =
+        LongProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return !check.empty() && LongProperty(display, static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK",
+                                          XA_WINDOW) == check;
 }
 
 // A 1x1 window that asks for the place it has (a manager that places by hand, as twm does without
@@ -37,8 +38,8 @@ bool MapsAProbe(Display* display, std::chrono::milliseconds limit) {
     XStoreName(display, probe, "window manager probe");
     XSelectInput(display, probe, StructureNotifyMask);
     XMapWindow(display, probe);
-    const bool mapped = AwaitEvent(display, [&](const XEvent& e) { return e.type == MapNotify && e.xmap.window == probe; },
-                                   limit);
+    const bool mapped = AwaitEvent(
+        display, [&](const XEvent& e) { return e.type == MapNotify && e.xmap.window == probe; }, limit);
     XDestroyWindow(display, probe);
     XSync(display, False);
     return mapped;
@@ -51,7 +52,9 @@ std::string AwaitManagerReady(const std::string& displayName, bool ewmh, std::ch
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return "cannot connect to " + displayName;
     const auto deadline = Clock::now() + limit;
-    auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()); };
+    auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    };
     std::string missing;
     if (!WaitUntil([&] { return HoldsTheRoot(display); }, left()))
         missing = "it did not take the root's structure requests";
