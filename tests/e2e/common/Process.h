@@ -83,6 +83,8 @@ private:
     std::string path_;
 };
 
-std::string ReadText(const std::string& file);  // empty when it cannot be read
+// What the file holds, as far as it can be read; empty when it cannot be opened. Never throws, also
+// for a file of /proc whose process ends while it is read.
+std::string ReadText(const std::string& file);
 
 }  // namespace e2e
