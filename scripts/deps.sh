@@ -10,9 +10,9 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-de
 # The launchers media carry (scripts/portable-build): this machine's clang and lld against Debian 11
 # sysroots, which apt fetches (its keyring checks them), stripped by LLVM's strip.
 portable=(clang lld llvm debian-archive-keyring)
-# Tests, benchmarks, fuzzing, the medium image, the arm64 launcher's runs (qemu-aarch64) and the
-# optional Debian 11 userland the portable launcher can also be tried in.
-tools=(libgtest-dev libbenchmark-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind libclang-rt-14-dev xorriso qemu-user debootstrap)
+# Tests, benchmarks (with the slow medium's FUSE), fuzzing, the medium image, the arm64 launcher's runs
+# (qemu-aarch64) and the optional Debian 11 userland the portable launcher can also be tried in.
+tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind libclang-rt-14-dev xorriso qemu-user debootstrap)
 # The window managers the launcher is tested under (tests/e2e/wm): those that start without a session bus.
 tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome)
 case "${1:-run}" in
