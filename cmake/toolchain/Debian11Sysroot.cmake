@@ -21,7 +21,6 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed -Wl,--icf=safe")
 # LLVM's strip reads every target's objects; binutils' reads only this machine's.
 find_program(CMAKE_STRIP NAMES llvm-strip llvm-strip-14 REQUIRED)
-find_program(CMAKE_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
