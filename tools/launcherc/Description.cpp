@@ -280,7 +280,7 @@ private:
         const auto pair = IntegerPair(entry->value);
         const auto within = [](int v) { return v >= -300 && v <= 300; };
         if (!pair || !within(pair->first) || !within(pair->second))
-            return Error(entry->line, "'PressedOffset' is 'right, down' in pixels");
+            return Error(entry->line, "'PressedOffset' is 'right, down' in pixels, each -300 to 300");
         description_.pressedOffset = {pair->first, pair->second};
     }
 
