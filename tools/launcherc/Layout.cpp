@@ -6,6 +6,8 @@
 #include <array>
 #include <sstream>
 
+#include "tools/launcherc/Pictures.h"
+
 namespace launcherc {
 namespace {
 
@@ -205,8 +207,7 @@ void CheckBox(const char* what, const Where& where, int left, int top, Size box,
                                      " pixels high)");
 }
 
-// Larger pictures show only in part, whatever their boxes: the banner's stored width, the tallest window.
-constexpr Size kLargestPicture{640, kPicturesBottom + kBelowPictures};
+static_assert(kLargestPicture.height == kPicturesBottom + kBelowPictures, "the tallest window");
 
 // Whether the picture is no larger than a picture may be; if it is larger, that is an error.
 bool CheckPicture(const char* what, const Where& where, Size size, Diagnostics& diagnostics) {

@@ -20,6 +20,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No picture of the layout is larger: the banner's stored width and the tallest window. A file's
+// header is checked against it (and its place) before its pixels are decoded.
+inline constexpr Size kLargestPicture{640, 298};
+
 // The largest difference a picture's colours may be changed by to fit the colour table, in CIEDE2000.
 inline constexpr double kKeptColourDifference = 2.3;
 
