@@ -320,19 +320,68 @@ void Refine(const Colours& colours, std::vector<artgen::Lab>& centres) {
     }
 }
 
-// The table's own entries for the colours: themselves when they are few enough, else a reduction in
-// CIELAB that weights each colour by its pixels (median cut, then refined), which keeps the large
-// areas of a colour much closer than a reduction over the distinct colours alone.
-std::vector<Rgb> OwnEntries(const Colours& colours) {
+// The colour the centres keep worst, and its squared distance to its nearest centre.
+std::pair<std::size_t, double> Worst(const Colours& colours, const std::vector<artgen::Lab>& centres) {
+    std::pair<std::size_t, double> worst{0, -1};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        if (const double d = SquaredDistance(colours[i].lab, centres[NearestCentre(centres, colours[i].lab)]);
+            d > worst.second)
+            worst = {i, d};
+    return worst;
+}
+
+// The centre whose pixels would lose least by going to their next nearest centre.
+std::size_t CheapestCentre(const Colours& colours, const std::vector<artgen::Lab>& centres) {
+    std::vector<double> loss(centres.size(), 0);
+    for (const WeightedColour& c : colours) {
+        double first = 1e300, second = 1e300;
+        std::size_t nearest = 0;
+        for (std::size_t i = 0; i < centres.size(); ++i) {
+            const double d = SquaredDistance(c.lab, centres[i]);
+            if (d < first) second = first, first = d, nearest = i;
+            else if (d < second) second = d;
+        }
+        loss[nearest] += c.weight * (second - first);
+    }
+    return std::size_t(std::ranges::min_element(loss) - loss.begin());
+}
+
+// The weighted reduction keeps large areas; small details of their own colour can fall far from
+// every entry. While it lowers the largest difference, the entry that serves its pixels least moves to
+// the colour kept worst (and the entries settle again, when told).
+void ReachOutliers(const Colours& colours, std::vector<artgen::Lab>& centres, bool settle) {
+    for (int round = 0; round < kOwnEntries; ++round) {
+        const auto [worst, distance] = Worst(colours, centres);
+        std::vector<artgen::Lab> trial = centres;
+        trial[CheapestCentre(colours, centres)] = colours[worst].lab;
+        if (settle) Refine(colours, trial);
+        if (Worst(colours, trial).second >= distance) return;
+        centres = std::move(trial);
+    }
+}
+
+std::vector<Rgb> ToRgb(const std::vector<artgen::Lab>& centres) {
     std::vector<Rgb> entries;
+    for (const artgen::Lab& centre : centres) entries.push_back(artgen::ToRgb(centre));
+    return entries;
+}
+
+// Tables of the picture's own entries: its colours themselves when they are few enough, else
+// reductions in CIELAB that weight each colour by its pixels (median cut, then refined), which keep
+// the large areas of a colour much closer than a reduction over the distinct colours alone; two ways
+// of reaching the colours they keep worst, of which the picture takes the better.
+std::vector<std::vector<Rgb>> CandidateTables(const Colours& colours) {
     if (colours.size() <= std::size_t(kOwnEntries)) {
+        std::vector<Rgb> entries;
         for (const WeightedColour& c : colours) entries.push_back(c.rgb);
-        return entries;
+        return {entries};
     }
     std::vector<artgen::Lab> centres = MedianCut(colours, kOwnEntries);
     Refine(colours, centres);
-    for (const artgen::Lab& centre : centres) entries.push_back(artgen::ToRgb(centre));
-    return entries;
+    std::vector<artgen::Lab> settled = centres;
+    ReachOutliers(colours, centres, false);
+    ReachOutliers(colours, settled, true);
+    return {ToRgb(centres), ToRgb(settled)};
 }
 
 bool IsBackground(Rgba p, Rgb window) { return p.a < 128 || SameColour(p, window); }
@@ -374,9 +423,15 @@ artgen::PalettePicture ToPalettePicture(const RgbaImage& image, Rgb window, Colo
     picture.palette.entries[0] = {255, 255, 255};
     picture.palette.entries[kBackgroundEntry] = window;
     const Colours colours = PictureColours(image, window);
-    const std::vector<Rgb> own = OwnEntries(colours);
+    std::vector<Rgb> own;
+    std::map<std::uint32_t, std::uint8_t> entries;
+    for (const std::vector<Rgb>& table : CandidateTables(colours)) {
+        ColourChange change;
+        auto assigned = AssignEntries(colours, table, change);
+        if (!own.empty() && change.difference >= largest.difference) continue;
+        own = table, entries = std::move(assigned), largest = change;
+    }
     for (std::size_t i = 0; i < own.size(); ++i) picture.palette.entries[kFirstOwnEntry + i] = own[i];
-    const std::map<std::uint32_t, std::uint8_t> entries = AssignEntries(colours, own, largest);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (const Rgba p = image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];

@@ -1,7 +1,8 @@
 // The colour table a picture is reduced to: the packager's flat brand colours (a banner teal, a yellow
 // beside an orange, a pure blue) stay within CIEDE2000 1 of what was drawn, and the largest change
-// among all of a picture's colours is reported, to be warned about past 2.3: the soft shading beside
-// the brand colours and a photograph cannot be kept by 14 entries. Each case prints what it reached.
+// among all of a picture's colours is reported, to be warned about past 2.3: the banner's fading bar
+// stays within it, while a soft shadow, a strip of every hue and a photograph cannot be kept by 14
+// entries. Each case prints what it reached.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,7 +26,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"banner teal", [] { return TealBanner({10, 90, 100}); }, {{10, 90, 100}}, false},
+    {"banner teal", [] { return TealBanner({10, 90, 100}); }, {{10, 90, 100}}, true},
     {"yellow beside orange", [] { return YellowBesideOrange({250, 200, 40}, {240, 130, 20}); },
      {{250, 200, 40}, {240, 130, 20}}, false},
     {"pure blue block", [] { return BlueBlock({0, 0, 200}); }, {{0, 0, 200}}, false},
