@@ -23,9 +23,11 @@ inline void CheckLayoutPicture(std::vector<std::uint8_t> bytes) {
         FUZZ_CHECK(*e.what() != '\0', "a refusal says why");
         return;
     }
-    // As launcherc does: a picture larger than any place in the window is refused before decoding.
-    if (source.size.width > launcherc::kLargestPicture.width || source.size.height > launcherc::kLargestPicture.height)
-        return;
+    // As launcherc does: a picture larger than its place is refused before decoding. The places are
+    // the banner's (640x90) and, left of the menu and above the window's lowest row, the product and
+    // pressed pictures' (at most 220x293).
+    const launcherc::Size size = source.size;
+    if ((size.width > 640 || size.height > 90) && (size.width > 220 || size.height > 293)) return;
     launcherc::LayoutPicture made;
     try {
         made = launcherc::MakeLayoutPicture(source, kWindow);

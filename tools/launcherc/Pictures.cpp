@@ -307,16 +307,19 @@ void Refine(const Colours& colours, std::vector<artgen::Lab>& centres) {
     std::vector<std::size_t> owner(colours.size(), centres.size());
     for (int round = 0; round < kRounds; ++round) {
         bool moved = false;
-        std::vector<Colours> members(centres.size());
+        std::vector<artgen::Lab> sums(centres.size());
+        std::vector<double> weights(centres.size(), 0);
         for (std::size_t i = 0; i < colours.size(); ++i) {
             const std::size_t nearest = NearestCentre(centres, colours[i].lab);
             moved |= nearest != owner[i];
             owner[i] = nearest;
-            members[nearest].push_back(colours[i]);
+            const WeightedColour& c = colours[i];
+            sums[nearest].L += c.weight * c.lab.L, sums[nearest].a += c.weight * c.lab.a;
+            sums[nearest].b += c.weight * c.lab.b, weights[nearest] += c.weight;
         }
         if (!moved) return;
         for (std::size_t c = 0; c < centres.size(); ++c)
-            if (!members[c].empty()) centres[c] = Mean(members[c]);
+            if (weights[c] > 0) centres[c] = {sums[c].L / weights[c], sums[c].a / weights[c], sums[c].b / weights[c]};
     }
 }
 
