@@ -20,7 +20,7 @@ log=$out/Testing/sanitize.log
 mkdir -p "$(dirname "$log")"
 status=0
 ctest --preset asan -j "$(nproc)" "$@" 2>&1 | tee "$log" || status=$?
-ctest --preset asan -L e2e -R '^description_tests\.' -j "$(nproc)" "$@" 2>&1 | tee -a "$log" || status=$?
+ctest --preset asan-description -j "$(nproc)" "$@" 2>&1 | tee -a "$log" || status=$?
 # A report from a process whose failure a test tolerated (a child it started) still counts.
 if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|:[0-9]+:[0-9]+: runtime error:" "$log"; then
   echo "sanitize.sh: sanitizer reports in the test output (see $log)" >&2
