@@ -130,11 +130,14 @@ void ReportColourChange(const PictureFile& file, const LayoutPicture& picture, c
     auto rgb = [](Rgb c) {
         return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
     };
-    char difference[32];
-    std::snprintf(difference, sizeof difference, "%.1f", change.difference);
+    auto decimals = [](double v, int places) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", places, v);
+        return std::string(text);
+    };
     const std::string message = file.name + " has more colours than the launcher's 14; the largest change is " +
-                                rgb(change.from) + " drawn as " + rgb(change.to) + ", CIEDE2000 " + difference +
-                                " (more than " + std::to_string(kKeptColourDifference).substr(0, 3) + ")";
+                                rgb(change.from) + " drawn as " + rgb(change.to) + ", CIEDE2000 " +
+                                decimals(change.difference, 2) + " (more than " + decimals(kKeptColourDifference, 1) + ")";
     if (o.refuseColourChanges) diagnostics.Error(file.where, message);
     else diagnostics.Warning(file.where, message + "; use fewer colours or --refuse-colour-changes");
 }
