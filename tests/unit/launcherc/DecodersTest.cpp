@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestPictures.h"
+#include "formats/Dib.h"
 #include "tools/artgen/bmp_encode.h"
 #include "tools/launcherc/Pictures.h"
 
@@ -63,6 +64,23 @@ TEST(Decoders, AnEightBitTableTooShortForItsPixelsIsRefused) {
     Bytes file = artgen::EncodePaletteBmp({{}, artgen::IndexedImage(4, 2, 9)});
     Put32(file, 46, 4);  // 4 colours used, pixels of entry 9
     EXPECT_EQ(Refusal(file), "is a BMP whose pixels name colours its table lacks");
+}
+
+// An 8-bit BMP that keeps the artwork's colour rule goes in as it is only when the launcher's own
+// reader takes it: one whose file header gives the wrong size is encoded afresh.
+TEST(Decoders, APaletteBmpIsKeptOnlyWhenTheLauncherReadsIt) {
+    artgen::PalettePicture picture{{}, artgen::IndexedImage(5, 3, 2)};
+    picture.palette.entries[0] = {255, 255, 255};
+    picture.palette.entries[1] = colourtest::kWindow;
+    picture.palette.entries[2] = {10, 90, 100};
+    const Bytes file = artgen::EncodePaletteBmp(picture);
+    const auto kept = launcherc::MakeLayoutPicture(launcherc::PictureFromBytes(file), colourtest::kWindow);
+    EXPECT_EQ(kept.bmp, file);
+    Bytes wrongSize = file;
+    Put32(wrongSize, 2, std::uint32_t(file.size() + 100));
+    const auto made = launcherc::MakeLayoutPicture(launcherc::PictureFromBytes(wrongSize), colourtest::kWindow);
+    EXPECT_EQ(made.bmp, file) << "the same picture, its header right";
+    EXPECT_NO_THROW(formats::ReadDib(made.bmp));
 }
 
 // The size comes from the header alone: a PNG that claims 4096x4096 and holds no pixel data is measured,
