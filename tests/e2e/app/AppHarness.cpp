@@ -86,11 +86,8 @@ Program::Program(const std::string& executable, const std::string& cwd, const st
     : stderrFile_(stderrFile) {
     std::vector<std::string> argv = {executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    process_ = e2e::ChildProcess(argv, [&] {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        e2e::WriteStreamsTo(stderrFile, {STDERR_FILENO}, true);
-    });
+    process_ = e2e::StartProgram(
+        argv, {.dir = cwd, .display = display, .output = stderrFile, .errorOnly = true, .append = true});
 }
 
 std::vector<Window> WindowsNamed(Display* display, const std::string& name) {

@@ -99,6 +99,22 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::function<void()>& s
     return pid;
 }
 
+ChildProcess StartProgram(const std::vector<std::string>& argv, const ProgramStart& start) {
+    return ChildProcess(argv, [&] {
+        if (!start.output.empty())
+            WriteStreamsTo(start.output,
+                           start.errorOnly ? std::initializer_list<int>{STDERR_FILENO}
+                                           : std::initializer_list<int>{STDOUT_FILENO, STDERR_FILENO},
+                           start.append);
+        if (!start.dir.empty() && chdir(start.dir.c_str()) != 0) _exit(126);
+        if (start.display)
+            setenv("DISPLAY", start.display->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        if (start.inChild) start.inChild();
+    });
+}
+
 void KillOwnGroups() {
     std::lock_guard lock(groupsMutex);
     for (pid_t leader : groups) kill(-leader, SIGKILL);

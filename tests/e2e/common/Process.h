@@ -60,6 +60,19 @@ private:
     std::optional<int> status_;
 };
 
+// How a program under test is started: in its directory, on its display (DISPLAY unset for none),
+// its output to a file (standard output and error, or error alone), then whatever else the case
+// does in the child (a hostile parent's state).
+struct ProgramStart {
+    std::string dir;
+    std::optional<std::string> display;
+    std::string output;  // nowhere when empty
+    bool errorOnly = false;
+    bool append = false;
+    std::function<void()> inChild = {};
+};
+ChildProcess StartProgram(const std::vector<std::string>& argv, const ProgramStart& start);
+
 // SIGKILL to every process group a ChildProcess leads that has not been stopped: for a case that is
 // aborted, whose children die with it but whose groups' other members would not.
 void KillOwnGroups();

@@ -52,14 +52,8 @@ XServer::XServer(ServerOptions options) : server_(SharedOptions(options)) {
 Launcher::Launcher(const XServer& server, std::vector<std::string> wrapper) {
     std::vector<std::string> argv = std::move(wrapper);
     argv.push_back(SETUP_PROGRAM);
-    const std::string display = server.Name();
-    const std::string dir = dir_.Path();
     const std::string output = outputDir_.Path() + "/output.txt";
-    process_ = e2e::ChildProcess(argv, [&] {
-        setenv("DISPLAY", display.c_str(), 1);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        e2e::WriteStreamsTo(output, {STDOUT_FILENO, STDERR_FILENO});
-    });
+    process_ = e2e::StartProgram(argv, {.dir = dir_.Path(), .display = server.Name(), .output = output});
 }
 
 std::string Launcher::Output() const { return e2e::ReadText(outputDir_.Path() + "/output.txt"); }

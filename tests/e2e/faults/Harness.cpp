@@ -53,18 +53,11 @@ void Medium::Script(const std::string& relative, const std::string& body) const 
 Launcher::Launcher(const Medium& medium, const std::optional<std::string>& display,
                    const std::function<void()>& inChild) {
     errFile_ = medium.Dir() / "stderr.txt";
-    const std::string program = medium.Program().string();
-    const std::string dir = medium.Dir().string();
-    const std::string err = errFile_.string();
-    process_ = e2e::ChildProcess({program}, [&] {
-        e2e::WriteStreamsTo(err, {STDERR_FILENO});
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        if (display)
-            setenv("DISPLAY", display->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-        if (inChild) inChild();
-    });
+    process_ = e2e::StartProgram({medium.Program().string()}, {.dir = medium.Dir().string(),
+                                                                .display = display,
+                                                                .output = errFile_.string(),
+                                                                .errorOnly = true,
+                                                                .inChild = inChild});
 }
 
 Exit Launcher::WaitExit(std::chrono::milliseconds limit) {

@@ -113,11 +113,8 @@ TEST_P(ExtractedLauncherTest, ClickOnEntry1StartsTheMediumsInstaller) {
     const Start& start = GetParam();
     const std::string program = extracted_ + "/" + start.program;
     const std::string cwd = start.fromMediumFolder ? extracted_ : elsewhere_.Path();
-    e2e::ChildProcess launcher({program}, [&] {
-        e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        setenv("DISPLAY", server_.Name().c_str(), 1);
-    });
+    e2e::ChildProcess launcher =
+        e2e::StartProgram({program}, {.dir = cwd, .display = server_.Name(), .output = output_});
     Display* x = server_.Client();
     const Window window = apptest::AwaitWindow(x, kLauncherTitle);
     ASSERT_NE(window, 0u) << Output();
