@@ -130,6 +130,7 @@ private:
     bool OnExpose(XEvent& xevent, Event& event);
     bool OnConfigure(XEvent& xevent, Event& event);
     bool OnMapping(XEvent& xevent, Event& event);
+    bool OnMap(XEvent& xevent, Event& event);
     bool OnProperty(XEvent& xevent, Event& event);
     bool OnReparent(XEvent& xevent, Event& event);
     X11Window* WindowOf(::Window xid);
@@ -139,7 +140,7 @@ private:
     bool detectableAutoRepeatAsked_ = false;
 };
 
-// Events without a handler (map, property, reparent ...) need nothing from the window tree.
+// Events the window tree needs nothing from (map, property, reparent ...) return false.
 const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     std::array<Handler, LASTEvent> handlers{};
     handlers[MotionNotify] = &X11Backend::OnMotion;
@@ -159,6 +160,7 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[MappingNotify] = &X11Backend::OnMapping;
     handlers[PropertyNotify] = &X11Backend::OnProperty;
     handlers[ReparentNotify] = &X11Backend::OnReparent;
+    handlers[MapNotify] = &X11Backend::OnMap;
     return handlers;
 }();
 
@@ -434,6 +436,11 @@ bool X11Backend::OnProperty(XEvent& xevent, Event&) {
 bool X11Backend::OnReparent(XEvent& xevent, Event&) {
     const XReparentEvent& r = xevent.xreparent;
     if (X11Window* window = WindowOf(r.window)) window->Reparented(r.parent);
+    return false;
+}
+
+bool X11Backend::OnMap(XEvent& xevent, Event&) {
+    if (X11Window* window = WindowOf(xevent.xmap.window)) window->Mapped();
     return false;
 }
 
