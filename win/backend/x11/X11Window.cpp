@@ -280,6 +280,7 @@ std::optional<FrameExtents> X11Window::FrameOfParent() {
 FrameExtents X11Window::Frame() {
     TakeFrameAnswer(false);
     reportedFrame_ = KnownFrame();
+    if (reportedFrame_) FrameBecameKnown(*reportedFrame_);  // the answer may have come just now
     if (!reportedFrame_) reportedFrame_ = placement_.Frame();
     return reportedFrame_.value_or(FrameExtents{});
 }
