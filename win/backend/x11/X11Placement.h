@@ -6,7 +6,7 @@
 #pragma once
 #include <optional>
 
-#include "win/backend/Backend.h"
+#include "win/base/Backend.h"
 
 namespace win::backend::x11 {
 
