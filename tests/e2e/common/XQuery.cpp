@@ -1,6 +1,8 @@
 // Reads from the X server for the end-to-end tests (see XQuery.h).
 #include "XQuery.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <functional>
 
@@ -39,7 +41,28 @@ Bool IsPingAnswer(Display*, XEvent* event, XPointer arg) {
            event->xclient.data.l[1] == awaited->stamp;
 }
 
+Bool Matches(Display*, XEvent* event, XPointer arg) {
+    return (*reinterpret_cast<const std::function<bool(const XEvent&)>*>(arg))(*event) ? True : False;
+}
+
 }  // namespace
+
+bool AwaitEvent(Display* display, const std::function<bool(const XEvent&)>& match,
+                std::chrono::milliseconds limit, XEvent* taken) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    XEvent event;
+    XFlush(display);
+    for (;;) {
+        if (XCheckIfEvent(display, &event, Matches, reinterpret_cast<XPointer>(const_cast<std::function<bool(const XEvent&)>*>(&match)))) {
+            if (taken) *taken = event;
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd input = {ConnectionNumber(display), POLLIN, 0};
+        if (poll(&input, 1, static_cast<int>(left.count())) > 0) XEventsQueued(display, QueuedAfterReading);
+    }
+}
 
 Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
@@ -174,12 +197,10 @@ bool Settle(Display* display, Window launcher, int rounds) {
     for (int i = 0; i < rounds; ++i) {
         AwaitedPing awaited{protocols, ping, ++stamp};
         SendProtocol(display, launcher, "_NET_WM_PING", {awaited.stamp, static_cast<long>(launcher)});
-        XEvent answer;
-        bool answered = WaitUntil(
-            [&] {
-                XSync(display, False);
-                return XCheckIfEvent(display, &answer, IsPingAnswer, reinterpret_cast<XPointer>(&awaited)) ==
-                       True;
+        const bool answered = AwaitEvent(
+            display,
+            [&](const XEvent& e) {
+                return IsPingAnswer(display, const_cast<XEvent*>(&e), reinterpret_cast<XPointer>(&awaited)) == True;
             },
             10s);
         if (!answered) return false;

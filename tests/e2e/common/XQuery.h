@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 namespace e2e {
 
 Atom AtomNamed(Display* display, const char* name);
+
+// Blocks in poll on the connection, up to the limit, until an event that matches has come; that one
+// is taken from the queue (into *taken when given), the others stay.
+bool AwaitEvent(Display* display, const std::function<bool(const XEvent&)>& match,
+                std::chrono::milliseconds limit, XEvent* taken = nullptr);
 
 // The first window below (or at) window whose WM_NAME is name, depth first; 0 when there is none.
 Window FindInTree(Display* display, Window window, const std::string& name);
