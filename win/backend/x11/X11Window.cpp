@@ -231,18 +231,18 @@ void X11Window::RequestFrameExtents() {
     if (!placement_.AsksForFrame()) return;
     SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
     XFlush(cx_.display);
-    frameRequested_ = true;
     frameAnswerDeadline_ = std::chrono::steady_clock::now() + kFrameAnswerWait;
 }
 
 // Takes the answer to the request if it has come; with wait, waits for it until the deadline. After a
-// wait that ran out, a late answer arrives as any other property change.
-void X11Window::TakeFrameAnswer(bool wait) {
-    if (!frameAnswerDeadline_) return;
+// wait that ran out, a late answer arrives as any other property change. True when it was taken now.
+bool X11Window::TakeFrameAnswer(bool wait) {
+    if (!frameAnswerDeadline_) return false;
     const auto deadline = wait ? *frameAnswerDeadline_ : std::chrono::steady_clock::now();
     const bool answered = TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, deadline);
     if (answered || wait) frameAnswerDeadline_.reset();
     frameStale_ = frameStale_ || answered;
+    return answered;
 }
 
 // Read again only after the server said it changed: placing a window asks for it often.
@@ -278,9 +278,9 @@ std::optional<FrameExtents> X11Window::FrameOfParent() {
 
 // What is known now: the caller's places are corrected when more is known (see MoveTo).
 FrameExtents X11Window::Frame() {
-    TakeFrameAnswer(false);
+    const bool answeredNow = TakeFrameAnswer(false);
     reportedFrame_ = KnownFrame();
-    if (reportedFrame_) FrameBecameKnown(*reportedFrame_);  // the answer may have come just now
+    if (answeredNow && reportedFrame_) FrameBecameKnown(*reportedFrame_);  // as if the property changed
     if (!reportedFrame_) reportedFrame_ = placement_.Frame();
     return reportedFrame_.value_or(FrameExtents{});
 }

@@ -64,7 +64,7 @@ private:
     void PresentFirstFrame(const Surface& surface);
     void LeaveFrameAsBackground();
     void RequestFrameExtents();
-    void TakeFrameAnswer(bool wait);
+    bool TakeFrameAnswer(bool wait);
     std::optional<FrameExtents> KnownFrame();
     std::optional<FrameExtents> FrameOfParent();
     void PlaceCentredAt(Centre2 centre);
@@ -91,7 +91,6 @@ private:
     std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read
     std::optional<FrameExtents> reportedFrame_;  // what Frame() last told: the caller's places use it
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
-    bool frameRequested_ = false;        // the manager answers frame-extents requests and was asked
     // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
     ::Window parent_ = 0;
