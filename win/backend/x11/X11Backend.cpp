@@ -413,7 +413,7 @@ bool X11Backend::OnConfigure(XEvent& xevent, Event& event) {
     const XConfigureEvent& c = xevent.xconfigure;
     X11Window* window = WindowOf(c.window);
     if (!window) return false;
-    window->Configured();
+    window->Configured(c.border_width);
     int x = c.x, y = c.y;
     ::Window child = None;
     if (!window->ConfigureIsOnRoot(c) &&

@@ -298,12 +298,20 @@ void X11Window::PlaceCentredAt(Centre2 centre) {
     MoveClient(request.client, request.gravity);
 }
 
+// A window's place is its border's outer corner; the client's corner is inside the border.
 void X11Window::MoveClient(Corner to, Gravity gravity) {
     if (gravity != gravity_) {
         gravity_ = gravity;
         WriteSizeHints();
     }
-    XMoveWindow(cx_.display, xid_, to.x, to.y);
+    XMoveWindow(cx_.display, xid_, to.x - border_, to.y - border_);
+}
+
+// A manager that puts no frame window round the client may draw its border as the window's own: that
+// is its frame then.
+std::optional<FrameExtents> X11Window::OwnBorder() const {
+    if (parent_ != cx_.root || border_ <= 0) return std::nullopt;
+    return FrameExtents{border_, border_, border_, border_};
 }
 
 // Where the client is on the screen now; nothing when the window went.
@@ -341,14 +349,22 @@ void X11Window::LearnFrameOfParent() {
     if (frame) FrameBecameKnown(*frame);
 }
 
-// Before the window is shown a configure event may show its frame; the first after is where the
-// manager put it.
-void X11Window::Configured() {
+// Before the window is shown a configure event may show its frame (a frame window, or a border of its
+// own); the first after is where the manager put it.
+void X11Window::Configured(int borderWidth) {
+    const bool borderChanged = borderWidth != border_;
+    border_ = borderWidth;
     if (!placement_.Pending()) return;
-    if (!placement_.IsShown()) return LearnFrameOfParent();
+    if (!placement_.IsShown()) {
+        if (borderChanged && parent_ == cx_.root && placement_.Asked())
+            MoveClient(*placement_.Asked(), gravity_);  // a border of its own moved the client's corner
+        if (auto border = OwnBorder()) return FrameBecameKnown(*border);
+        return LearnFrameOfParent();
+    }
     TakeFrameAnswer(false);
     auto frame = KnownFrame();
     if (!frame && !placement_.AsksForFrame() && parent_ != cx_.root) frame = FrameOfParent();
+    if (!frame) frame = OwnBorder();
     auto now = ClientOnRoot();
     if (!now) return;
     if (auto to = placement_.Configured(*now, frame)) MoveClient(*to, Gravity::Static);

@@ -32,7 +32,7 @@ public:
     // window not yet where it was meant to be is placed again.
     void FrameExtentsChanged();
     void Reparented(::Window parent);
-    void Configured();
+    void Configured(int borderWidth);
     void Mapped();
     // A configure event's corner is on the root when the window is the root's child or when the
     // window manager sent the event; otherwise it must be asked for.
@@ -71,6 +71,7 @@ private:
     void FrameBecameKnown(const FrameExtents& frame);
     void LearnFrameOfParent();
     std::optional<Corner> ClientOnRoot();
+    std::optional<FrameExtents> OwnBorder() const;
     void MoveClient(Corner to, Gravity gravity);
 
     X11Context& cx_;
@@ -94,6 +95,7 @@ private:
     // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
     ::Window parent_ = 0;
+    int border_ = 0;  // the window's own border, which a manager without frame windows may give it
     std::vector<std::uint32_t> scratch_;  // the surface converted for a visual that does not take it as it is
 };
 
