@@ -24,8 +24,11 @@ std::pair<int, int> ShownCentre2(Display* d, Window window) {
     return {2 * a.x + a.width + 2 * a.border_width, 2 * a.y + a.height + 2 * a.border_width};
 }
 
+// Each frame's centre is within a pixel of where it was meant to be (halves round either way; a border
+// of its own that a manager adds once the window is placed moves its centre by a pixel, which is not
+// chased, since the move would be seen): the two are within one and a half pixels.
 bool Over(std::pair<int, int> a, std::pair<int, int> b) {
-    return std::abs(a.first - b.first) <= 2 && std::abs(a.second - b.second) <= 2;
+    return std::abs(a.first - b.first) <= 3 && std::abs(a.second - b.second) <= 3;
 }
 
 std::string Describe(std::pair<int, int> centre2) {

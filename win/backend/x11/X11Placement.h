@@ -91,7 +91,6 @@ public:
     bool WantsFrame() const { return meant_.has_value() && !frame_; }
     bool OutOfSight() const { return outOfSight_; }
     const std::optional<FrameExtents>& Frame() const { return frame_; }
-    const std::optional<Corner>& Asked() const { return asked_; }
 
 private:
     std::optional<Corner> MoveTo(Corner target, Corner now);

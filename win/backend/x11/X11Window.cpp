@@ -352,12 +352,9 @@ void X11Window::LearnFrameOfParent() {
 // Before the window is shown a configure event may show its frame (a frame window, or a border of its
 // own); the first after is where the manager put it.
 void X11Window::Configured(int borderWidth) {
-    const bool borderChanged = borderWidth != border_;
     border_ = borderWidth;
     if (!placement_.Pending()) return;
     if (!placement_.IsShown()) {
-        if (borderChanged && parent_ == cx_.root && placement_.Asked())
-            MoveClient(*placement_.Asked(), gravity_);  // a border of its own moved the client's corner
         if (auto border = OwnBorder()) return FrameBecameKnown(*border);
         return LearnFrameOfParent();
     }
