@@ -29,7 +29,7 @@ std::optional<std::span<const std::uint8_t>> Contents(std::size_t index) {
     if (!e.packedSize) return std::span(e.data, e.size);
     auto& copy = Unpacked()[index];
     if (!copy) {
-        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(e.size);
+        std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[e.size]);  // not zeroed: Unpack fills it
         if (!formats::Unpack({e.data, e.packedSize}, {bytes.get(), e.size})) return std::nullopt;
         copy = std::move(bytes);
     }
