@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -92,6 +93,33 @@ Window FindWindowByName(Display* display, const std::string& name, std::chrono::
 bool Viewable(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+namespace {
+bool AnswersPings(Display* display, Window window) {
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(display, window, &protocols, &count)) return false;
+    const Atom ping = AtomNamed(display, "_NET_WM_PING");
+    const bool answers = std::find(protocols, protocols + count, ping) != protocols + count;
+    XFree(protocols);
+    return answers;
+}
+}  // namespace
+
+Window PingableClientAt(Display* display, int rootX, int rootY) {
+    const Window root = DefaultRootWindow(display);
+    for (Window window = root;;) {
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display, root, window, rootX, rootY, &x, &y, &child) || child == None) return 0;
+        if (AnswersPings(display, child)) return child;
+        window = child;
+    }
+}
+
+void SettleAt(Display* display, int rootX, int rootY) {
+    if (const Window client = PingableClientAt(display, rootX, rootY)) Settle(display, client, 1);
 }
 
 Window TopLevelAncestor(Display* display, Window window) {

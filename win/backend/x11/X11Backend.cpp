@@ -115,6 +115,7 @@ private:
     bool Begin(Event& event, EventKind kind, ::Window xid);
     void TakeLatestMotion(XEvent& xevent);
     void AnswerPing(XEvent xevent);
+    void AnswerPendingPings();
 
     bool OnMotion(XEvent& xevent, Event& event);
     bool OnEnter(XEvent& xevent, Event& event);
@@ -137,6 +138,7 @@ private:
 
     EndSessionSignals signals_;
     X11Context cx_;
+    std::vector<XEvent> pendingPings_;  // answered when the program is about to sleep
     bool detectableAutoRepeatAsked_ = false;
 };
 
@@ -167,6 +169,7 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
 bool X11Backend::WaitEvent(Event& event) {
     while (!PollEvent(event)) {
         MapPendingWindows();
+        AnswerPendingPings();
         WaitForInput();
     }
     return true;
@@ -389,9 +392,19 @@ bool X11Backend::OnClientMessage(XEvent& xevent, Event& event) {
 }
 
 // The window manager checks that we are alive: the answer is its own message, sent back to the root.
+// It goes once the program is about to sleep, when every event before the ping has been handled and
+// what they changed is drawn: so an answer also tells that the screen is up to date.
 void X11Backend::AnswerPing(XEvent xevent) {
     xevent.xclient.window = cx_.root;
-    XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &xevent);
+    pendingPings_.push_back(xevent);
+}
+
+void X11Backend::AnswerPendingPings() {
+    if (pendingPings_.empty()) return;
+    for (XEvent& answer : pendingPings_)
+        XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &answer);
+    pendingPings_.clear();
+    XFlush(cx_.display);
 }
 
 // The exposure that mapping causes is answered already: the first frame is the window's background.
