@@ -89,7 +89,6 @@ public:
     bool IsShown() const { return shown_; }
     // A placement not yet settled learns from the frame window around the client.
     bool WantsFrame() const { return meant_.has_value() && !frame_; }
-    bool OutOfSight() const { return outOfSight_; }
     const std::optional<FrameExtents>& Frame() const { return frame_; }
 
 private:
