@@ -97,7 +97,9 @@ protected:
         return s;
     }
     std::string LogLine(const char* folder) const { return std::string(folder) + "||" + medium_.Path(); }
-    std::vector<std::string> AwaitLog(std::size_t count) const { return medium_.AwaitLogLines(count); }
+    std::vector<std::string> AwaitLog(std::size_t count) const {
+        return medium_.AwaitLogLines(count, [&] { Settle(X(), window_, 1); });
+    }
 
     XServer server_;
     Medium medium_;

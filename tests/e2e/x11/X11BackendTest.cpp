@@ -595,22 +595,34 @@ TEST_F(X11BackendTest, DeleteWindowRequestArrivesAsClose) {
     EXPECT_EQ(close->window, window.get());
 }
 
-TEST_F(X11BackendTest, PingIsAnsweredToTheRoot) {
+// The answer goes when the program is about to sleep: not while it still has events to handle, so
+// that an answer tells that everything before the ping is handled and drawn.
+TEST_F(X11BackendTest, PingIsAnsweredToTheRootOnceTheProgramWouldSleep) {
     auto window = Shown(Params("Pinged"));
     const Window root = DefaultRootWindow(Client()), xid = FindWindowByName(Client(), "Pinged");
     XSelectInput(Client(), root, SubstructureNotifyMask);
+    const long ping = static_cast<long>(AtomNamed(Client(), "_NET_WM_PING"));
     e2e::SendProtocol(Client(), xid, "_NET_WM_PING", {4242, static_cast<long>(xid)});
+    const auto isAnswer = [&](const XEvent& e) {
+        return e.type == ClientMessage && e.xclient.window == root && e.xclient.data.l[0] == ping &&
+               e.xclient.data.l[1] == 4242 && e.xclient.data.l[2] == static_cast<long>(xid);
+    };
+    DrainEvents(*backend_);  // the ping is read
+    backend_->Flush();
+    XSync(Client(), False);
+    EXPECT_FALSE(e2e::AwaitEvent(Client(), isAnswer, 0ms)) << "answered before the program would sleep";
 
-    bool answered = WaitUntil([&] {
-        DrainEvents(*backend_);
-        XEvent reply;
-        while (XCheckTypedWindowEvent(Client(), root, ClientMessage, &reply))
-            if (reply.xclient.data.l[0] == static_cast<long>(AtomNamed(Client(), "_NET_WM_PING")) &&
-                reply.xclient.data.l[1] == 4242 &&
-                reply.xclient.data.l[2] == static_cast<long>(xid))
-                return true;
-        return false;
+    alarm(20);  // a wait that never ends fails the test instead of hanging it
+    bool answered = false;
+    std::thread closer([&] {  // the tests' own connection, used by this thread alone meanwhile
+        answered = e2e::AwaitEvent(Client(), isAnswer, 10s);
+        e2e::SendProtocol(Client(), xid, "WM_DELETE_WINDOW");  // wakes the wait
     });
+    Event event;
+    bool closed = false;
+    while (!closed && backend_->WaitEvent(event)) closed = event.kind == EventKind::Close;
+    closer.join();
+    alarm(0);
     XSelectInput(Client(), root, NoEventMask);
     EXPECT_TRUE(answered);
 }

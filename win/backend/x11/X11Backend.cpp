@@ -115,6 +115,7 @@ private:
     bool Begin(Event& event, EventKind kind, ::Window xid);
     void TakeLatestMotion(XEvent& xevent);
     void AnswerPing(XEvent xevent);
+    void AnswerPendingPings();
 
     bool OnMotion(XEvent& xevent, Event& event);
     bool OnEnter(XEvent& xevent, Event& event);
@@ -130,16 +131,18 @@ private:
     bool OnExpose(XEvent& xevent, Event& event);
     bool OnConfigure(XEvent& xevent, Event& event);
     bool OnMapping(XEvent& xevent, Event& event);
+    bool OnMap(XEvent& xevent, Event& event);
     bool OnProperty(XEvent& xevent, Event& event);
     bool OnReparent(XEvent& xevent, Event& event);
     X11Window* WindowOf(::Window xid);
 
     EndSessionSignals signals_;
     X11Context cx_;
+    std::vector<XEvent> pendingPings_;  // answered when the program is about to sleep
     bool detectableAutoRepeatAsked_ = false;
 };
 
-// Events without a handler (map, property, reparent ...) need nothing from the window tree.
+// Events the window tree needs nothing from (map, property, reparent ...) return false.
 const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     std::array<Handler, LASTEvent> handlers{};
     handlers[MotionNotify] = &X11Backend::OnMotion;
@@ -159,12 +162,14 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[MappingNotify] = &X11Backend::OnMapping;
     handlers[PropertyNotify] = &X11Backend::OnProperty;
     handlers[ReparentNotify] = &X11Backend::OnReparent;
+    handlers[MapNotify] = &X11Backend::OnMap;
     return handlers;
 }();
 
 bool X11Backend::WaitEvent(Event& event) {
     while (!PollEvent(event)) {
         MapPendingWindows();
+        AnswerPendingPings();
         WaitForInput();
     }
     return true;
@@ -387,9 +392,19 @@ bool X11Backend::OnClientMessage(XEvent& xevent, Event& event) {
 }
 
 // The window manager checks that we are alive: the answer is its own message, sent back to the root.
+// It goes once the program is about to sleep, when every event before the ping has been handled and
+// what they changed is drawn: so an answer also tells that the screen is up to date.
 void X11Backend::AnswerPing(XEvent xevent) {
     xevent.xclient.window = cx_.root;
-    XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &xevent);
+    pendingPings_.push_back(xevent);
+}
+
+void X11Backend::AnswerPendingPings() {
+    if (pendingPings_.empty()) return;
+    for (XEvent& answer : pendingPings_)
+        XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &answer);
+    pendingPings_.clear();
+    XFlush(cx_.display);
 }
 
 // The exposure that mapping causes is answered already: the first frame is the window's background.
@@ -411,7 +426,7 @@ bool X11Backend::OnConfigure(XEvent& xevent, Event& event) {
     const XConfigureEvent& c = xevent.xconfigure;
     X11Window* window = WindowOf(c.window);
     if (!window) return false;
-    window->Configured();
+    window->Configured(c.border_width);
     int x = c.x, y = c.y;
     ::Window child = None;
     if (!window->ConfigureIsOnRoot(c) &&
@@ -434,6 +449,11 @@ bool X11Backend::OnProperty(XEvent& xevent, Event&) {
 bool X11Backend::OnReparent(XEvent& xevent, Event&) {
     const XReparentEvent& r = xevent.xreparent;
     if (X11Window* window = WindowOf(r.window)) window->Reparented(r.parent);
+    return false;
+}
+
+bool X11Backend::OnMap(XEvent& xevent, Event&) {
+    if (X11Window* window = WindowOf(xevent.xmap.window)) window->Mapped();
     return false;
 }
 
