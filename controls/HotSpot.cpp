@@ -264,13 +264,40 @@ void THotSpot::PaintGlyph() {
         FImageList->Draw(Canvas(), Nudge(), y + Nudge(), FImageIndex + 1);
 }
 
-void THotSpot::PaintCaption() {
+// Solid blocks, so that the colour is the same whatever lies below.
+void THotSpot::FillSolid(const win::TRect& r, TColor colour) {
     Canvas().Brush().SetStyle(bsSolid);
-    Canvas().Brush().SetColor(Color());
+    Canvas().Brush().SetColor(colour);
+    win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
+}
+
+// A dotted outline of squares as wide as the scaled pixel, every other one drawn, in the window colour
+// inverted (what the platform's inverted outline shows on the window colour). It is drawn before the
+// caption and its halo, which cover it where they cross it: no ink changes colour.
+void THotSpot::PaintFocusDots() {
+    const win::TRect r = FocusRect();
+    const int n = Nudge();
+    const TColor dot = Color() ^ 0xFFFFFF;
+    for (int x = r.Left, k = 0; x < r.Right; x += n, ++k) {
+        if (k % 2) continue;
+        const int right = std::min<int>(x + n, r.Right);
+        FillSolid({x, r.Top, right, r.Top + n}, dot);
+        FillSolid({x, r.Bottom - n, right, r.Bottom}, dot);
+    }
+    for (int y = r.Top + n, k = 1; y < r.Bottom - n; y += n, ++k) {
+        if (k % 2) continue;
+        const int bottom = std::min<int>(y + n, r.Bottom - n);
+        FillSolid({r.Left, y, r.Left + n, bottom}, dot);
+        FillSolid({r.Right - n, y, r.Right, bottom}, dot);
+    }
+}
+
+void THotSpot::PaintCaption() {
     win::TRect r = FTextRect;
     const int nudge = Nudge();
     win::InflateRect(r, 2 * nudge, 2 * nudge);
-    win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
+    FillSolid(r, Color());
+    if (FocusShows()) PaintFocusDots();
     win::TPoint p{FTextRect.Left, FTextRect.Top};
     if (PressedLook()) p = {p.X + nudge, p.Y + nudge};
     Canvas().SetFont(Font());
@@ -289,13 +316,17 @@ void THotSpot::Paint() {
     PaintGlyph();
     if (win::IsRectEmpty(FTextRect)) return;
     PaintCaption();
-    if (Focused() && FocusCuesShown()) win::DrawFocusRect(Canvas().Handle(), FocusRect());
 }
 
-// From two pixels left of the caption's cell, clear of its halo, to the text rectangle's right edge,
-// over the cell's rows: the band that every change of the look repaints holds it whole.
+// From two scaled pixels left of the caption (clear of its halo) to the text rectangle's right edge (the pressed halo's),
+// over the caption cell's rows as far as the entry shows them: inside the band that every change of
+// the look repaints, and with all four edges inside the entry however large the font's cell and
+// however long the caption.
 win::TRect THotSpot::FocusRect() const {
-    return {FTextRect.Left - 2, FTextRect.Top, FTextRect.Right, FTextRect.Bottom - 2};
+    const int nudge = Nudge();
+    const int cellBottom = FTextRect.Bottom - 2 * nudge;
+    return {FTextRect.Left - 2 * nudge, std::max<int>(FTextRect.Top, 0), std::min<int>(FTextRect.Right, Width()),
+            std::min<int>(cellBottom, Height())};
 }
 
 }  // namespace controls

@@ -72,6 +72,9 @@ private:
     int Nudge() const;
     void PaintGlyph();
     void PaintCaption();
+    void PaintFocusDots();
+    void FillSolid(const win::TRect& r, TColor colour);
+    bool FocusShows() const { return Focused() && FocusCuesShown(); }
     bool PressedLook() const { return FPressed || FKeyPressed; }
     void EndKeyPress();
     void InvalidateHotSibling();

@@ -253,6 +253,67 @@ TEST_P(LauncherAtResolution, HoverAndPressAreDrawnInTheBand) {
     session->Release();
 }
 
+// The focus rectangle adds dots and nothing else: compared with the same entry lit by the pointer
+// alone (keyboard cues still hidden), hot and pressed, every pixel that changes was the window's
+// colour and becomes the dot colour, and each of the rectangle's four edges, inside the entry, shows.
+TEST_P(LauncherAtResolution, FocusRectangleAddsOnlyDotsOnAllFourEdges) {
+    launcher::TForm1* f = session->form;
+    controls::THotSpot* entries[] = {f->HotSpot1, f->HotSpot2, f->HotSpot3, f->HotSpot4, f->HotSpot5};
+    const win::TPoint rest{Layout(400), Layout(290)};  // off every entry and picture
+    auto centre = [](controls::THotSpot* e) { return win::TPoint{e->Left() + e->Width() / 2, e->Top() + e->Height() / 2}; };
+    std::vector<Surface> hot, hotPressed;
+    for (controls::THotSpot* e : entries) {
+        session->MoveTo(centre(e).X, centre(e).Y);
+        hot.push_back(session->Screen());
+        session->Press();
+        hotPressed.push_back(session->Screen());
+        session->MoveTo(rest.X, rest.Y);
+        session->Release();  // away from the entry: no click
+    }
+    session->Backend().Key(win::VK_DOWN);
+    session->Pump();
+    constexpr Pixel kDot = kWindowColour ^ 0xFFFFFF;
+    auto onlyDotsAdded = [&](const Surface& without, const Surface& with, const TRect& entry) {
+        int wrong = 0;
+        for (int y = 0; y < with.Height(); ++y)
+            for (int x = 0; x < with.Width(); ++x)
+                if (without.At(x, y) != with.At(x, y))
+                    wrong += !win::PtInRect(entry, {x, y}) || without.At(x, y) != kWindowColour || with.At(x, y) != kDot;
+        return wrong;
+    };
+    auto edgeDots = [&](const Surface& shown, const TRect& edge) { return Count(shown, edge, kDot); };
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        controls::THotSpot* e = entries[i];
+        SCOPED_TRACE(e->Name());
+        session->MoveTo(centre(e).X, centre(e).Y);
+        ASSERT_TRUE(e->Focused());
+        const Surface focused = session->Screen();
+        session->Backend().KeyDown(win::VK_SPACE);
+        session->Pump();
+        const Surface focusedPressed = session->Screen();
+        controls::THotSpot* next = entries[(i + 1) % std::size(entries)];
+        session->MoveTo(centre(next).X, centre(next).Y);  // the focus goes: the press ends unclicked
+        session->Backend().KeyUp(win::VK_SPACE);
+        session->Pump();
+
+        const TRect entry = e->BoundsRect();
+        TRect r = e->FocusRect();
+        EXPECT_GE(r.Top, 0);
+        EXPECT_LE(r.Bottom, e->Height());
+        win::OffsetRect(r, entry.Left, entry.Top);
+        const TRect edges[] = {{r.Left, r.Top, r.Right, r.Top + 1},
+                               {r.Left, r.Bottom - 1, r.Right, r.Bottom},
+                               {r.Left, r.Top, r.Left + 1, r.Bottom},
+                               {r.Right - 1, r.Top, r.Right, r.Bottom}};
+        for (const Surface* shown : {&focused, &focusedPressed})
+            for (const TRect& edge : edges)
+                EXPECT_GE(edgeDots(*shown, edge), (edge.Width() + edge.Height()) / 6)
+                    << "edge " << edge.Left << "," << edge.Top << "-" << edge.Right << "," << edge.Bottom;
+        EXPECT_EQ(onlyDotsAdded(hot[i], focused, entry), 0);
+        EXPECT_EQ(onlyDotsAdded(hotPressed[i], focusedPressed, entry), 0);
+    }
+}
+
 TEST_P(LauncherAtResolution, HandCursorIsScaled) {
     controls::THotSpot* entry = session->form->HotSpot1;
     session->MoveTo(entry->Left() + 5, entry->Top() + 5);
