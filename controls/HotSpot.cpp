@@ -271,24 +271,28 @@ void THotSpot::FillSolid(const win::TRect& r, TColor colour) {
     win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
 }
 
-// A dotted outline of squares as wide as the scaled pixel, every other one drawn, in the window colour
-// inverted (what the platform's inverted outline shows on the window colour). It is drawn before the
-// caption and its halo, which cover it where they cross it: no ink changes colour.
+// A dotted outline: squares as wide as the scaled pixel on a checkerboard from the rectangle's
+// corner (the last row and column flush with its far edges), in the window colour inverted (what
+// the platform's inverted outline shows on the window colour). It is drawn before the caption and
+// its halo, which cover it where they cross it: no ink changes colour.
 void THotSpot::PaintFocusDots() {
     const win::TRect r = FocusRect();
     const int n = Nudge();
     const TColor dot = Color() ^ 0xFFFFFF;
-    for (int x = r.Left, k = 0; x < r.Right; x += n, ++k) {
-        if (k % 2) continue;
-        const int right = std::min<int>(x + n, r.Right);
-        FillSolid({x, r.Top, right, r.Top + n}, dot);
-        FillSolid({x, r.Bottom - n, right, r.Bottom}, dot);
+    const int columns = (r.Width() + n - 1) / n, rows = (r.Height() + n - 1) / n;
+    auto square = [&](int column, int row) {
+        if ((column + row) % 2) return;
+        const int x = column == columns - 1 ? r.Right - n : r.Left + column * n;
+        const int y = row == rows - 1 ? r.Bottom - n : r.Top + row * n;
+        FillSolid(win::TRect{std::max<int>(x, r.Left), std::max<int>(y, r.Top), x + n, y + n}, dot);
+    };
+    for (int column = 0; column < columns; ++column) {
+        square(column, 0);
+        square(column, rows - 1);
     }
-    for (int y = r.Top + n, k = 1; y < r.Bottom - n; y += n, ++k) {
-        if (k % 2) continue;
-        const int bottom = std::min<int>(y + n, r.Bottom - n);
-        FillSolid({r.Left, y, r.Left + n, bottom}, dot);
-        FillSolid({r.Right - n, y, r.Right, bottom}, dot);
+    for (int row = 1; row < rows - 1; ++row) {
+        square(0, row);
+        square(columns - 1, row);
     }
 }
 
