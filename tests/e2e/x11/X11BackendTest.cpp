@@ -423,11 +423,47 @@ std::vector<Event> KeyRecords(Backend& backend, std::size_t count) {
     return seen;
 }
 
+// A server without detectable auto-repeat sends a release and a press with the same time stamp for
+// each repeat of a held key: that release is dropped, so the repeat is a second press. So it is for
+// the key events this server made before the backend, at its first key, asked for the repeats it
+// can tell.
+TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreARepeat) {
+    auto window = Shown(Params("Repeats"));
+    const Window xid = FindWindowByName(Client(), "Repeats");
+    const KeyCode code = XKeysymToKeycode(Client(), XK_Return);
+    auto send = [&](int type, Time time) {
+        XEvent e = {};
+        e.xkey.type = type;
+        e.xkey.display = Client();
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(Client());
+        e.xkey.time = time;
+        e.xkey.keycode = code;
+        e.xkey.same_screen = True;
+        XSendEvent(Client(), xid, False, NoEventMask, &e);
+    };
+    send(KeyPress, 1000);
+    send(KeyRelease, 1500);
+    send(KeyPress, 1500);
+    send(KeyRelease, 1530);
+    send(KeyPress, 1530);
+    send(KeyRelease, 1600);
+    XSync(Client(), False);
+    const auto seen = KeyRecords(*backend_, 4);
+    ASSERT_EQ(seen.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].kind, EventKind::KeyDown) << i;
+    EXPECT_EQ(seen[3].kind, EventKind::KeyUp);
+    for (const Event& e : seen) EXPECT_EQ(e.key, win::VK_RETURN);
+}
+
 // With detectable auto-repeat (which this server grants) a release and a press with the same time
 // stamp are a real release and a new press, as a script or a fast typist makes them: none is lost.
 TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreTwoPresses) {
     auto window = Shown(Params("Repeats"));
     const Window xid = FindWindowByName(Client(), "Repeats");
+    XSetInputFocus(Client(), xid, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+    ASSERT_TRUE(Await(EventKind::FocusGained));  // with the keyboard the backend asked for the repeats it can tell
     const KeyCode code = XKeysymToKeycode(Client(), XK_Return);
     auto send = [&](int type, Time time) {
         XEvent e = {};
@@ -453,6 +489,8 @@ TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreTwoPresses) {
         EXPECT_EQ(seen[i].kind, i % 2 ? EventKind::KeyUp : EventKind::KeyDown) << i;
         EXPECT_EQ(seen[i].key, win::VK_RETURN) << i;
     }
+    XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
 }
 
 // Real presses as fast as the server takes them (one batch, so most share a time stamp): every press

@@ -112,6 +112,7 @@ private:
 
     void WaitForInput();
     void AskForDetectableAutoRepeat();
+    bool ServerMarksRepeats(const XKeyEvent& k) const;
     void MapPendingWindows();
     bool Translate(XEvent& xevent, Event& event);
     bool Begin(Event& event, EventKind kind, ::Window xid);
@@ -130,6 +131,7 @@ private:
     bool BeganBeforeTheKeyboardCame(const XKeyEvent& k, bool press);
     bool OnFocus(XEvent& xevent, Event& event);
     bool OnKeymap(XEvent& xevent, Event& event);
+    void KeyboardCame();
     void TakeFocus(const XClientMessageEvent& m);
     bool OnClientMessage(XEvent& xevent, Event& event);
     bool OnExpose(XEvent& xevent, Event& event);
@@ -142,7 +144,8 @@ private:
     EndSessionSignals signals_;
     X11Context cx_;
     bool detectableAutoRepeatAsked_ = false;
-    bool detectableAutoRepeat_ = false;  // granted: the server sends no release between repeats
+    // Granted from this serial number on: the server sends no release between repeats.
+    std::optional<unsigned long> detectableAutoRepeatSince_;
     // Keys the server reported down as the keyboard came to the window (keycodes): their presses
     // began elsewhere, so neither their repeats nor their releases reach the window tree.
     std::bitset<256> heldBeforeTheKeyboard_;
@@ -211,6 +214,7 @@ bool X11Backend::PollEvent(Event& event) {
 // Sleeps until the server or a signal has something for us: an idle program uses no processor time.
 // Xlib reads events into its queue also while it flushes requests; those must not wait for the socket.
 void X11Backend::WaitForInput() {
+    AskForDetectableAutoRepeat();
     if (XEventsQueued(cx_.display, QueuedAlready) > 0) return;
     pollfd inputs[2] = {{ConnectionNumber(cx_.display), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
     while (poll(inputs, 2, -1) < 0 && errno == EINTR) {
@@ -219,13 +223,21 @@ void X11Backend::WaitForInput() {
 
 // A held key then repeats as presses alone; only where the server cannot does OnKey drop the release
 // that comes between two repeats (with it granted, a release and a press with the same time stamp
-// are two real presses, as a fast typist or a script makes them). Asked at the first key: the
-// request and the extension's query are two round trips that a start without keys never waits for.
+// are two real presses, as a fast typist or a script makes them). Asked the first time the program
+// waits, after its first frame went out (the request and the extension's query are two round
+// trips, and no key matters before the window is up), or when the keyboard or a key comes before
+// that. Key events the server made before it granted the request come as before: the serial numbers
+// tell them apart.
 void X11Backend::AskForDetectableAutoRepeat() {
     if (detectableAutoRepeatAsked_) return;
     detectableAutoRepeatAsked_ = true;
     Bool supported = False;
-    detectableAutoRepeat_ = XkbSetDetectableAutoRepeat(cx_.display, True, &supported) && supported;
+    if (XkbSetDetectableAutoRepeat(cx_.display, True, &supported) && supported)
+        detectableAutoRepeatSince_ = LastKnownRequestProcessed(cx_.display);
+}
+
+bool X11Backend::ServerMarksRepeats(const XKeyEvent& k) const {
+    return detectableAutoRepeatSince_ && k.serial >= *detectableAutoRepeatSince_;
 }
 
 int X11Backend::ScreenDpi() {
@@ -314,7 +326,7 @@ bool X11Backend::OnEnter(XEvent& xevent, Event& event) {
     if (!CrossingMovesKeyboard(c)) return true;
     queued_ = event;
     event.kind = EventKind::FocusGained;
-    keymapTellsWhatIsHeld_ = true;
+    KeyboardCame();
     return true;
 }
 
@@ -379,7 +391,7 @@ bool X11Backend::OnKey(XEvent& xevent, Event& event) {
     AskForDetectableAutoRepeat();
     XKeyEvent& k = xevent.xkey;
     const bool press = xevent.type == KeyPress;
-    if (!press && !detectableAutoRepeat_ && IsAutoRepeatRelease(k)) return false;
+    if (!press && !ServerMarksRepeats(k) && IsAutoRepeatRelease(k)) return false;
     if (BeganBeforeTheKeyboardCame(k, press)) return false;
     KeySym keysym = NoSymbol;
     char text[8];
@@ -411,6 +423,11 @@ bool X11Backend::BeganBeforeTheKeyboardCame(const XKeyEvent& k, bool press) {
     return true;
 }
 
+void X11Backend::KeyboardCame() {
+    AskForDetectableAutoRepeat();
+    keymapTellsWhatIsHeld_ = true;
+}
+
 // The server tells which keys are down right after the keyboard comes (a FocusIn, or an EnterNotify
 // that brought it); after other crossings the keys held are the window's own.
 bool X11Backend::OnKeymap(XEvent& xevent, Event&) {
@@ -429,7 +446,7 @@ bool X11Backend::OnFocus(XEvent& xevent, Event& event) {
     if (f.detail == NotifyInferior || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return false;
     const bool gained = xevent.type == FocusIn;
     if (!Begin(event, gained ? EventKind::FocusGained : EventKind::FocusLost, f.window)) return false;
-    keymapTellsWhatIsHeld_ = gained;
+    if (gained) KeyboardCame();
     return true;
 }
 
