@@ -293,7 +293,16 @@ bool SystemParametersInfo(UINT action, UINT, void* data, UINT) {
     return true;
 }
 
-UINT GetDpiForSystem() { return backend::Installed() ? UINT(backend::Current().ScreenDpi()) : 96; }
+// The resolutions the platform draws at: from 72 pixels per inch, whose window font is the smallest
+// strike the launcher carries (below it the layout would shrink under captions that cannot), to
+// 288, the largest (above it the font could not grow with the layout). A screen that claims another
+// resolution (an Xft.dpi of 1, say) is drawn at the nearest of these.
+constexpr int kLowestDpi = 72, kHighestDpi = 288;
+
+UINT GetDpiForSystem() {
+    if (!backend::Installed()) return 96;
+    return UINT(std::clamp(backend::Current().ScreenDpi(), kLowestDpi, kHighestDpi));
+}
 
 // ----- device contexts -----
 

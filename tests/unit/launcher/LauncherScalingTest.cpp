@@ -4,6 +4,7 @@
 // by the same factor), hover and press inside the entry's band, and the window within the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -340,6 +341,22 @@ TEST(LauncherAt96, IsTheStoredLayout) {
     EXPECT_TRUE(s.form->ScaleFactor().Identity());
     EXPECT_EQ(s.form->HotSpot1->BoundsRect(), win::Bounds(226, 83, s.form->Label1->Width() + 40, 26));
     EXPECT_EQ(s.form->ImageList1->Width(), 20);
+}
+
+// A screen that claims a resolution the launcher cannot draw at is drawn at the nearest it can, 72 or
+// 288 pixels per inch: the very same window, every caption whole.
+TEST(LauncherAtAnUnusableResolution, IsTheNearestUsableOne) {
+    const struct {
+        int claimed, drawn;
+    } cases[] = {{1, 72}, {7, 72}, {71, 72}, {289, 288}, {1000, 288}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.claimed) + " dpi");
+        const Surface usable = Session(c.drawn, {3840, 2160}).Screen();
+        const Surface claimed = Session(c.claimed, {3840, 2160}).Screen();
+        EXPECT_EQ(claimed.Width(), usable.Width());
+        EXPECT_EQ(claimed.Height(), usable.Height());
+        EXPECT_TRUE(std::ranges::equal(claimed.Pixels(), usable.Pixels()));
+    }
 }
 
 // A window that would not fit the work area takes the largest resolution at which it does.
