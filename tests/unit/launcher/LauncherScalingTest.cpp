@@ -335,6 +335,51 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, LauncherAtResolution,
                                            Resolution{192, 49}, Resolution{240, 62}, Resolution{288, 74}),
                          [](const auto& p) { return "dpi" + std::to_string(p.param.dpi); });
 
+// The pressed picture registers with the product picture at every resolution: pressing changes only
+// pixels whose source pixel (on the product picture's enlarged grid) changes at 96 ppi, so whatever
+// the two pictures share stays put.
+class PressedPictureAtResolution : public ::testing::TestWithParam<int> {};
+
+struct Pressing {
+    Surface before, after;
+    TRect product;  // Image1, where the layout put it
+};
+
+Pressing PressTheProduct(Session& s) {
+    Pressing p{s.Screen(), {}, s.form->Image1->BoundsRect()};
+    s.MoveTo(p.product.Left + p.product.Width() / 2, p.product.Top + p.product.Height() / 2);
+    p.before = s.Screen();
+    s.Press();
+    p.after = s.Screen();
+    s.Release();
+    return p;
+}
+
+TEST_P(PressedPictureAtResolution, PressingChangesOnlyWhatDiffersAt96) {
+    static const Pressing at96 = [] {
+        Session s(96, {1024, 768});
+        return PressTheProduct(s);
+    }();
+    Session s(GetParam(), {3840, 2160});
+    const Pressing scaled = PressTheProduct(s);
+    const win::ScaleFactor f = s.form->ScaleFactor();
+    int changed = 0, wrong = 0;
+    for (int y = 0; y < scaled.after.Height(); ++y)
+        for (int x = 0; x < scaled.after.Width(); ++x) {
+            if (scaled.before.At(x, y) == scaled.after.At(x, y)) continue;
+            ++changed;
+            const int sx = at96.product.Left + win::SourceUnder(f, x - scaled.product.Left);
+            const int sy = at96.product.Top + win::SourceUnder(f, y - scaled.product.Top);
+            const bool inside = sx >= 0 && sy >= 0 && sx < at96.after.Width() && sy < at96.after.Height();
+            wrong += !inside || at96.before.At(sx, sy) == at96.after.At(sx, sy);
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(wrong, 0) << "of " << changed << " changed pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, PressedPictureAtResolution, ::testing::Values(108, 120, 144, 168, 192, 240, 288),
+                         [](const auto& p) { return "dpi" + std::to_string(p.param); });
+
 // The 96-ppi window stays what it was: the stored layout unscaled.
 TEST(LauncherAt96, IsTheStoredLayout) {
     Session s(96, {1024, 768});
