@@ -264,27 +264,22 @@ void THotSpot::PaintGlyph() {
         FImageList->Draw(Canvas(), Nudge(), y + Nudge(), FImageIndex + 1);
 }
 
-// Solid blocks, so that the colour is the same whatever lies below.
-void THotSpot::FillSolid(const win::TRect& r, TColor colour) {
-    Canvas().Brush().SetStyle(bsSolid);
-    Canvas().Brush().SetColor(colour);
-    win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
-}
-
 // A dotted outline: squares as wide as the scaled pixel on a checkerboard from the rectangle's
 // corner (the last row and column flush with its far edges), in the window colour inverted (what
 // the platform's inverted outline shows on the window colour). It is drawn before the caption and
-// its halo, which cover it where they cross it: no ink changes colour.
-void THotSpot::PaintFocusDots() {
+// its halo, which cover it where they cross it: no ink changes colour. The squares are the DC's
+// background colour for a moment, which the canvas does not track: it is put back.
+void THotSpot::PaintFocusDots(win::HDC dc) {
     const win::TRect r = FocusRect();
-    const int n = Nudge();
-    const TColor dot = Color() ^ 0xFFFFFF;
+    const int n = std::max(Nudge(), 1);
+    const win::COLORREF before = win::SetBkColor(dc, vcl::ColorToRGB(Color()) ^ 0xFFFFFF);
     const int columns = (r.Width() + n - 1) / n, rows = (r.Height() + n - 1) / n;
     auto square = [&](int column, int row) {
         if ((column + row) % 2) return;
         const int x = column == columns - 1 ? r.Right - n : r.Left + column * n;
         const int y = row == rows - 1 ? r.Bottom - n : r.Top + row * n;
-        FillSolid(win::TRect{std::max<int>(x, r.Left), std::max<int>(y, r.Top), x + n, y + n}, dot);
+        const win::TRect square{std::max<int>(x, r.Left), std::max<int>(y, r.Top), x + n, y + n};
+        win::ExtTextOut(dc, 0, 0, win::ETO_OPAQUE, &square, {});
     };
     for (int column = 0; column < columns; ++column) {
         square(column, 0);
@@ -294,14 +289,17 @@ void THotSpot::PaintFocusDots() {
         square(0, row);
         square(columns - 1, row);
     }
+    win::SetBkColor(dc, before);
 }
 
 void THotSpot::PaintCaption() {
+    Canvas().Brush().SetStyle(bsSolid);
+    Canvas().Brush().SetColor(Color());
     win::TRect r = FTextRect;
     const int nudge = Nudge();
     win::InflateRect(r, 2 * nudge, 2 * nudge);
-    FillSolid(r, Color());
-    if (FocusShows()) PaintFocusDots();
+    win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
+    if (FocusShows()) PaintFocusDots(Canvas().Handle());
     win::TPoint p{FTextRect.Left, FTextRect.Top};
     if (PressedLook()) p = {p.X + nudge, p.Y + nudge};
     Canvas().SetFont(Font());

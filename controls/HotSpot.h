@@ -72,8 +72,7 @@ private:
     int Nudge() const;
     void PaintGlyph();
     void PaintCaption();
-    void PaintFocusDots();
-    void FillSolid(const win::TRect& r, TColor colour);
+    void PaintFocusDots(win::HDC dc);
     bool FocusShows() const { return Focused() && FocusCuesShown(); }
     bool PressedLook() const { return FPressed || FKeyPressed; }
     void EndKeyPress();
