@@ -222,7 +222,7 @@ TEST_F(KeyboardTest, EveryPressOfAFloodActs) {
     const std::string display = server_.Name();
     const pid_t xdotool = e2e::Spawn(argv, [&] { setenv("DISPLAY", display.c_str(), 1); });
     int status = 0;
-    ASSERT_EQ(waitpid(xdotool, &status, 0), xdotool);
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(xdotool, &status, WNOHANG) == xdotool; }, 30s)) << "xdotool hangs";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(WaitUntil([&] { return medium_.LogLines().size() >= kPresses; }, 60s))
         << medium_.LogLines().size() << " of " << kPresses << " started";
