@@ -19,7 +19,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeMask | PointerMotionMask |
                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                            KeyPressMask | KeyReleaseMask | FocusChangeMask;
+                            KeyPressMask | KeyReleaseMask | KeymapStateMask | FocusChangeMask;
 
 // A window manager that answers a frame-extents request before it manages the window does so within a
 // millisecond or two, while the window's contents are made; placing the window waits for the answer
