@@ -278,8 +278,8 @@ void THotSpot::PaintFocusDots(win::HDC dc) {
         if ((column + row) % 2) return;
         const int x = column == columns - 1 ? r.Right - n : r.Left + column * n;
         const int y = row == rows - 1 ? r.Bottom - n : r.Top + row * n;
-        const win::TRect square{std::max<int>(x, r.Left), std::max<int>(y, r.Top), x + n, y + n};
-        win::ExtTextOut(dc, 0, 0, win::ETO_OPAQUE, &square, {});
+        const win::TRect dot{std::max<int>(x, r.Left), std::max<int>(y, r.Top), x + n, y + n};
+        win::ExtTextOut(dc, 0, 0, win::ETO_OPAQUE, &dot, {});
     };
     for (int column = 0; column < columns; ++column) {
         square(column, 0);

@@ -114,7 +114,9 @@ TEST_P(MessageBoxAtResolution, IsThe96PpiBoxEnlarged) {
     EXPECT_LE(text.Right, s.Width() - f.Apply(12));
     EXPECT_GE(text.Height(), text96.Height());
     EXPECT_GE(text.Width(), text96.Width());
-    if (GetParam() >= 144) EXPECT_GT(text.Height(), text96.Height()) << "a larger strike";
+    if (GetParam() >= 144) {
+        EXPECT_GT(text.Height(), text96.Height()) << "a larger strike";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, MessageBoxAtResolution, ::testing::Values(120, 144, 192, 240, 288),
