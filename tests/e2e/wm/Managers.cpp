@@ -56,14 +56,10 @@ const std::vector<Manager>& Managers() {
         {.name = "twm",
          .argv = {"twm"},
          .ewmh = false,
-         .knownFault = "the frame is first shown a title bar higher, then moved; its border is not counted in the centre"},
+         .knownFault = "the frame is first shown a title bar higher, then moved (under load)"},
         {"fvwm", {"fvwm"}, true, {{".fvwm/config", kFvwmConfig}}},
         {"metacity", {"metacity"}, true},
-        {.name = "i3",
-         .argv = {"i3"},
-         .ewmh = true,
-         .files = {{".config/i3/config", kI3Config}},
-         .knownFault = "the frame is first shown in another place, then moved"},
+        {"i3", {"i3"}, true, {{".config/i3/config", kI3Config}}},
         {"awesome", {"awesome"}, true},
         // Tiling, without reparenting frames: where the launcher's own size and place count for nothing.
         // A tile larger than the window first shows the first frame repeated across it, as the
