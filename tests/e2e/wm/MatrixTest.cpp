@@ -133,12 +133,15 @@ public:
     ScreenWatch(const ScreenWatch&) = delete;
     ScreenWatch& operator=(const ScreenWatch&) = delete;
 
-    // Reads the screen after each report that comes within the limit; false when none came.
+    // Reads the screen after a report that comes within the limit; true when it shows something new.
+    // What is drawn again as it was (a manager repainting its decoration) is not kept.
     bool Next(Window window, std::chrono::milliseconds limit) {
         const int notify = event_ + XDamageNotify;
         if (!e2e::AwaitEvent(d_, [notify](const XEvent& e) { return e.type == notify; }, limit)) return false;
         XDamageSubtract(d_, damage_, None, None);  // what is drawn after this is reported again
-        shots_.push_back(ReadScreen(d_, window));
+        Screenful shot = ReadScreen(d_, window);
+        if (shot.bytes == shots_.back().bytes && shot.shown == shots_.back().shown) return false;
+        shots_.push_back(std::move(shot));
         return true;
     }
     const std::vector<Screenful>& Shots() const { return shots_; }
@@ -150,12 +153,12 @@ private:
     std::vector<Screenful> shots_;
 };
 
-// How long the screen is watched after the launcher has answered a ping that followed its window's
-// showing: long enough to see a manager correct the place once more.
+// How long the screen must show no change, after the launcher has answered a ping that followed its
+// window's showing, for the start to be over: long enough to see a manager correct the place once more.
 constexpr auto kWatchAfterAnswered = 300ms;
-constexpr std::size_t kMostShots = 200;  // a screen that keeps changing beyond this never settles
+constexpr std::size_t kMostShots = 200;  // a screen that changes more often than this never settles
 
-// Watches the screen from the launcher's start until it has been quiet for a while after the
+// Watches the screen from the launcher's start until it has shown nothing new for a while after the
 // launcher answered a ping; then, over the place where the client finally is, counts the pictures
 // shown from the first read with the window viewable on: 1 is the finished frame alone, in its place.
 // A window first shown elsewhere leaves that place empty at first: a picture more.
@@ -168,9 +171,12 @@ void WatchStart(Display* d, Window window, ScreenWatch& watch, Clock::time_point
         return;
     }
     if (!Settle(d, window)) o.failures.push_back("the launcher does not answer pings");
-    while (watch.Shots().size() < kMostShots && watch.Next(window, kWatchAfterAnswered)) {
+    for (auto changed = Clock::now(); watch.Shots().size() < kMostShots;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kWatchAfterAnswered -
+                                                                                (Clock::now() - changed));
+        if (left.count() <= 0) break;
+        if (watch.Next(window, left)) changed = Clock::now();
     }
-    watch.Next(window, 0ms);  // the screen as it is now, also when nothing was reported
     const auto& shots = watch.Shots();
     const Box final = RootGeometry(d, window);
     std::optional<std::vector<char>> last;
