@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tools/launcherc/Ini.h"
+#include "win/Medium.h"
 
 namespace launcherc {
 namespace {
@@ -35,7 +36,9 @@ const SectionRule kProduct{"Product",
                             {"Pressed", false},
                             {"PressedSize", false},
                             {"PressedOffset", false}}};
-const SectionRule kEntry{"Entry", {{"Caption", true}, {"Command", true}, {"StoredWidth", false}}};
+// An entry has either a Command (with its Arguments, if any) or an Open.
+const SectionRule kEntry{
+    "Entry", {{"Caption", true}, {"Command", false}, {"Arguments", false}, {"Open", false}, {"StoredWidth", false}}};
 const SectionRule kExit{"Exit", {{"Caption", true}, {"StoredWidth", false}}};
 const SectionRule* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &kProduct, &kExit};
 
@@ -126,6 +129,30 @@ std::string CommandFault(std::string_view command) {
         rest.remove_prefix(separator + 1);
     }
     if (command.back() == '\\' || command.back() == '/') return "the command names a folder, not a program";
+    return {};
+}
+
+bool IsWebAddress(std::string_view target) { return target.starts_with("https://") || target.starts_with("http://"); }
+
+// An address's characters: printable ASCII without blanks, quotes, '\\' or angle brackets.
+bool IsAddressCharacter(char c) {
+    return c > 0x20 && c < 0x7F && std::string_view("\"'<>\\`").find(c) == std::string_view::npos;
+}
+
+// Why a target cannot be opened from the medium, or empty when it can: a web address, the medium's
+// folder ("."), or a file or folder below the medium's root whose names may hold blanks.
+std::string OpenFault(std::string_view target) {
+    if (IsWebAddress(target))
+        return std::ranges::all_of(target, IsAddressCharacter) && target.find("://") + 3 < target.size()
+                   ? std::string()
+                   : "a web address to open is http:// or https:// and printable ASCII without blanks or quotes";
+    if (target == ".") return {};
+    std::string path(target);
+    std::ranges::replace(path, ' ', '_');
+    if (std::string fault = CommandFault(path); !fault.empty())
+        return fault.starts_with("a command is") ? "what an entry opens is an http(s):// address, '.' or a path of "
+                                                   "letters, digits, blanks and . _ - + ~ below the medium's root"
+                                                 : fault;
     return {};
 }
 
@@ -234,10 +261,8 @@ private:
         if (!entry) return;
         description_.volumeLabel = entry->value;
         description_.volumeLabelWhere = ini_->At(entry->line);
-        const bool printable = std::ranges::all_of(entry->value, [](char c) { return c >= 0x20 && c < 0x7F; });
-        if (entry->value.empty() || int(entry->value.size()) > kMaxVolumeLabel || !printable)
-            Error(entry->line, "the volume label must have 1 to " + std::to_string(kMaxVolumeLabel) +
-                                   " printable ASCII characters: '" + entry->value + "'");
+        if (const std::string fault = win::medium::VolumeLabelFault(entry->value); !fault.empty())
+            Error(entry->line, fault);
     }
 
     void ReadColours() {
@@ -287,17 +312,42 @@ private:
             entry.caption = Text(caption).value_or("");
             entry.captionWhere = ini_->At(caption->line);
         }
-        if (const IniEntry* command = installer ? section.Find("Command") : nullptr) {
-            entry.command = command->value;
-            entry.commandWhere = ini_->At(command->line);
-            if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
-        }
+        if (installer) ReadAction(section, entry);
         if (const IniEntry* width = section.Find("StoredWidth")) {
             entry.storedWidth = Integer(width->value);
             if (!entry.storedWidth || *entry.storedWidth < 0)
                 Error(width->line, "'StoredWidth' is a width in pixels");
         }
         return entry;
+    }
+
+    // What an installer entry does: starts its Command with its Arguments, or opens its Open.
+    void ReadAction(const IniSection& section, Entry& entry) {
+        const IniEntry* command = section.Find("Command");
+        const IniEntry* open = section.Find("Open");
+        const IniEntry* arguments = section.Find("Arguments");
+        if (!command && !open) return Error(section.line, "[" + section.name + "] has no 'Command'");
+        if (command && open)
+            return Error(section.line, "[" + section.name + "] has both a 'Command' and an 'Open': an entry has one");
+        if (open) {
+            entry.open = open->value;
+            entry.openWhere = ini_->At(open->line);
+            if (arguments) Error(arguments->line, "'Arguments' belong to a 'Command', not to an 'Open'");
+            if (const std::string fault = OpenFault(open->value); !fault.empty()) Error(open->line, fault);
+            return;
+        }
+        entry.command = command->value;
+        entry.commandWhere = ini_->At(command->line);
+        if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
+        if (arguments) ReadArguments(*arguments, entry);
+    }
+
+    // Split by the command-line rule of win/Medium.h; no shell reads them.
+    void ReadArguments(const IniEntry& arguments, Entry& entry) {
+        const bool printable = std::ranges::all_of(
+            arguments.value, [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
+        if (!printable) return Error(arguments.line, "'Arguments' hold a control character");
+        entry.arguments = win::medium::SplitArguments(arguments.value);
     }
 
     // Entry1 to EntryN, numbered without gaps, 1 to 4 of them.

@@ -312,6 +312,19 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"Linux program without loader and without execute bits",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", StaticElfHeader(), kReadWrite); },
                 "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
+        Failure{"script naming itself as its interpreter",
+                [](const fs::path& root) {
+                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
+                },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
+                StartFailure::InterpreterLoop},
+        Failure{"scripts naming each other as their interpreters",
+                [](const fs::path& root) {
+                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/other").string() + "\n", kExecutable);
+                    AddFile(root / "adobe/other", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
+                },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
+                StartFailure::InterpreterLoop},
         Failure{"dangling symbolic link",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
