@@ -27,12 +27,12 @@ struct Entry {
 };
 
 // One installer's program in the medium's folder.
-void CheckOne(const Entry& entry, const fs::path& folder, Diagnostics& diagnostics, bool missingAllowed) {
+void CheckOne(const Entry& entry, const fs::path& folder, Diagnostics& diagnostics, bool mismatchAllowed) {
     const medium::Resolved found =
         medium::ResolveUnder(folder.string(), medium::SplitComponents(entry.command), medium::Wanted::File);
     if (found.lookup != medium::Lookup::Found) {
         const std::string message = "no file " + entry.command + " in " + folder.string() + " (looked up ignoring case)";
-        if (missingAllowed) return diagnostics.Warning(entry.where, message + ": its menu entry will do nothing");
+        if (mismatchAllowed) return diagnostics.Warning(entry.where, message + ": its menu entry will do nothing");
         return diagnostics.Error(entry.where, message);
     }
     const fs::path program = found.path;
@@ -44,8 +44,16 @@ void CheckOne(const Entry& entry, const fs::path& folder, Diagnostics& diagnosti
     if (kind.format == medium::Format::WindowsProgram)
         return diagnostics.Warning(entry.where, entry.command +
                                                     " is a Windows program: it starts only where Windows programs can run");
-    if (!IsExecutable(program))
-        return diagnostics.Error(entry.where, program.string() + " is not executable (chmod +x it)");
+    const bool runnerNeeded = kind.format == medium::Format::Script || (kind.format == medium::Format::LinuxProgram &&
+                                                                         !kind.IsStaticProgram());
+    if (!IsExecutable(program) && runnerNeeded)
+        return diagnostics.Warning(entry.where, program.string() +
+                                                    " is not executable: the launcher starts it through its "
+                                                    "interpreter or loader, nothing else will (chmod +x it)");
+    if (!IsExecutable(program)) {
+        const std::string message = program.string() + " is not executable (chmod +x it)";
+        return mismatchAllowed ? diagnostics.Warning(entry.where, message) : diagnostics.Error(entry.where, message);
+    }
     if (kind.format == medium::Format::Other)
         diagnostics.Warning(entry.where, entry.command + " is not a program (no '#!' line, no ELF or MZ header): it will not start");
     else if (kind.format == medium::Format::LinuxProgram && !medium::IsLauncherMachine(kind.machine))
@@ -90,16 +98,16 @@ void CheckOpen(const launcherc::Entry& entry, const fs::path& folder, Diagnostic
 }  // namespace
 
 void CheckInstallers(const Description& description, const fs::path& folder, Diagnostics& diagnostics,
-                     bool missingAllowed) {
+                     bool mismatchAllowed) {
     for (const auto& entry : description.installers) {
         if (!entry.open.empty()) CheckOpen(entry, folder, diagnostics);
-        if (!entry.command.empty()) CheckOne({entry.command, entry.commandWhere}, folder, diagnostics, missingAllowed);
+        if (!entry.command.empty()) CheckOne({entry.command, entry.commandWhere}, folder, diagnostics, mismatchAllowed);
     }
 }
 
 void CheckCommands(const std::vector<std::string>& commands, const fs::path& folder, Diagnostics& diagnostics,
-                   bool missingAllowed) {
-    for (const std::string& command : commands) CheckOne({command, {}}, folder, diagnostics, missingAllowed);
+                   bool mismatchAllowed) {
+    for (const std::string& command : commands) CheckOne({command, {}}, folder, diagnostics, mismatchAllowed);
 }
 
 }  // namespace launcherc

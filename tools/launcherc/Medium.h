@@ -19,13 +19,14 @@ std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& me
 // Whether any execute bit is set on the file.
 bool IsExecutable(const std::filesystem::path& program);
 
-// What the medium's folder must hold for each installer; a missing program is a warning only when
-// missingAllowed (a medium made before all its installers exist).
+// What the medium's folder must hold for each installer; a missing program, or one without execute
+// bits that no interpreter or loader can start, is a warning only when mismatchAllowed (a medium
+// made before all its installers exist).
 void CheckInstallers(const Description& description, const std::filesystem::path& medium, Diagnostics& diagnostics,
-                     bool missingAllowed = false);
+                     bool mismatchAllowed = false);
 
 // The same for commands alone (a built launcher's medium list), each reported under its own name.
 void CheckCommands(const std::vector<std::string>& commands, const std::filesystem::path& medium,
-                   Diagnostics& diagnostics, bool missingAllowed);
+                   Diagnostics& diagnostics, bool mismatchAllowed);
 
 }  // namespace launcherc

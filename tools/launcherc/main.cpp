@@ -1,8 +1,8 @@
 // launcherc: turns a launcher description (an INI file) into what the build embeds, checking it first.
-//   launcherc check INI [--medium DIR]
+//   launcherc check INI [--medium DIR [--allow-mismatch]]
 //   launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE]
 //   launcherc lookup --medium DIR [--] COMMAND...
-//   launcherc installers --medium DIR [--allow-missing] [--] COMMAND...
+//   launcherc installers --medium DIR [--allow-mismatch] [--] COMMAND...
 //   launcherc label LABEL
 // check reports every fault of the description (and, with --medium, of its installers in the folder a
 // medium is made of) as "file:line: message"; generate writes into OUTDIR the layout's text form
@@ -35,10 +35,10 @@ using namespace launcherc;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kUsage =
-    "usage: launcherc check INI [--medium DIR]\n"
+    "usage: launcherc check INI [--medium DIR [--allow-mismatch]]\n"
     "       launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE]\n"
     "       launcherc lookup --medium DIR [--] COMMAND...\n"
-    "       launcherc installers --medium DIR [--allow-missing] [--] COMMAND...\n"
+    "       launcherc installers --medium DIR [--allow-mismatch] [--] COMMAND...\n"
     "       launcherc label LABEL\n";
 
 struct UsageError {};
@@ -48,7 +48,7 @@ struct Options {
     std::vector<std::string> positional;
     std::optional<fs::path> medium, depfile;
     std::string wordmarkFont = artgen::kWordmarkFont;
-    bool missingAllowed = false;
+    bool mismatchAllowed = false;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -63,8 +63,8 @@ Options ParseOptions(int argc, char** argv) {
             o.positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--allow-missing" && o.command == "installers") {
-            o.missingAllowed = true;
+        } else if (arg == "--allow-mismatch" && (o.command == "installers" || o.command == "check")) {
+            o.mismatchAllowed = true;
         } else if (valued && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--medium") o.medium = value;
@@ -289,12 +289,12 @@ int Run(const Options& o) {
     if (o.command == "label") return CheckLabel(o.positional[0]);
     Diagnostics diagnostics;
     if (o.command == "installers") {
-        CheckCommands(o.positional, *o.medium, diagnostics, o.missingAllowed);
+        CheckCommands(o.positional, *o.medium, diagnostics, o.mismatchAllowed);
         return Report(diagnostics);
     }
     const Description description = ReadDescription(o.positional[0], diagnostics);
     const std::optional<Launcher> launcher = Build(description, o, diagnostics);
-    if (o.medium && !diagnostics.Refused()) CheckInstallers(description, *o.medium, diagnostics);
+    if (o.medium && !diagnostics.Refused()) CheckInstallers(description, *o.medium, diagnostics, o.mismatchAllowed);
     if (Report(diagnostics) != 0) return 1;
     if (o.command == "generate") Generate(description, *launcher, o);
     return 0;
