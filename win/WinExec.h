@@ -4,7 +4,7 @@
 #pragma once
 #include <span>
 
-#include "win/Types.h"
+#include "win/base/Types.h"
 
 namespace win {
 
