@@ -89,6 +89,8 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
     return components;
 }
 
+bool IsWebAddress(std::string_view target) { return target.starts_with("https://") || target.starts_with("http://"); }
+
 // ---- Lookup ----
 
 namespace {

@@ -16,6 +16,7 @@
 //                 Linux program for its machine, dynamic (its loader) or static
 //   volume label  1 to 32 printable ASCII characters
 //   base folder   the folder of the launcher's own file, also when the dynamic loader started it
+//   opening       an http:// or https:// address as it is, else a path looked up as above
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,9 @@ std::string_view TrimBlanks(std::string_view text);
 CommandLine SplitProgramToken(std::string_view line);
 std::vector<std::string> SplitArguments(std::string_view text);
 std::vector<std::string_view> SplitComponents(std::string_view path);
+
+// An http:// or https:// address: the only target outside the medium an entry may open.
+bool IsWebAddress(std::string_view target);
 
 // ---- Lookup ----
 

@@ -323,10 +323,6 @@ Outcome Start(const Command& command) {
 
 // ---- Opening documents, pages and folders ----
 
-bool IsWebAddress(std::string_view target) {
-    return target.starts_with("https://") || target.starts_with("http://");
-}
-
 // The desktop's opener, found on PATH as a shell would find it; an empty entry (the current
 // directory) is skipped, as the current directory is not the desktop's.
 std::optional<std::string> FindOpener() {
@@ -348,7 +344,7 @@ std::optional<std::string> FindOpener() {
 Outcome Open(std::string_view target) {
     target = medium::TrimBlanks(target);
     std::string what(target);
-    if (!IsWebAddress(target)) {
+    if (!medium::IsWebAddress(target)) {
         const Resolved found = ResolvePath(what, medium::Wanted::Either);
         if (found.lookup != Lookup::Found) return {ERROR_FILE_NOT_FOUND, ENOENT, StartFailure::NotFound};
         what = found.path;

@@ -132,8 +132,6 @@ std::string CommandFault(std::string_view command) {
     return {};
 }
 
-bool IsWebAddress(std::string_view target) { return target.starts_with("https://") || target.starts_with("http://"); }
-
 // An address's characters: printable ASCII without blanks, quotes, '\\' or angle brackets.
 bool IsAddressCharacter(char c) {
     return c > 0x20 && c < 0x7F && std::string_view("\"'<>\\`").find(c) == std::string_view::npos;
@@ -142,7 +140,7 @@ bool IsAddressCharacter(char c) {
 // Why a target cannot be opened from the medium, or empty when it can: a web address, the medium's
 // folder ("."), or a file or folder below the medium's root whose names may hold blanks.
 std::string OpenFault(std::string_view target) {
-    if (IsWebAddress(target))
+    if (win::medium::IsWebAddress(target))
         return std::ranges::all_of(target, IsAddressCharacter) && target.find("://") + 3 < target.size()
                    ? std::string()
                    : "a web address to open is http:// or https:// and printable ASCII without blanks or quotes";

@@ -84,7 +84,7 @@ namespace {
 // What an entry opens, unless it is a web address or the medium's folder itself: a file or folder
 // that stays on the medium.
 void CheckOpen(const launcherc::Entry& entry, const fs::path& folder, Diagnostics& diagnostics) {
-    if (entry.open == "." || entry.open.starts_with("http://") || entry.open.starts_with("https://")) return;
+    if (entry.open == "." || medium::IsWebAddress(entry.open)) return;
     const medium::Resolved found =
         medium::ResolveUnder(folder.string(), medium::SplitComponents(entry.open), medium::Wanted::Either);
     if (found.lookup != medium::Lookup::Found)
