@@ -288,12 +288,18 @@ private:
         if (!s) return;
         if (auto product = Picture(s->Find("Picture"))) description_.product = *product;
         description_.productBox = SizeValue(s->Find("Size"));
-        if (const IniEntry* hint = s->Find("Hint")) description_.hint = Text(hint).value_or("");
+        if (const IniEntry* hint = s->Find("Hint")) ReadHint(*hint);
         description_.pressed = Picture(s->Find("Pressed"));
         description_.pressedBox = SizeValue(s->Find("PressedSize"));
         ReadPressedOffset(s->Find("PressedOffset"));
         if (!s->Find("Pressed") && (s->Find("PressedSize") || s->Find("PressedOffset")))
             Error(s->line, "'PressedSize' and 'PressedOffset' need a 'Pressed' picture");
+    }
+
+    // Kept in the layout as the stock one keeps it, with its hints off: it is never shown.
+    void ReadHint(const IniEntry& hint) {
+        description_.hint = Text(&hint).value_or("");
+        diagnostics_.Warning(ini_->At(hint.line), "'Hint' is never shown: the layout keeps it with its hints off");
     }
 
     void ReadPressedOffset(const IniEntry* entry) {

@@ -26,8 +26,10 @@ struct Case {
 const Case kCases[] = {
     {"unknown_section", [](const Scratch&) { return std::string(kValid) + "[Sounds]\nClick = click.wav\n"; }, 1,
      "d.ini:31: unknown section [Sounds]\n"},
-    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "Hint = Acme", "Tooltip = Acme"); }, 1,
+    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "; no Hint", "Tooltip = Acme"); }, 1,
      "d.ini:18: unknown key 'Tooltip' in [Product]\n"},
+    {"hint", [](const Scratch&) { return Replaced(kValid, "; no Hint: it is never shown", "Hint = Acme: tools that fit"); }, 0,
+     "d.ini:18: warning: 'Hint' is never shown: the layout keeps it with its hints off\n"},
     {"not_a_line", [](const Scratch&) { return Replaced(kValid, "Text = #1A3C8C", "Text #1A3C8C"); }, 1,
      "d.ini:10: expected '[Section]' or 'Key = Value'\n"
      "d.ini:8: [Colours] has no 'Text'\n"},
