@@ -1,16 +1,19 @@
 // The image as a release artefact, and make-medium as the packager meets it: its help, the image's
 // MBR partition that holds the file system, its recorded MD5 and its line in SHA256SUMS, the same
 // bytes from the same inputs, Joliet names cut only with a warning, the preview alone from a folder
-// whose name holds a ';', and a TERM that ends xorriso with the script.
+// whose name holds a ';', a TERM that ends xorriso with the script, and too little room or an
+// unwritable folder said before any long work.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +179,44 @@ TEST(MakeMediumSignal, TermEndsXorrisoAndLeavesNothingBehind) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(XorrisoWriting(out.Path()), 0) << "xorriso writes on after the script ended";
     EXPECT_EQ(out.Entries(), std::vector<std::string>{}) << "left behind";
+}
+
+}  // namespace
+}  // namespace mediumtest
+
+namespace mediumtest {
+namespace {
+
+// What will fail is said before any long work: nothing is built, staged or written.
+TEST(MakeMediumChecks, TooLittleRoomForTheImageIsSaidFirst) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    Scratch scratch;
+    {
+        std::ofstream big(scratch.media + "/big.bin", std::ios::binary);
+        big << std::string(4 << 20, 'x');
+    }
+    const std::string small = scratch.At("small");
+    fs::create_directory(small);
+    ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m"), 0) << std::strerror(errno);
+    const Result result = MakeMedium({scratch.media, small + "/out.iso"});
+    umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_NE(result.output.find("MiB free; the image needs about"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("portable launcher"), std::string::npos) << "built before the check";
+}
+
+TEST(MakeMediumChecks, AFolderTheAccountCannotWriteIsSaidFirst) {
+    if (geteuid() != 0) GTEST_SKIP() << "switching to another account needs root";
+    e2e::TempDir out{"medium-unwritable"};
+    fs::permissions(out.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const Result result = RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", MAKE_MEDIUM,
+                                      "--build", SETUP_BINARY_DIR, SAMPLE_MEDIUM, out.Path() + "/out.iso"});
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_NE(result.output.find("make-medium: cannot write into " + out.Path() + " (the output goes there)"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(out.Entries(), std::vector<std::string>{});
 }
 
 }  // namespace
