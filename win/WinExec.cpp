@@ -1,12 +1,11 @@
-// WinExec on Linux: command-line splitting, the case-forgiving lookup of the program on the medium,
-// and a detached start by double fork. The intermediate child makes a new session, forks the program
-// and exits at once, so the caller reaps it right away and the program is re-parented to init. A
-// close-on-exec pipe brings execve's errno back, so the result is known when WinExec returns. A
-// program the kernel refuses for want of an execute right is started through its interpreter or
-// its loader where that can work.
+// WinExec, StartProgram and ShellExecute on Linux: the program (or the document) found by the
+// medium's rules (win/Medium.h: splitting, the case-forgiving lookup, file kinds, the launcher's
+// own folder), and a detached start by double fork. The intermediate child makes a new session,
+// forks the program and exits at once, so the caller reaps it right away and the program is
+// re-parented to init. A close-on-exec pipe brings execve's errno back, so the result is known when
+// WinExec returns. A program the kernel refuses for want of an execute right is started through its
+// interpreter or its loader where that can work.
 #include "win/WinExec.h"
-
-#include "win/Medium.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "win/Medium.h"
 
 namespace win {
 namespace {
