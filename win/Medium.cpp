@@ -89,7 +89,9 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
     return components;
 }
 
-bool IsWebAddress(std::string_view target) { return target.starts_with("https://") || target.starts_with("http://"); }
+bool IsWebAddress(std::string_view target) {
+    return target.starts_with("https://") || target.starts_with("http://");
+}
 
 // ---- Lookup ----
 
@@ -219,8 +221,10 @@ std::optional<ElfProgram> ReadElf(int fd) {
 
 // Programs of this machine's byte order only: the others can run on no machine a launcher runs on.
 std::optional<ElfProgram> ElfOf(int fd, std::string_view head) {
-    constexpr unsigned char kNativeData = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
-    if (head.size() < EI_NIDENT || static_cast<unsigned char>(head[EI_DATA]) != kNativeData) return std::nullopt;
+    constexpr unsigned char kNativeData =
+        std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    if (head.size() < EI_NIDENT || static_cast<unsigned char>(head[EI_DATA]) != kNativeData)
+        return std::nullopt;
     if (head[EI_CLASS] == ELFCLASS64) return ReadElf<Elf64_Ehdr, Elf64_Phdr>(fd);
     if (head[EI_CLASS] == ELFCLASS32) return ReadElf<Elf32_Ehdr, Elf32_Phdr>(fd);
     return std::nullopt;
@@ -241,7 +245,8 @@ FileKind ClassifyHead(int fd, std::string_view head, bool wholeFile) {
     if (head.starts_with("MZ")) {
         kind.format = Format::WindowsProgram;
     } else if (head.starts_with("#!")) {
-        if (auto interpreter = ScriptInterpreter(head, wholeFile)) kind = {Format::Script, std::move(*interpreter)};
+        if (auto interpreter = ScriptInterpreter(head, wholeFile))
+            kind = {Format::Script, std::move(*interpreter)};
     } else if (head.starts_with("\177ELF")) {
         if (auto elf = ElfOf(fd, head)) kind = {Format::LinuxProgram, std::move(elf->loader), elf->machine};
     }
@@ -253,9 +258,11 @@ int ReadFileKind(const std::string& path, FileKind& kind) {
     if (fd < 0) return errno;
     char buffer[256];
     struct stat st;
-    const ssize_t length = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, buffer, sizeof buffer, 0) : -1;
+    const ssize_t length =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, buffer, sizeof buffer, 0) : -1;
     if (length >= 0) {
-        kind = ClassifyHead(fd, std::string_view(buffer, std::size_t(length)), length < ssize_t(sizeof buffer));
+        kind =
+            ClassifyHead(fd, std::string_view(buffer, std::size_t(length)), length < ssize_t(sizeof buffer));
         kind.codeMappable = CodeMappable(fd);
     }
     close(fd);
@@ -271,9 +278,9 @@ struct Machine {
 };
 
 constexpr Machine kMachines[] = {
-    {EM_X86_64, "x86-64", true},     {EM_AARCH64, "arm64", false}, {EM_386, "i386", false},
-    {EM_ARM, "32-bit ARM", false},   {EM_RISCV, "RISC-V", false},  {EM_PPC64, "POWER", false},
-    {EM_S390, "s390x", false},       {EM_MIPS, "MIPS", false},
+    {EM_X86_64, "x86-64", true},   {EM_AARCH64, "arm64", false}, {EM_386, "i386", false},
+    {EM_ARM, "32-bit ARM", false}, {EM_RISCV, "RISC-V", false},  {EM_PPC64, "POWER", false},
+    {EM_S390, "s390x", false},     {EM_MIPS, "MIPS", false},
 };
 
 const Machine* Find(std::uint16_t machine) {
@@ -327,7 +334,8 @@ std::optional<std::string> MappedFile(const void* address) {
     while (!file && std::fgets(line, sizeof line, maps)) {
         unsigned long start = 0, end = 0;
         int pathAt = 0;
-        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 || at < start || at >= end)
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &pathAt) < 2 || at < start ||
+            at >= end)
             continue;
         std::string path(line + pathAt);
         while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();

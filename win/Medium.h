@@ -56,7 +56,8 @@ struct Resolved {
 };
 
 // The path the components name under dir, found by the lookup rule.
-Resolved ResolveUnder(std::string dir, const std::vector<std::string_view>& components, Wanted wanted = Wanted::File);
+Resolved ResolveUnder(std::string dir, const std::vector<std::string_view>& components,
+                      Wanted wanted = Wanted::File);
 
 // ---- File kinds ----
 

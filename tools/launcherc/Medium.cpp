@@ -31,8 +31,10 @@ void CheckOne(const Entry& entry, const fs::path& folder, Diagnostics& diagnosti
     const medium::Resolved found =
         medium::ResolveUnder(folder.string(), medium::SplitComponents(entry.command), medium::Wanted::File);
     if (found.lookup != medium::Lookup::Found) {
-        const std::string message = "no file " + entry.command + " in " + folder.string() + " (looked up ignoring case)";
-        if (mismatchAllowed) return diagnostics.Warning(entry.where, message + ": its menu entry will do nothing");
+        const std::string message =
+            "no file " + entry.command + " in " + folder.string() + " (looked up ignoring case)";
+        if (mismatchAllowed)
+            return diagnostics.Warning(entry.where, message + ": its menu entry will do nothing");
         return diagnostics.Error(entry.where, message);
     }
     const fs::path program = found.path;
@@ -42,27 +44,33 @@ void CheckOne(const Entry& entry, const fs::path& folder, Diagnostics& diagnosti
     medium::FileKind kind;
     medium::ReadFileKind(program.string(), kind);
     if (kind.format == medium::Format::WindowsProgram)
-        return diagnostics.Warning(entry.where, entry.command +
-                                                    " is a Windows program: it starts only where Windows programs can run");
-    const bool runnerNeeded = kind.format == medium::Format::Script || (kind.format == medium::Format::LinuxProgram &&
-                                                                         !kind.IsStaticProgram());
+        return diagnostics.Warning(
+            entry.where,
+            entry.command + " is a Windows program: it starts only where Windows programs can run");
+    const bool runnerNeeded = kind.format == medium::Format::Script ||
+                              (kind.format == medium::Format::LinuxProgram && !kind.IsStaticProgram());
     if (!IsExecutable(program) && runnerNeeded)
         return diagnostics.Warning(entry.where, program.string() +
                                                     " is not executable: the launcher starts it through its "
                                                     "interpreter or loader, nothing else will (chmod +x it)");
     if (!IsExecutable(program)) {
         const std::string message = program.string() + " is not executable (chmod +x it)";
-        return mismatchAllowed ? diagnostics.Warning(entry.where, message) : diagnostics.Error(entry.where, message);
+        return mismatchAllowed ? diagnostics.Warning(entry.where, message)
+                               : diagnostics.Error(entry.where, message);
     }
     if (kind.format == medium::Format::Other)
-        diagnostics.Warning(entry.where, entry.command + " is not a program (no '#!' line, no ELF or MZ header): it will not start");
+        diagnostics.Warning(
+            entry.where,
+            entry.command + " is not a program (no '#!' line, no ELF or MZ header): it will not start");
     else if (kind.format == medium::Format::LinuxProgram && !medium::IsLauncherMachine(kind.machine))
-        diagnostics.Warning(entry.where, entry.command + " is a program for " + medium::MachineName(kind.machine) +
+        diagnostics.Warning(entry.where, entry.command + " is a program for " +
+                                             medium::MachineName(kind.machine) +
                                              ": it starts only on such machines");
     else if (kind.IsStaticProgram())
-        diagnostics.Warning(entry.where, entry.command +
-                                             " is a static program: it cannot start from a copy of the medium "
-                                             "without execute bits (a FAT stick) or mounted noexec");
+        diagnostics.Warning(entry.where,
+                            entry.command +
+                                " is a static program: it cannot start from a copy of the medium "
+                                "without execute bits (a FAT stick) or mounted noexec");
 }
 
 }  // namespace
@@ -88,8 +96,8 @@ void CheckOpen(const launcherc::Entry& entry, const fs::path& folder, Diagnostic
     const medium::Resolved found =
         medium::ResolveUnder(folder.string(), medium::SplitComponents(entry.open), medium::Wanted::Either);
     if (found.lookup != medium::Lookup::Found)
-        return diagnostics.Error(entry.openWhere,
-                                 "no file or folder " + entry.open + " in " + folder.string() + " (looked up ignoring case)");
+        return diagnostics.Error(entry.openWhere, "no file or folder " + entry.open + " in " +
+                                                      folder.string() + " (looked up ignoring case)");
     if (!Inside(folder, found.path))
         diagnostics.Error(entry.openWhere, found.path + " leads out of " + folder.string() +
                                                ": the medium would not carry what it leads to");
@@ -101,7 +109,8 @@ void CheckInstallers(const Description& description, const fs::path& folder, Dia
                      bool mismatchAllowed) {
     for (const auto& entry : description.installers) {
         if (!entry.open.empty()) CheckOpen(entry, folder, diagnostics);
-        if (!entry.command.empty()) CheckOne({entry.command, entry.commandWhere}, folder, diagnostics, mismatchAllowed);
+        if (!entry.command.empty())
+            CheckOne({entry.command, entry.commandWhere}, folder, diagnostics, mismatchAllowed);
     }
 }
 

@@ -14,7 +14,8 @@ namespace launcherc {
 
 // The file a command names under the medium's folder (a link counts as what it leads to), or
 // nullopt when there is none.
-std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& medium, const std::string& command);
+std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& medium,
+                                                 const std::string& command);
 
 // Whether any execute bit is set on the file.
 bool IsExecutable(const std::filesystem::path& program);
@@ -22,8 +23,8 @@ bool IsExecutable(const std::filesystem::path& program);
 // What the medium's folder must hold for each installer; a missing program, or one without execute
 // bits that no interpreter or loader can start, is a warning only when mismatchAllowed (a medium
 // made before all its installers exist).
-void CheckInstallers(const Description& description, const std::filesystem::path& medium, Diagnostics& diagnostics,
-                     bool mismatchAllowed = false);
+void CheckInstallers(const Description& description, const std::filesystem::path& medium,
+                     Diagnostics& diagnostics, bool mismatchAllowed = false);
 
 // The same for commands alone (a built launcher's medium list), each reported under its own name.
 void CheckCommands(const std::vector<std::string>& commands, const std::filesystem::path& medium,

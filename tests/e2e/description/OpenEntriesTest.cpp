@@ -31,10 +31,11 @@ std::string Read(const fs::path& path) {
 std::string Description() {
     std::string d = kValid;
     d = Replaced(d, "Command = TOOLS\\Setup", "Open = docs/user manual.PDF");
-    d = Replaced(d, "Command = Docs\\setup",
-                 "Open = https://example.org/acme?lang=de&x=$(id)\n\n[Entry3]\nCaption = Browse the disc\nOpen = .\n\n"
-                 "[Entry4]\nCaption = Install in German\nCommand = Tools\\setup\n"
-                 "Arguments = --lang=de \"two words\" $HOME;ls \\\"q\\\"");
+    d = Replaced(
+        d, "Command = Docs\\setup",
+        "Open = https://example.org/acme?lang=de&x=$(id)\n\n[Entry3]\nCaption = Browse the disc\nOpen = .\n\n"
+        "[Entry4]\nCaption = Install in German\nCommand = Tools\\setup\n"
+        "Arguments = --lang=de \"two words\" $HOME;ls \\\"q\\\"");
     return d;
 }
 
@@ -69,8 +70,12 @@ protected:
         fs::create_directories(medium_ / "Tools");
         fs::copy_file(tree_ + "/setup", medium_ / "setup");
         std::ofstream(medium_ / "Docs/User Manual.pdf") << "%PDF-1.4\n";
-        WriteProgram(medium_ / "Tools/setup", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$REPORT.part\" && mv \"$REPORT.part\" \"$REPORT\"\n");
-        WriteProgram(bin_ / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$REPORT.part\" && mv \"$REPORT.part\" \"$REPORT\"\n");
+        WriteProgram(
+            medium_ / "Tools/setup",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$REPORT.part\" && mv \"$REPORT.part\" \"$REPORT\"\n");
+        WriteProgram(
+            bin_ / "xdg-open",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$REPORT.part\" && mv \"$REPORT.part\" \"$REPORT\"\n");
     }
     void TearDown() override { e2e::Stop(pid_, SIGTERM); }
 
@@ -83,7 +88,8 @@ protected:
     void StartLauncher(const std::string& path) {
         pid_ = e2e::Spawn({(medium_ / "setup").string()}, [this, path] {
             e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
-            if (chdir("/") != 0) _exit(126);  // not the medium: what an entry opens is found beside the launcher
+            if (chdir("/") != 0)
+                _exit(126);  // not the medium: what an entry opens is found beside the launcher
             setenv("DISPLAY", server_.Name().c_str(), 1);
             setenv("PATH", path.c_str(), 1);
             setenv("REPORT", report_.c_str(), 1);
@@ -97,8 +103,10 @@ protected:
     // What the click on the row's entry handed over, one argument a line.
     std::string ClickAndRead(int row) {
         fs::remove(report_);
-        apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60, origin_.y + kRowTops[row] + kEntryHalfHeight);
-        if (!apptest::WaitUntil([&] { return fs::exists(report_); })) return "(nothing was started) " + Read(output_);
+        apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60,
+                       origin_.y + kRowTops[row] + kEntryHalfHeight);
+        if (!apptest::WaitUntil([&] { return fs::exists(report_); }))
+            return "(nothing was started) " + Read(output_);
         return Read(report_);
     }
 
@@ -127,7 +135,8 @@ TEST_F(OpenEntries, WithoutAnOpenerTheBoxSaysWhy) {
     apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60, origin_.y + kRowTops[0] + kEntryHalfHeight);
     EXPECT_NE(apptest::AwaitWindow(server_.Client(), kBoxTitle), 0u) << Read(output_);
     EXPECT_TRUE(apptest::WaitUntil([&] {
-        return Read(output_).find("setup: cannot open docs/user manual.PDF: No such file or directory") != std::string::npos;
+        return Read(output_).find("setup: cannot open docs/user manual.PDF: No such file or directory") !=
+               std::string::npos;
     })) << Read(output_);
 }
 

@@ -56,7 +56,8 @@ TEST(PackagerPath, AnOrdinaryAccountMakesTheAcmeMediumThatRootMakes) {
             setenv("TMPDIR", home.c_str(), 1);
         };
     };
-    const mediumtest::Result byRoot = mediumtest::MakeMedium(MakeAcme(rootDir.Path() + "/acme.iso"), environment(rootDir.Path()));
+    const mediumtest::Result byRoot =
+        mediumtest::MakeMedium(MakeAcme(rootDir.Path() + "/acme.iso"), environment(rootDir.Path()));
     ASSERT_EQ(byRoot.code, 0) << byRoot.output;
     const std::string tree = TreeOf(byRoot.output);
     ASSERT_FALSE(tree.empty()) << byRoot.output;
@@ -77,7 +78,8 @@ TEST(PackagerPath, AnOrdinaryAccountMakesTheAcmeMediumThatRootMakes) {
     struct stat st;
     ASSERT_EQ(stat(image.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kNobody);
-    EXPECT_TRUE(Bytes(image) == Bytes(rootDir.Path() + "/acme.iso")) << "the account's image differs from root's";
+    EXPECT_TRUE(Bytes(image) == Bytes(rootDir.Path() + "/acme.iso"))
+        << "the account's image differs from root's";
     EXPECT_EQ(Bytes(image).substr(510, 2), "\x55\xAA") << "no MBR";
     const mediumtest::Result md5 =
         mediumtest::RunCommand({XORRISO, "-md5", "on", "-indev", image, "-check_md5", "FAILURE", "--"});

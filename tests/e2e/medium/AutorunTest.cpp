@@ -100,7 +100,8 @@ class AutorunSignalTest : public ::testing::TestWithParam<std::tuple<Signal, She
 protected:
     void SetUp() override {
         fs::create_directories(medium_);
-        if (mount("tmpfs", medium_.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0)
+        if (mount("tmpfs", medium_.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV,
+                  "size=16m,mode=0755") != 0)
             GTEST_SKIP() << "no noexec mount can be made here (needs root): " << std::strerror(errno);
         mounted_ = true;
         fs::copy_file(kAutorun, medium_ / "autorun.sh");

@@ -42,8 +42,9 @@ struct Scratch {
 TEST(MakeMediumHelp, ExplainsEveryOptionWithAnExample) {
     const Result result = RunCommand({MAKE_MEDIUM, "--help"});
     EXPECT_EQ(result.code, 0) << result.output;
-    for (const char* option : {"--config", "--preview", "--label", "--force", "--allow-mismatch", "--build", "--help",
-                               "SOURCE_DATE_EPOCH", "Example", "scripts/make-medium --config examples/acme/acme.ini"})
+    for (const char* option :
+         {"--config", "--preview", "--label", "--force", "--allow-mismatch", "--build", "--help",
+          "SOURCE_DATE_EPOCH", "Example", "scripts/make-medium --config examples/acme/acme.ini"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
 }
 
@@ -56,7 +57,8 @@ Partition FirstPartition(const std::string& image) {
     const std::string head = image.substr(0, 512);
     auto word = [&](std::size_t at) {
         unsigned value = 0;
-        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(head[at + std::size_t(i)]);
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(head[at + std::size_t(i)]);
         return value;
     };
     if (head.size() < 512 || head.substr(510) != "\x55\xAA") return {};
@@ -90,15 +92,18 @@ TEST_F(MadeImage, IsHybridWithAPartitionThatHoldsTheFileSystem) {
     EXPECT_LE((partition.first + partition.sectors) * 512ull, image.size());
     const std::size_t descriptor = partition.first * 512ull + 16 * 2048;
     ASSERT_LT(descriptor + 6, image.size());
-    EXPECT_EQ(image.substr(descriptor, 6), std::string("\x01" "CD001"));
+    EXPECT_EQ(image.substr(descriptor, 6), std::string("\x01"
+                                                       "CD001"));
 }
 
 TEST_F(MadeImage, CarriesItsMd5AndItsLineInSha256Sums) {
-    const Result check = RunCommand({XORRISO, "-md5", "on", "-indev", Image(), "-check_md5", "FAILURE", "--"});
+    const Result check =
+        RunCommand({XORRISO, "-md5", "on", "-indev", Image(), "-check_md5", "FAILURE", "--"});
     EXPECT_EQ(check.code, 0) << check.output;
     EXPECT_NE(check.output.find("Ok, session data match recorded md5"), std::string::npos) << check.output;
-    const Result sums = RunCommand({"sha256sum", "--check", "--strict", "SHA256SUMS"},
-                                   [] { [[maybe_unused]] const int ignored = chdir(scratch_->dir.Path().c_str()); });
+    const Result sums = RunCommand({"sha256sum", "--check", "--strict", "SHA256SUMS"}, [] {
+        [[maybe_unused]] const int ignored = chdir(scratch_->dir.Path().c_str());
+    });
     EXPECT_EQ(sums.code, 0) << sums.output;
     EXPECT_EQ(sums.output, "out.iso: OK\n");
 }
@@ -130,7 +135,8 @@ TEST(MakeMediumImage, WarnsOfNamesThatJolietCuts) {
     std::ofstream(scratch.media + "/adobe/" + longName) << "x";
     const Result result = MakeMedium({scratch.media, scratch.At("out.iso")});
     EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_NE(result.output.find("warning: adobe/" + longName + " has 110 characters: Windows (Joliet) shows only its first 103"),
+    EXPECT_NE(result.output.find("warning: adobe/" + longName +
+                                 " has 110 characters: Windows (Joliet) shows only its first 103"),
               std::string::npos)
         << result.output;
     EXPECT_NE(ImageListing(scratch.At("out.iso")).find("/adobe/" + longName), std::string::npos);
@@ -143,8 +149,9 @@ TEST(MakeMediumPreview, AloneMakesOnlyThePictureAlsoFromAFolderNamedWithASemicol
     fs::create_directories(folder.parent_path());
     fs::copy(fs::path(SETUP_SOURCE_DIR) / "examples/acme", folder, fs::copy_options::recursive);
     e2e::TempDir out{"medium-preview"};
-    const Result result = MakeMedium({"--config", (folder / "acme.ini").string(), "--preview", out.Path() + "/p.png"},
-                                     [] { setenv("CMAKE_BUILD_PARALLEL_LEVEL", "4", 1); });
+    const Result result =
+        MakeMedium({"--config", (folder / "acme.ini").string(), "--preview", out.Path() + "/p.png"},
+                   [] { setenv("CMAKE_BUILD_PARALLEL_LEVEL", "4", 1); });
     ASSERT_EQ(result.code, 0) << result.output;
     EXPECT_EQ(out.Entries(), std::vector<std::string>{"p.png"});
     EXPECT_EQ(Bytes(out.Path() + "/p.png").substr(1, 3), "PNG");
@@ -170,9 +177,12 @@ TEST(MakeMediumSignal, TermEndsXorrisoAndLeavesNothingBehind) {
         for (int i = 0; i < 512; ++i) big << block;
     }
     e2e::TempDir out{"medium-signal"};
-    const pid_t script = e2e::Spawn({MAKE_MEDIUM, "--build", SETUP_BINARY_DIR, scratch.media, out.Path() + "/out.iso"});
+    const pid_t script =
+        e2e::Spawn({MAKE_MEDIUM, "--build", SETUP_BINARY_DIR, scratch.media, out.Path() + "/out.iso"});
     pid_t xorriso = 0;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (xorriso = XorrisoWriting(out.Path())) != 0; }, std::chrono::seconds(60))) << "xorriso never ran";
+    ASSERT_TRUE(
+        e2e::WaitUntil([&] { return (xorriso = XorrisoWriting(out.Path())) != 0; }, std::chrono::seconds(60)))
+        << "xorriso never ran";
     ASSERT_EQ(kill(script, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(script, &status, 0), script);
@@ -210,8 +220,9 @@ TEST(MakeMediumChecks, AFolderTheAccountCannotWriteIsSaidFirst) {
     e2e::TempDir out{"medium-unwritable"};
     fs::permissions(out.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
-    const Result result = RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", MAKE_MEDIUM,
-                                      "--build", SETUP_BINARY_DIR, SAMPLE_MEDIUM, out.Path() + "/out.iso"});
+    const Result result =
+        RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", MAKE_MEDIUM, "--build",
+                    SETUP_BINARY_DIR, SAMPLE_MEDIUM, out.Path() + "/out.iso"});
     EXPECT_EQ(result.code, 1) << result.output;
     EXPECT_NE(result.output.find("make-medium: cannot write into " + out.Path() + " (the output goes there)"),
               std::string::npos)

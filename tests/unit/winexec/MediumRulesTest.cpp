@@ -8,11 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,8 +75,9 @@ const LookupCase kLookups[] = {
 std::string Launcherc(const char* what, const fs::path& root, const std::string& command) {
     e2e::TempDir scratch{"medium-rules"};
     const std::string log = scratch.Path() + "/out.txt";
-    const pid_t pid = e2e::Spawn({LAUNCHERC, what, "--medium", root.string(), "--", command},
-                                 [&] { e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO}); });
+    const pid_t pid = e2e::Spawn({LAUNCHERC, what, "--medium", root.string(), "--", command}, [&] {
+        e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO});
+    });
     int status = 0;
     waitpid(pid, &status, 0);
     std::ifstream in(log);
@@ -92,7 +93,8 @@ protected:
 TEST_P(MediumLookupTest, EveryReaderFindsTheSameFile) {
     const LookupCase& c = GetParam();
     Build(root_, c.tree);
-    const medium::Resolved resolved = medium::ResolveUnder(root_.string(), medium::SplitComponents(c.command));
+    const medium::Resolved resolved =
+        medium::ResolveUnder(root_.string(), medium::SplitComponents(c.command));
     const std::string lookup = Launcherc("lookup", root_, c.command);
     if (c.found.empty()) {
         EXPECT_NE(resolved.lookup, medium::Lookup::Found) << resolved.path;
@@ -146,18 +148,38 @@ struct KindCase {
 void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 const KindCase kKinds[] = {
-    {"windows_program", "MZ\x90\0\3", medium::Format::WindowsProgram, {}, 0,
+    {"windows_program",
+     "MZ\x90\0\3",
+     medium::Format::WindowsProgram,
+     {},
+     0,
      "is a Windows program: it starts only where Windows programs can run"},
     {"script_with_argument", "#!/bin/sh -e\necho\n", medium::Format::Script, {"/bin/sh", "-e"}, 0, ""},
-    {"script_line_too_long", "#!/bin/" + std::string(300, 's') + "\n", medium::Format::Other, {}, 0,
+    {"script_line_too_long",
+     "#!/bin/" + std::string(300, 's') + "\n",
+     medium::Format::Other,
+     {},
+     0,
      "is not a program (no '#!' line, no ELF or MZ header): it will not start"},
-    {"static_program", ElfHeader(EM_X86_64), medium::Format::LinuxProgram, {}, EM_X86_64,
+    {"static_program",
+     ElfHeader(EM_X86_64),
+     medium::Format::LinuxProgram,
+     {},
+     EM_X86_64,
      "is a static program: it cannot start from a copy of the medium without execute bits (a FAT stick) or "
      "mounted noexec"},
     {"dynamic_program", FileOf("/bin/true"), medium::Format::LinuxProgram, {"*"}, EM_X86_64, ""},
-    {"program_for_another_machine", ElfHeader(EM_RISCV), medium::Format::LinuxProgram, {}, EM_RISCV,
+    {"program_for_another_machine",
+     ElfHeader(EM_RISCV),
+     medium::Format::LinuxProgram,
+     {},
+     EM_RISCV,
      "is a program for RISC-V: it starts only on such machines"},
-    {"text", "read me\n", medium::Format::Other, {}, 0,
+    {"text",
+     "read me\n",
+     medium::Format::Other,
+     {},
+     0,
      "is not a program (no '#!' line, no ELF or MZ header): it will not start"},
 };
 
@@ -197,10 +219,11 @@ struct LabelCase {
 };
 
 TEST(MediumLabel, OneRuleForTheDescriptionAndTheCommandLine) {
-    const LabelCase cases[] = {{"STRATALON", true}, {"Acme Tools 2.1", true}, {std::string(32, 'L'), true},
-                               {"", false},         {std::string(33, 'L'), false}, {"TAB\tS", false},
-                               {"\xC3\xA9t\xC3\xA9", false}};
-    for (const LabelCase& c : cases) EXPECT_EQ(medium::VolumeLabelFault(c.label).empty(), c.accepted) << c.label;
+    const LabelCase cases[] = {
+        {"STRATALON", true},           {"Acme Tools 2.1", true}, {std::string(32, 'L'), true}, {"", false},
+        {std::string(33, 'L'), false}, {"TAB\tS", false},        {"\xC3\xA9t\xC3\xA9", false}};
+    for (const LabelCase& c : cases)
+        EXPECT_EQ(medium::VolumeLabelFault(c.label).empty(), c.accepted) << c.label;
 }
 
 }  // namespace
