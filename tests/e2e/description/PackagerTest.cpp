@@ -2,8 +2,9 @@
 // folder of its own): make-medium --config on examples/acme gives a hybrid image that carries its
 // MD5, is listed in SHA256SUMS, and is byte for byte the image root makes from the same inputs.
 //
-// The portable launcher is still built in a Debian 11 userland that needs root, so root makes the
-// description's tree first, and the account is given that tree; it then rebuilds nothing.
+// The source tree here is root's, so root makes the description's tree first (the sysroots and
+// the portable launchers too) and the account is given that tree and the portable builds' lock;
+// it then rebuilds nothing. A clone of its own would let the account do all of it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -62,6 +63,9 @@ TEST(PackagerPath, AnOrdinaryAccountMakesTheAcmeMediumThatRootMakes) {
     const std::string tree = TreeOf(byRoot.output);
     ASSERT_FALSE(tree.empty()) << byRoot.output;
     for (const char* part : {"", ".lock", ".log"}) GiveToNobody(tree + part);
+    // The portable builds of every description take turns through one lock in the source tree's
+    // build-portable/, which the account must be able to open.
+    GiveToNobody(fs::path(SETUP_SOURCE_DIR) / "build-portable/.lock");
     GiveToNobody(ownDir.Path());
 
     const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
