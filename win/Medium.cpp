@@ -278,8 +278,8 @@ struct Machine {
 };
 
 constexpr Machine kMachines[] = {
-    {EM_X86_64, "x86-64", true},   {EM_AARCH64, "arm64", false}, {EM_386, "i386", false},
-    {EM_ARM, "32-bit ARM", false}, {EM_RISCV, "RISC-V", false},  {EM_PPC64, "POWER", false},
+    {EM_X86_64, "x86-64", true},   {EM_AARCH64, "arm64", true}, {EM_386, "i386", false},
+    {EM_ARM, "32-bit ARM", false}, {EM_RISCV, "RISC-V", false}, {EM_PPC64, "POWER", false},
     {EM_S390, "s390x", false},     {EM_MIPS, "MIPS", false},
 };
 

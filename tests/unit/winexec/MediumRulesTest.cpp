@@ -169,6 +169,13 @@ const KindCase kKinds[] = {
      "is a static program: it cannot start from a copy of the medium without execute bits (a FAT stick) or "
      "mounted noexec"},
     {"dynamic_program", FileOf("/bin/true"), medium::Format::LinuxProgram, {"*"}, EM_X86_64, ""},
+    {"program_for_the_other_launchers_machine",
+     ElfHeader(EM_AARCH64),
+     medium::Format::LinuxProgram,
+     {},
+     EM_AARCH64,
+     "is a static program: it cannot start from a copy of the medium without execute bits (a FAT stick) or "
+     "mounted noexec"},
     {"program_for_another_machine",
      ElfHeader(EM_RISCV),
      medium::Format::LinuxProgram,
