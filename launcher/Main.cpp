@@ -32,6 +32,10 @@ std::string_view StartFailureReason(win::StartFailure failure) {
             return "it is not a program this system can run";
         case win::StartFailure::AccessDenied:
             return "access to it is denied";
+        case win::StartFailure::InterpreterLoop:
+            return "its \"#!\" line leads back to itself";
+        case win::StartFailure::NoOpener:
+            return "this system has no program that opens documents (xdg-open)";
         case win::StartFailure::OutOfResources:
         case win::StartFailure::None:
             break;
@@ -89,12 +93,18 @@ void TForm1::FormCreate(TObject*) {
     BindEntry(HotSpot5, Label5, TNotifyEvent::Bind<&TForm1::HotSpot5Click>(this));
 }
 
-// An installer that cannot start says why, in the application's box: a click that does nothing
-// visible only makes the user click again.
-void TForm1::StartInstaller(const char* commandLine) {
-    if (win::WinExec(commandLine, win::SW_SHOW) > win::WINEXEC_LAST_FAILURE) return;
-    const std::string text = std::string("Cannot start ") + commandLine + ": " +
-                             std::string(StartFailureReason(win::LastStartFailure())) + ".";
+// An entry that cannot start its installer (or open its document) says why, in the application's
+// box: a click that does nothing visible only makes the user click again.
+void TForm1::StartEntry(std::size_t index) {
+    const char* open = kEntryOpens[index];
+    const char* command = kInstallerCommands[index];
+    const std::span<const char* const> arguments = kInstallerArguments[index];
+    const win::UINT result = open                ? win::ShellExecute(open)
+                             : arguments.empty() ? win::WinExec(command, win::SW_SHOW)
+                                                 : win::StartProgram(command, arguments);
+    if (result > win::WINEXEC_LAST_FAILURE) return;
+    const std::string text = std::string(open ? "Cannot open " : "Cannot start ") + (open ? open : command) +
+                             ": " + std::string(StartFailureReason(win::LastStartFailure())) + ".";
     win::MessageBox(Application->Handle(), text, Application->Title(), win::MB_OK | win::MB_ICONSTOP);
 }
 
@@ -106,10 +116,10 @@ std::vector<THotSpot*> TForm1::MenuEntries() const {
 }
 
 // Only the entries the layout holds are bound, so each runs with its own command line.
-void TForm1::HotSpot1Click(TObject*) { StartInstaller(kInstallerCommands[0]); }
-void TForm1::HotSpot2Click(TObject*) { StartInstaller(kInstallerCommands[1]); }
-void TForm1::HotSpot3Click(TObject*) { StartInstaller(kInstallerCommands[2]); }
-void TForm1::HotSpot4Click(TObject*) { StartInstaller(kInstallerCommands[3]); }
+void TForm1::HotSpot1Click(TObject*) { StartEntry(0); }
+void TForm1::HotSpot2Click(TObject*) { StartEntry(1); }
+void TForm1::HotSpot3Click(TObject*) { StartEntry(2); }
+void TForm1::HotSpot4Click(TObject*) { StartEntry(3); }
 void TForm1::HotSpot5Click(TObject*) { Close(); }
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image3->SetVisible(true); }

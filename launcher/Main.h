@@ -5,6 +5,7 @@
 // (resources/launcher.ini); a description with fewer than four installers leaves the others' labels
 // and entries out of the layout, and their fields stay null.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "controls/HotSpot.h"
@@ -51,14 +52,17 @@ public:
 
 private:
     void BindEntry(controls::THotSpot* entry, vcl::TLabel* label, vcl::TNotifyEvent onClick);
-    void StartInstaller(const char* commandLine);
+    void StartEntry(std::size_t index);
 };
 
 // The program-wide reference to the launcher window.
 extern TForm1* Form1;
 
 // The installers' command lines, relative to where the launcher runs from (null where the layout
-// has no entry), and the taskbar's title, from the launcher description.
+// has no entry or the entry opens something), their arguments given as lists, what the other entries
+// open, and the taskbar's title, from the launcher description.
+using description::kEntryOpens;
+using description::kInstallerArguments;
 using description::kInstallerCommands;
 using description::kTaskbarTitle;
 

@@ -9,6 +9,7 @@
 
 #include "tools/launcherc/Ini.h"
 #include "tools/launcherc/Layout.h"
+#include "win/Medium.h"
 
 namespace launcherc {
 namespace {
@@ -36,7 +37,9 @@ const SectionRule kProduct{"Product",
                             {"Pressed", false},
                             {"PressedSize", false},
                             {"PressedOffset", false}}};
-const SectionRule kEntry{"Entry", {{"Caption", true}, {"Command", true}, {"StoredWidth", false}}};
+// An entry has either a Command (with its Arguments, if any) or an Open.
+const SectionRule kEntry{
+    "Entry", {{"Caption", true}, {"Command", false}, {"Arguments", false}, {"Open", false}, {"StoredWidth", false}}};
 const SectionRule kExit{"Exit", {{"Caption", true}, {"StoredWidth", false}}};
 const SectionRule* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &kProduct, &kExit};
 
@@ -128,6 +131,28 @@ std::string CommandFault(std::string_view command) {
         rest.remove_prefix(separator + 1);
     }
     if (command.back() == '\\' || command.back() == '/') return "the command names a folder, not a program";
+    return {};
+}
+
+// An address's characters: printable ASCII without blanks, quotes, '\\' or angle brackets.
+bool IsAddressCharacter(char c) {
+    return c > 0x20 && c < 0x7F && std::string_view("\"'<>\\`").find(c) == std::string_view::npos;
+}
+
+// Why a target cannot be opened from the medium, or empty when it can: a web address, the medium's
+// folder ("."), or a file or folder below the medium's root whose names may hold blanks.
+std::string OpenFault(std::string_view target) {
+    if (win::medium::IsWebAddress(target))
+        return std::ranges::all_of(target, IsAddressCharacter) && target.find("://") + 3 < target.size()
+                   ? std::string()
+                   : "a web address to open is http:// or https:// and printable ASCII without blanks or quotes";
+    if (target == ".") return {};
+    std::string path(target);
+    std::ranges::replace(path, ' ', '_');
+    if (std::string fault = CommandFault(path); !fault.empty())
+        return fault.starts_with("a command is") ? "what an entry opens is an http(s):// address, '.' or a path of "
+                                                   "letters, digits, blanks and . _ - + ~ below the medium's root"
+                                                 : fault;
     return {};
 }
 
@@ -236,10 +261,8 @@ private:
         if (!entry) return;
         description_.volumeLabel = entry->value;
         description_.volumeLabelWhere = ini_->At(entry->line);
-        const bool printable = std::ranges::all_of(entry->value, [](char c) { return c >= 0x20 && c < 0x7F; });
-        if (entry->value.empty() || int(entry->value.size()) > kMaxVolumeLabel || !printable)
-            Error(entry->line, "the volume label must have 1 to " + std::to_string(kMaxVolumeLabel) +
-                                   " printable ASCII characters: '" + entry->value + "'");
+        if (const std::string fault = win::medium::VolumeLabelFault(entry->value); !fault.empty())
+            Error(entry->line, fault);
     }
 
     void ReadColours() {
@@ -267,12 +290,18 @@ private:
         if (!s) return;
         if (auto product = Picture(s->Find("Picture"))) description_.product = *product;
         description_.productBox = SizeValue(s->Find("Size"));
-        if (const IniEntry* hint = s->Find("Hint")) description_.hint = Text(hint).value_or("");
+        if (const IniEntry* hint = s->Find("Hint")) ReadHint(*hint);
         description_.pressed = Picture(s->Find("Pressed"));
         description_.pressedBox = SizeValue(s->Find("PressedSize"));
         ReadPressedOffset(s->Find("PressedOffset"));
         if (!s->Find("Pressed") && (s->Find("PressedSize") || s->Find("PressedOffset")))
             Error(s->line, "'PressedSize' and 'PressedOffset' need a 'Pressed' picture");
+    }
+
+    // Kept in the layout as the stock one keeps it, with its hints off: it is never shown.
+    void ReadHint(const IniEntry& hint) {
+        description_.hint = Text(&hint).value_or("");
+        diagnostics_.Warning(ini_->At(hint.line), "'Hint' is never shown: the layout keeps it with its hints off");
     }
 
     void ReadPressedOffset(const IniEntry* entry) {
@@ -290,17 +319,42 @@ private:
             entry.caption = Text(caption).value_or("");
             entry.captionWhere = ini_->At(caption->line);
         }
-        if (const IniEntry* command = installer ? section.Find("Command") : nullptr) {
-            entry.command = command->value;
-            entry.commandWhere = ini_->At(command->line);
-            if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
-        }
+        if (installer) ReadAction(section, entry);
         if (const IniEntry* width = section.Find("StoredWidth")) {
             entry.storedWidth = Integer(width->value);
             if (!entry.storedWidth || *entry.storedWidth < 0 || *entry.storedWidth > CaptionRoom())
                 Error(width->line, "'StoredWidth' is a width in pixels, 0 to " + std::to_string(CaptionRoom()));
         }
         return entry;
+    }
+
+    // What an installer entry does: starts its Command with its Arguments, or opens its Open.
+    void ReadAction(const IniSection& section, Entry& entry) {
+        const IniEntry* command = section.Find("Command");
+        const IniEntry* open = section.Find("Open");
+        const IniEntry* arguments = section.Find("Arguments");
+        if (!command && !open) return Error(section.line, "[" + section.name + "] has no 'Command'");
+        if (command && open)
+            return Error(section.line, "[" + section.name + "] has both a 'Command' and an 'Open': an entry has one");
+        if (open) {
+            entry.open = open->value;
+            entry.openWhere = ini_->At(open->line);
+            if (arguments) Error(arguments->line, "'Arguments' belong to a 'Command', not to an 'Open'");
+            if (const std::string fault = OpenFault(open->value); !fault.empty()) Error(open->line, fault);
+            return;
+        }
+        entry.command = command->value;
+        entry.commandWhere = ini_->At(command->line);
+        if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
+        if (arguments) ReadArguments(*arguments, entry);
+    }
+
+    // Split by the command-line rule of win/Medium.h; no shell reads them.
+    void ReadArguments(const IniEntry& arguments, Entry& entry) {
+        const bool printable = std::ranges::all_of(
+            arguments.value, [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
+        if (!printable) return Error(arguments.line, "'Arguments' hold a control character");
+        entry.arguments = win::medium::SplitArguments(arguments.value);
     }
 
     // Entry1 to EntryN, numbered without gaps, 1 to 4 of them.

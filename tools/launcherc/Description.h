@@ -14,7 +14,6 @@
 namespace launcherc {
 
 inline constexpr int kMaxInstallerEntries = 4;
-inline constexpr int kMaxVolumeLabel = 32;  // ISO 9660 volume identifier
 
 using artgen::Rgb;
 
@@ -37,6 +36,9 @@ struct Entry {
     Where captionWhere;
     std::string command;  // installer entries only
     Where commandWhere;
+    std::vector<std::string> arguments;  // the installer's, as its program receives them
+    std::string open;                    // an entry that opens a document, folder or page instead
+    Where openWhere;
     std::optional<int> storedWidth;  // the label width written into the layout; else the measured one
 };
 

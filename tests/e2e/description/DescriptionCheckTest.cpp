@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 
 #include "DescriptionSupport.h"
@@ -56,8 +58,10 @@ std::uint32_t PhotoPixel(int x, int y) {
 const Case kCases[] = {
     {"unknown_section", [](const Scratch&) { return std::string(kValid) + "[Sounds]\nClick = click.wav\n"; }, 1,
      "d.ini:31: unknown section [Sounds]\n"},
-    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "Hint = Acme", "Tooltip = Acme"); }, 1,
+    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "; no Hint", "Tooltip = Acme"); }, 1,
      "d.ini:18: unknown key 'Tooltip' in [Product]\n"},
+    {"hint", [](const Scratch&) { return Replaced(kValid, "; no Hint: it is never shown", "Hint = Acme: tools that fit"); }, 0,
+     "d.ini:18: warning: 'Hint' is never shown: the layout keeps it with its hints off\n"},
     {"not_a_line", [](const Scratch&) { return Replaced(kValid, "Text = #1A3C8C", "Text #1A3C8C"); }, 1,
      "d.ini:10: expected '[Section]' or 'Key = Value'\n"
      "d.ini:8: [Colours] has no 'Text'\n"},
@@ -100,11 +104,20 @@ const Case kCases[] = {
      "d.ini:27: no file Docs\\install in media (looked up ignoring case)\n"},
     {"command_not_executable",
      [](const Scratch& s) {
+         s.Write("media/Docs/setup", "\x01\x02 no program anything could start\n");
          fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                          fs::perm_options::remove);
          return std::string(kValid);
      },
      1, "d.ini:27: media/Docs/setup is not executable (chmod +x it)\n"},
+    {"script_not_executable",
+     [](const Scratch& s) {
+         fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                         fs::perm_options::remove);
+         return std::string(kValid);
+     },
+     0, "d.ini:27: warning: media/Docs/setup is not executable: the launcher starts it through its interpreter or "
+        "loader, nothing else will (chmod +x it)\n"},
     {"command_off_the_medium", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "..\\..\\bin\\sh"); }, 1,
      "d.ini:27: the command may not name '.', '..' or empty folders: it must stay on the medium\n"},
     {"command_with_arguments", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\setup /quiet"); },
@@ -215,6 +228,61 @@ const Case kCases[] = {
          return std::string(kValid);
      },
      0, "d.ini:27: warning: Docs\\setup is a Windows program: it starts only where Windows programs can run\n"},
+    {"windows_installer_without_execute_bits",
+     [](const Scratch& s) {
+         s.Write("media/Docs/setup", "MZ\x90\0 a Windows program");
+         fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_read);
+         return std::string(kValid);
+     },
+     0, "d.ini:27: warning: Docs\\setup is a Windows program: it starts only where Windows programs can run\n"},
+    {"installer_reached_through_a_link",
+     [](const Scratch& s) {
+         fs::create_directory_symlink("Docs", s.dir / "media/Handbook");
+         return Replaced(kValid, "Docs\\setup", "Handbook\\setup");
+     },
+     0, ""},
+    {"installer_linked_off_the_medium",
+     [](const Scratch& s) {
+         fs::create_symlink("/bin/true", s.dir / "media/Docs/true");
+         return Replaced(kValid, "Docs\\setup", "Docs\\true");
+     },
+     1, "d.ini:27: media/Docs/true leads out of media: the medium would not carry the file it leads to\n"},
+    {"command_named_like_an_option",
+     [](const Scratch& s) {
+         s.Write("media/--medium", "#!/bin/sh\n");
+         fs::permissions(s.dir / "media/--medium", fs::perms::owner_all);
+         return Replaced(kValid, "Docs\\setup", "--medium");
+     },
+     0, ""},
+    {"open_a_document", [](const Scratch& s) {
+         s.Write("media/Docs/User Manual.pdf", "%PDF-1.4\n");
+         return Replaced(kValid, "Command = Docs\\setup", "Open = docs/user manual.pdf");
+     },
+     0, ""},
+    {"open_the_medium", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = ."); }, 0, ""},
+    {"open_a_page",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = https://example.org/acme?lang=de"); }, 0,
+     ""},
+    {"open_a_missing_document",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = Docs/manual.pdf"); }, 1,
+     "d.ini:27: no file or folder Docs/manual.pdf in media (looked up ignoring case)\n"},
+    {"open_off_the_medium", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = ../../etc"); }, 1,
+     "d.ini:27: the command may not name '.', '..' or empty folders: it must stay on the medium\n"},
+    {"open_another_scheme",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = file:///etc/passwd"); }, 1,
+     "d.ini:27: what an entry opens is an http(s):// address, '.' or a path of letters, digits, blanks and . _ - + ~ "
+     "below the medium's root\n"},
+    {"open_a_page_with_quotes",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = https://example.org/\"x\""); }, 1,
+     "d.ini:27: a web address to open is http:// or https:// and printable ASCII without blanks or quotes\n"},
+    {"command_and_open",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Command = Docs\\setup\nOpen = ."); }, 1,
+     "d.ini:25: [Entry2] has both a 'Command' and an 'Open': an entry has one\n"},
+    {"arguments_of_an_open",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = .\nArguments = -v"); }, 1,
+     "d.ini:28: 'Arguments' belong to a 'Command', not to an 'Open'\n"},
+    {"arguments", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Command = Docs\\setup\nArguments = --lang=de \"two words\""); },
+     0, ""},
     {"valid", [](const Scratch&) { return std::string(kValid); }, 0, ""},
 };
 
@@ -238,6 +306,25 @@ TEST(DescriptionCheck, EachFaultIsNamedWithItsLineAndRefused) {
         EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
         EXPECT_TRUE(OutputMatches(c.output, result.output)) << c.name << ": got\n" << result.output.substr(0, 2000);
     }
+}
+
+// The launcher's table holds an installer's arguments as the list they were split into, and what an
+// entry opens in place of its command.
+TEST(DescriptionCheck, ArgumentsAndOpensReachTheLaunchersTable) {
+    Scratch scratch;
+    std::string description = Replaced(kValid, "Command = TOOLS\\Setup", "Open = https://example.org/acme");
+    description = Replaced(description, "Command = Docs\\setup",
+                           "Command = Docs\\setup\nArguments = --lang=de \"two words\" a\\b \\\"q\\\"");
+    scratch.Write("d.ini", description);
+    const mediumtest::Result result = scratch.Launcherc({"generate", "d.ini", "out"});
+    ASSERT_EQ(result.code, 0) << result.output;
+    std::ifstream in(scratch.dir / "out/Description.h");
+    const std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(header.find("kInstallerCommands{nullptr, \"Docs\\\\setup\", nullptr, nullptr}"), std::string::npos) << header;
+    EXPECT_NE(header.find("kArguments2[] = {\"--lang=de\", \"two words\", \"a\\\\b\", \"\\\"q\\\"\"};"), std::string::npos)
+        << header;
+    EXPECT_NE(header.find("kEntryOpens{\"https://example.org/acme\", nullptr, nullptr, nullptr}"), std::string::npos)
+        << header;
 }
 
 TEST(DescriptionCheck, ColourChangesPastTheDifferenceCanBeRefused) {
