@@ -8,6 +8,8 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-de
 tools=(libgtest-dev libbenchmark-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind clang libclang-rt-14-dev xorriso debootstrap)
 # The window managers the launcher is tested under (tests/e2e/wm): those that start without a session bus.
 tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome)
+# Faces for the tests of descriptions that name one (Font =): CJK, and Greek.
+tools+=(fonts-ipafont-gothic fonts-dejavu-core)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   test) wanted=("${build[@]}" "${tools[@]}") ;;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/artgen/raster.h"
@@ -32,9 +33,25 @@ struct PictureFile {
     Where where;
 };
 
+// A text the launcher shows, UTF-8, with its translations (Key[de] = ...), in the description's order.
+struct Translation {
+    std::string language;  // as the key writes it: de, pt_BR, sr@latin
+    std::string text;
+    Where where;
+};
+struct Text {
+    std::string text;  // the plain key's
+    Where where;
+    std::vector<Translation> translations;
+};
+
+// The [Messages] keys: the words of the box that says why an installer did not start. Each is
+// optional (the launcher has the English words) and may be translated.
+inline constexpr const char* kMessageKeys[] = {"CannotStart", "NotFound",     "WindowsProgram", "NotAllowed",
+                                               "NotAProgram", "AccessDenied", "OutOfResources"};
+
 struct Entry {
-    std::string caption;  // Latin-1, as the launcher's font draws it
-    Where captionWhere;
+    Text caption;
     std::string command;  // installer entries only
     Where commandWhere;
     std::optional<int> storedWidth;  // the label width written into the layout; else the measured one
@@ -42,7 +59,10 @@ struct Entry {
 
 struct Description {
     std::string file;
-    std::string title, taskbarTitle;  // Latin-1
+    Text title, taskbarTitle;
+    std::vector<std::pair<std::string, Text>> messages;  // [Messages] key, its texts
+    std::optional<std::filesystem::path> font;  // a face for the characters PT Sans Caption lacks
+    Where fontWhere;
     std::string volumeLabel;
     Where volumeLabelWhere;
     PictureFile icon;
@@ -52,7 +72,7 @@ struct Description {
     Where bannerWhere;                    // the wordmark's line, else the section's
     PictureFile product;
     std::optional<Size> productBox;  // the image's size; else the picture's
-    std::string hint;
+    std::string hint;  // stored in the layout, never shown (its hints are off)
     std::optional<PictureFile> pressed;
     std::optional<Size> pressedBox;
     Offset pressedOffset;  // of the pressed picture's corner from the product picture's
