@@ -81,6 +81,13 @@ std::string Utf8FromLatin1(std::string_view latin1) {
     return out;
 }
 
+std::string WellFormedUtf8(std::string_view text) {
+    if (IsUtf8(text)) return std::string(text);
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) out += Utf8(NextCharacter(text, at));
+    return out;
+}
+
 std::string Latin1FromUtf8(std::string_view utf8, char replacement) {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {

@@ -19,6 +19,8 @@ bool IsUtf8(std::string_view text);
 // The UTF-8 bytes of one character, and of Latin-1 text.
 std::string Utf8(char32_t ch);
 std::string Utf8FromLatin1(std::string_view latin1);
+// Text as well-formed UTF-8: the bytes outside UTF-8 become the Latin-1 characters they are taken for.
+std::string WellFormedUtf8(std::string_view text);
 // Latin-1 bytes of UTF-8 text, with replacement for every character beyond U+00FF.
 std::string Latin1FromUtf8(std::string_view utf8, char replacement = '?');
 

@@ -132,13 +132,13 @@ void X11Window::Create(const WindowParams& params) {
 // The program's text is UTF-8; the ICCCM properties hold Latin-1, so they get what of it Latin-1 has.
 void X11Window::SetTitle(std::string_view utf8) {
     SetLatin1Property(cx_, xid_, XA_WM_NAME, win::Latin1FromUtf8(utf8));
-    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmName], utf8);
+    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmName], win::WellFormedUtf8(utf8));
 }
 
 // Taskbars and switchers show the application's name, the title bar the window's caption.
 void X11Window::SetAppName(std::string_view utf8) {
     SetLatin1Property(cx_, xid_, XA_WM_ICON_NAME, win::Latin1FromUtf8(utf8));
-    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], utf8);
+    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], win::WellFormedUtf8(utf8));
 }
 
 // Every window of the program has the same class, by which taskbars group them: the program's name,
