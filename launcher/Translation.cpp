@@ -8,7 +8,7 @@
 namespace launcher {
 namespace {
 
-const char* FirstSet(const Environment& getenv, std::initializer_list<const char*> names) {
+const char* FirstSet(Environment getenv, std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (const char* value = getenv(name); value && *value) return value;
     return nullptr;
@@ -18,25 +18,27 @@ bool IsPlainLocale(std::string_view locale) {
     return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
 }
 
+void Add(std::vector<std::string>& out, std::string_view name, std::string_view modifier = {}) {
+    std::string variant(name);
+    variant += modifier;
+    if (!name.empty() && std::ranges::find(out, variant) == out.end()) out.push_back(std::move(variant));
+}
+
 // lang_COUNTRY.CODESET@MODIFIER as the names to look for, most particular first.
 void AddVariants(std::string_view locale, std::vector<std::string>& out) {
     const auto at = locale.find('@');
     const std::string_view modifier = at == std::string_view::npos ? "" : locale.substr(at);
-    std::string_view name = locale.substr(0, at);
-    name = name.substr(0, name.find('.'));
+    const std::string_view name = locale.substr(0, std::min(at, locale.find('.')));
     const std::string_view language = name.substr(0, name.find('_'));
-    std::vector<std::string> variants;
-    if (!modifier.empty()) variants.push_back(std::string(name) + std::string(modifier));
-    variants.emplace_back(name);
-    if (!modifier.empty() && language != name) variants.push_back(std::string(language) + std::string(modifier));
-    if (language != name) variants.emplace_back(language);
-    for (std::string& v : variants)
-        if (!v.empty() && std::ranges::find(out, v) == out.end()) out.push_back(std::move(v));
+    if (!modifier.empty()) Add(out, name, modifier);
+    Add(out, name);
+    if (!modifier.empty()) Add(out, language, modifier);
+    Add(out, language);
 }
 
 }  // namespace
 
-std::vector<std::string> DesktopLanguages(const Environment& getenv) {
+std::vector<std::string> DesktopLanguages(Environment getenv) {
     const char* locale = FirstSet(getenv, {"LC_ALL", "LC_MESSAGES", "LANG"});
     if (!locale || IsPlainLocale(locale)) return {};
     std::vector<std::string> languages;

@@ -1,7 +1,6 @@
 // The launcher's texts in the languages its description gives (Caption[de] = ...), as launcherc
 // writes them into the generated Description.h, and how the desktop's language picks among them.
 #pragma once
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,8 +19,8 @@ struct Translation {
 // nothing is translated, else LANGUAGE (a colon list) when set, else that locale. Each becomes the
 // names a translation may be written under, most particular first: de_DE.UTF-8@euro gives
 // de_DE@euro, de_DE, de@euro, de.
-using Environment = std::function<const char*(const char*)>;
-std::vector<std::string> DesktopLanguages(const Environment& getenv);
+using Environment = const char* (*)(const char* name);
+std::vector<std::string> DesktopLanguages(Environment getenv);
 
 // The text of key in the first of languages the table has it in, else nullptr (the plain key's).
 const char* Translate(std::span<const Translation> table, const std::vector<std::string>& languages,

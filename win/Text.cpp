@@ -54,46 +54,41 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+void AppendUtf8(std::string& out, char32_t ch) {
+    char bytes[4];
+    const int continuations = ch < 0x80 ? 0 : ch < 0x800 ? 1 : ch < 0x10000 ? 2 : 3;
+    bytes[0] = char(continuations ? ((0xFF00u >> (continuations + 1)) & 0xFF) | (ch >> (6 * continuations)) : ch);
+    for (int i = 1; i <= continuations; ++i) bytes[i] = char(0x80 | ((ch >> (6 * (continuations - i))) & 0x3F));
+    out.append(bytes, std::size_t(continuations) + 1);
+}
+
 std::string Utf8(char32_t ch) {
     std::string out;
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | (ch >> 6));
-        out += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += char(0xE0 | (ch >> 12));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    } else {
-        out += char(0xF0 | (ch >> 18));
-        out += char(0x80 | ((ch >> 12) & 0x3F));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    }
+    AppendUtf8(out, ch);
     return out;
 }
 
 std::string Utf8FromLatin1(std::string_view latin1) {
     std::string out;
-    out.reserve(latin1.size());
-    for (unsigned char c : latin1) out += Utf8(c);
+    for (unsigned char c : latin1) AppendUtf8(out, c);
     return out;
 }
 
 std::string WellFormedUtf8(std::string_view text) {
     if (IsUtf8(text)) return std::string(text);
     std::string out;
-    for (std::size_t at = 0; at < text.size();) out += Utf8(NextCharacter(text, at));
+    for (std::size_t at = 0; at < text.size();) AppendUtf8(out, NextCharacter(text, at));
     return out;
 }
 
 std::string Latin1FromUtf8(std::string_view utf8, char replacement) {
-    std::string out;
+    std::string out(utf8.size(), '\0');
+    std::size_t length = 0;
     for (std::size_t at = 0; at < utf8.size();) {
         const char32_t ch = NextCharacter(utf8, at);
-        out += ch <= 0xFF ? char(ch) : replacement;
+        out[length++] = ch <= 0xFF ? char(ch) : replacement;
     }
+    out.resize(length);
     return out;
 }
 

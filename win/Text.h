@@ -17,6 +17,7 @@ char32_t NextCharacter(std::string_view text, std::size_t& at);
 // True when every byte belongs to a well-formed UTF-8 sequence (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);
 // The UTF-8 bytes of one character, and of Latin-1 text.
+void AppendUtf8(std::string& out, char32_t ch);
 std::string Utf8(char32_t ch);
 std::string Utf8FromLatin1(std::string_view latin1);
 // Text as well-formed UTF-8: the bytes outside UTF-8 become the Latin-1 characters they are taken for.

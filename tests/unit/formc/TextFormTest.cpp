@@ -29,6 +29,7 @@ std::string Canonical() {
            "  Empty = ''\n"
            "  Codes = #0#255\n"
            "  Latin = 'caf'#233\n"
+           "  Wide = #1059#1089' Acme '#20013\n"
            "  Long = '" +
            std::string(300, 'w') +
            "'\n"
@@ -67,6 +68,17 @@ TEST(TextForm, CompilesToTheClassicBytes) {
     const std::string text = "object A: TB\n  X = 1\n  S = [c]\n  object TC\n  end\nend\n";
     const std::string expected("TPF0\2TB\1A\1X\2\1\1S\13\1c\0\0\2TC\0\0\0\0", 27);
     EXPECT_EQ(Compile(text), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+}
+
+// A string of Latin-1 characters is the classic vaString of Latin-1 bytes; one beyond Latin-1 is
+// stored as vaUTF8String, and quoted UTF-8 reads as the characters it encodes.
+TEST(TextForm, StringsBeyondLatin1AreStoredAsUtf8) {
+    const std::string latin("TPF0\2TB\1A\1S\6\4caf\xE9\0\0", 19);
+    EXPECT_EQ(Compile("object A: TB\n  S = 'caf'#233\nend\n"), std::vector<std::uint8_t>(latin.begin(), latin.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = 'caf\xC3\xA9'\nend\n"), std::vector<std::uint8_t>(latin.begin(), latin.end()));
+    const std::string wide("TPF0\2TB\1A\1S\x14\5\0\0\0\xD0\xA3\xE4\xB8\xAD\0\0", 23);
+    EXPECT_EQ(Compile("object A: TB\n  S = #1059#20013\nend\n"), std::vector<std::uint8_t>(wide.begin(), wide.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = '\xD0\xA3\xE4\xB8\xAD'\nend\n"), std::vector<std::uint8_t>(wide.begin(), wide.end()));
 }
 
 TEST(TextForm, ConveniencesCompileLikeTheirCanonicalForms) {

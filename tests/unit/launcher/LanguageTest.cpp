@@ -35,13 +35,17 @@ const LanguageCase kLanguageCases[] = {
     {"LC_ALL=C over a German LANG", {{"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, {}},
 };
 
+const LanguageCase* current = nullptr;  // the case the environment below reads
+
+const char* Lookup(const char* name) {
+    const auto found = current->environment.find(name);
+    return found == current->environment.end() ? nullptr : found->second.c_str();
+}
+
 TEST(DesktopLanguages, AreReadAsGettextReadsThem) {
     for (const LanguageCase& c : kLanguageCases) {
-        const auto lookup = [&](const char* name) -> const char* {
-            const auto found = c.environment.find(name);
-            return found == c.environment.end() ? nullptr : found->second.c_str();
-        };
-        EXPECT_EQ(DesktopLanguages(lookup), c.languages) << c.what;
+        current = &c;
+        EXPECT_EQ(DesktopLanguages(&Lookup), c.languages) << c.what;
     }
 }
 
