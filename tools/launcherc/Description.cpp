@@ -312,6 +312,7 @@ private:
         if (entry->value.empty() || !fs::is_regular_file(path, ec))
             return Error(entry->line, "no such font file: " + entry->value);
         description_.font = path;
+        description_.fontName = entry->value;
     }
 
     void ReadMessages() {

@@ -62,6 +62,7 @@ struct Description {
     Text title, taskbarTitle;
     std::vector<std::pair<std::string, Text>> messages;  // [Messages] key, its texts
     std::optional<std::filesystem::path> font;  // a face for the characters PT Sans Caption lacks
+    std::string fontName;                       // as the INI writes it
     Where fontWhere;
     std::string volumeLabel;
     Where volumeLabelWhere;

@@ -201,7 +201,8 @@ std::optional<Launcher> Build(const Description& d, const Options& o, Diagnostic
     try {
         CheckCharacters(d, faces, diagnostics);
     } catch (const std::runtime_error& e) {
-        diagnostics.Error(d.font ? d.fontWhere : Where{d.file, 0}, e.what());
+        if (!d.font) throw;  // PT Sans Caption itself: the build's fault, not the description's
+        diagnostics.Error(d.fontWhere, "'Font' is not a face the font compiler can read: " + d.fontName);
     }
     ReadPictures(d, o, diagnostics, launcher);
     if (diagnostics.Refused()) return std::nullopt;

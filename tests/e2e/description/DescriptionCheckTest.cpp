@@ -81,6 +81,11 @@ const Case kCases[] = {
                          "Icon = icon.png\nFont = /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf\n");
      },
      0, ""},
+    {"font_missing", [](const Scratch&) { return Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = cjk.ttf\n"); },
+     1, "d.ini:7: no such font file: cjk.ttf\n"},
+    {"font_not_a_face",
+     [](const Scratch&) { return Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = icon.png\n"); }, 1,
+     "d.ini:7: 'Font' is not a face the font compiler can read: icon.png\n"},
     {"latin1_file", [](const Scratch&) { return Replaced(kValid, "Install the", "Install f\xFCr"); }, 1,
      "d.ini:26: this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the description "
      "as UTF-8\n"},
