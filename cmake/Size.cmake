@@ -11,7 +11,7 @@ add_compile_options(-ffunction-sections -fdata-sections)
 
 # Runs once every directory is read, when the targets exist.
 function(setup_size_options)
-  foreach(module formats win vcl controls launcher win_x11)
+  foreach(module formats win_base win_headless win vcl controls launcher win_x11)
     if(TARGET ${module})
       target_compile_options(${module} PRIVATE -Os)
     endif()
@@ -22,7 +22,7 @@ function(setup_size_options)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/formats/Dib.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/formats
                               PROPERTIES COMPILE_OPTIONS -O2)
   # Filling is most of what a paint writes; only -O3 turns its loop into vector stores.
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/win/Surface.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/win
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/win/base/Surface.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/win/base
     PROPERTIES COMPILE_OPTIONS -O3)
   foreach(program setup setup_noform)
     if(TARGET ${program})

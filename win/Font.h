@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "win/Surface.h"
-#include "win/Types.h"
+#include "win/base/Surface.h"
+#include "win/base/Types.h"
 
 namespace win {
 

@@ -8,7 +8,7 @@
 #include "win/Font.h"
 #include "win/Messages.h"
 #include "win/Region.h"
-#include "win/Surface.h"
+#include "win/base/Surface.h"
 
 namespace win {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "win/Types.h"
+#include "win/base/Types.h"
 
 namespace win {
 

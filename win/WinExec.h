@@ -2,7 +2,7 @@
 // the medium ("Stratalon50\setup.exe"). It finds the program, starts it detached from the launcher
 // and reports only through its result; it never waits for the program to end.
 #pragma once
-#include "win/Types.h"
+#include "win/base/Types.h"
 
 namespace win {
 

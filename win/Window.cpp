@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "win/FifoQueue.h"
+#include "win/base/FifoQueue.h"
 #include "win/Gdi.h"
 #include "win/WindowTree.h"
 

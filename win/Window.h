@@ -9,8 +9,8 @@
 
 #include "win/Messages.h"
 #include "win/Region.h"
-#include "win/Surface.h"
-#include "win/backend/Backend.h"
+#include "win/base/Surface.h"
+#include "win/base/Backend.h"
 
 namespace win {
 

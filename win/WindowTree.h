@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "win/Region.h"
-#include "win/Surface.h"
+#include "win/base/Surface.h"
 #include "win/Window.h"
 
 namespace win {

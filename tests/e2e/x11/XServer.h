@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "win/Surface.h"
-#include "win/backend/Backend.h"
+#include "win/base/Surface.h"
+#include "win/base/Backend.h"
 #include "win/backend/x11/X11Backend.h"
 
 // After the backend's interface: Xlib's macros (None, Bool, Expose) would break it.

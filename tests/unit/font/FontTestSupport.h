@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "win/Font.h"
-#include "win/Surface.h"
+#include "win/base/Surface.h"
 
 namespace win::test {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "win/Messages.h"
+#include "win/base/Codes.h"
 
 namespace win::backend {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "win/FifoQueue.h"
-#include "win/backend/Backend.h"
+#include "win/base/FifoQueue.h"
+#include "win/base/Backend.h"
 
 namespace win::backend {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/Messages.h"
+#include "win/base/Codes.h"
 #include "win/backend/x11/X11Context.h"
 #include "win/backend/x11/X11Keys.h"
 #include "win/backend/x11/X11Signals.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "win/backend/Backend.h"
+#include "win/base/Backend.h"
 
 namespace win::backend {
 

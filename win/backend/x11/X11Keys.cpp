@@ -3,7 +3,7 @@
 
 #include <X11/keysym.h>
 
-#include "win/Messages.h"
+#include "win/base/Codes.h"
 
 namespace win::backend::x11 {
 namespace {

@@ -1,5 +1,5 @@
 // The installed backend.
-#include "win/backend/Backend.h"
+#include "win/base/Backend.h"
 
 #include <stdexcept>
 

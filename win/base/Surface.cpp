@@ -1,5 +1,5 @@
 // Surface storage and filling.
-#include "win/Surface.h"
+#include "win/base/Surface.h"
 
 #include <sys/mman.h>
 

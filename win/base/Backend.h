@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "win/Surface.h"
-#include "win/Types.h"
+#include "win/base/Surface.h"
+#include "win/base/Types.h"
 
 namespace win::backend {
 

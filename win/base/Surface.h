@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "win/Types.h"
+#include "win/base/Types.h"
 
 namespace win {
 

@@ -1,5 +1,5 @@
 // Rectangle helpers and MulDiv.
-#include "win/Types.h"
+#include "win/base/Types.h"
 
 #include <algorithm>
 #include <cstdlib>
