@@ -318,11 +318,11 @@ private:
     void ReadMessages() {
         const IniSection* s = ini_->Find(kMessages.name);
         if (!s) return;
-        for (const char* key : kMessageKeys) {
-            launcherc::Text text = Translated(*s, key);
+        for (const KeyRule& key : kMessages.keys) {
+            launcherc::Text text = Translated(*s, key.name);
             if (text.text.empty() && text.translations.empty()) continue;
-            if (std::string_view(key) == "CannotStart") CheckPlaceholders(text);
-            description_.messages.emplace_back(key, std::move(text));
+            if (std::string_view(key.name) == "CannotStart") CheckPlaceholders(text);
+            description_.messages.emplace_back(key.name, std::move(text));
         }
     }
 

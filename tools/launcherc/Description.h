@@ -45,11 +45,6 @@ struct Text {
     std::vector<Translation> translations;
 };
 
-// The [Messages] keys: the words of the box that says why an installer did not start. Each is
-// optional (the launcher has the English words) and may be translated.
-inline constexpr const char* kMessageKeys[] = {"CannotStart", "NotFound",     "WindowsProgram", "NotAllowed",
-                                               "NotAProgram", "AccessDenied", "OutOfResources"};
-
 struct Entry {
     Text caption;
     std::string command;  // installer entries only
@@ -60,7 +55,9 @@ struct Entry {
 struct Description {
     std::string file;
     Text title, taskbarTitle;
-    std::vector<std::pair<std::string, Text>> messages;  // [Messages] key, its texts
+    // [Messages]: the words of the box that says why an installer did not start, by key; each is
+    // optional (the launcher has the English words) and may be translated.
+    std::vector<std::pair<std::string, Text>> messages;
     std::optional<std::filesystem::path> font;  // a face for the characters PT Sans Caption lacks
     std::string fontName;                       // as the INI writes it
     Where fontWhere;
