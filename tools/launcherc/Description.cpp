@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tools/launcherc/Ini.h"
+#include "tools/launcherc/Layout.h"
 #include "win/Text.h"
 
 namespace launcherc {
@@ -101,19 +102,6 @@ std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The line of the first byte that is not UTF-8, 0 when the text is UTF-8.
-int FirstLineNotUtf8(std::string_view text) {
-    int line = 1;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at <= text.size(); ++at) {
-        if (at < text.size() && text[at] != '\n') continue;
-        if (!win::IsUtf8(text.substr(start, at - start))) return line;
-        ++line;
-        start = at + 1;
-    }
-    return 0;
 }
 
 // A control character: the launcher draws one line of visible text.
@@ -389,8 +377,9 @@ private:
     void ReadPressedOffset(const IniEntry* entry) {
         if (!entry) return;
         const auto pair = IntegerPair(entry->value);
-        if (!pair || std::abs(pair->first) > 300 || std::abs(pair->second) > 300)
-            return Error(entry->line, "'PressedOffset' is 'right, down' in pixels");
+        const auto within = [](int v) { return v >= -300 && v <= 300; };
+        if (!pair || !within(pair->first) || !within(pair->second))
+            return Error(entry->line, "'PressedOffset' is 'right, down' in pixels, each -300 to 300");
         description_.pressedOffset = {pair->first, pair->second};
     }
 
@@ -404,8 +393,8 @@ private:
         }
         if (const IniEntry* width = section.Find("StoredWidth")) {
             entry.storedWidth = Integer(width->value);
-            if (!entry.storedWidth || *entry.storedWidth < 0)
-                Error(width->line, "'StoredWidth' is a width in pixels");
+            if (!entry.storedWidth || *entry.storedWidth < 0 || *entry.storedWidth > CaptionRoom())
+                Error(width->line, "'StoredWidth' is a width in pixels, 0 to " + std::to_string(CaptionRoom()));
         }
         return entry;
     }
@@ -417,10 +406,12 @@ private:
             if (const int n = EntryNumber(section.name)) numbered.emplace(n, &section);
         int expected = 1;
         for (const auto& [n, section] : numbered) {
-            if (n > kMaxInstallerEntries)
+            if (n > kMaxInstallerEntries) {
                 Error(section->line, "at most " + std::to_string(kMaxInstallerEntries) +
                                          " installer entries: [" + section->name + "] is one too many");
-            else if (n != expected)
+                continue;
+            }
+            if (n != expected)
                 Error(section->line, "[" + section->name + "] comes without [Entry" + std::to_string(expected) + "]");
             else
                 description_.installers.push_back(ReadEntry(*section, true));
@@ -443,14 +434,8 @@ Description ReadDescription(const fs::path& iniPath, Diagnostics& diagnostics) {
         diagnostics.Error({iniPath.string(), 0}, "no such description file");
         return {};
     }
-    const std::string text = ReadText(iniPath);
-    if (const int line = FirstLineNotUtf8(text)) {
-        diagnostics.Error({iniPath.string(), line},
-                          "this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the "
-                          "description as UTF-8");
-        return {};
-    }
-    const IniFile ini = ParseIni(iniPath.string(), text, diagnostics);
+    const IniFile ini = ParseIni(iniPath.string(), ReadText(iniPath), diagnostics);
+    if (!ini.text) return {};
     return Reader(iniPath, diagnostics).Read(ini);
 }
 
