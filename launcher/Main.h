@@ -6,10 +6,13 @@
 // and entries out of the layout, and their fields stay null.
 #pragma once
 #include <cstddef>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "controls/HotSpot.h"
 #include "launcher/Description.h"
+#include "launcher/Translation.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -50,9 +53,19 @@ public:
     // The menu entries the layout holds, in menu order: the installers', then Exit.
     std::vector<controls::THotSpot*> MenuEntries() const;
 
+    // Shows the captions and titles in the first of languages that texts has them in (the layout's
+    // own where none has), and completes the entries for them; FormCreate takes the description's
+    // texts and the desktop's languages. The box's words follow the same choice.
+    void ShowTexts(std::span<const Translation> texts, std::vector<std::string> languages);
+
 private:
+    void BindEntries();
     void BindEntry(controls::THotSpot* entry, vcl::TLabel* label, vcl::TNotifyEvent onClick);
+    std::string Text(const char* key, const char* english) const;
     void StartEntry(std::size_t index);
+
+    std::span<const Translation> texts_;
+    std::vector<std::string> languages_;
 };
 
 // The program-wide reference to the launcher window.

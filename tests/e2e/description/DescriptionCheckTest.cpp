@@ -25,6 +25,8 @@ struct Case {
     std::string output;  // all launcherc prints; {N} stands for a number, {*} for the rest of a line
 };
 
+#define GREEK "\xCE\x9A\xCE\xBB\xCE\xB5\xCE\xAF\xCF\x83\xCE\xB9\xCE\xBC\xCE\xBF"  // Κλείσιμο
+
 // A description of many keys, each of them unknown: it is read, and every key named, in a moment.
 constexpr int kManyKeys = 100000;
 std::string ManyKeys() {
@@ -98,8 +100,57 @@ const Case kCases[] = {
          return Replaced(kValid, "Install the Handbook", "Install the Acme Handbook and every Acme Tool there is");
      },
      1, "d.ini:26: the caption is {N} pixels wide in the launcher's font; at most 369 fit in the window\n"},
-    {"caption_outside_the_font", [](const Scratch&) { return Replaced(kValid, "Install the", "Install \xE2\x82\xAC"); },
-     1, "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
+    {"caption_outside_the_faces", [](const Scratch&) { return Replaced(kValid, "Install the", "Install \xE4\xB8\xAD"); },
+     1, "d.ini:26: U+4E2D '\xE4\xB8\xAD' is not in PT Sans Caption Bold\n"},
+    {"caption_outside_the_named_face",
+     [](const Scratch&) {
+         return Replaced(Replaced(kValid, "Install the", "Install \xE4\xB8\xAD\xF0\x9F\x98\x80"), "Icon = icon.png\n",
+                         "Icon = icon.png\nFont = " CJK_FONT "\n");
+     },
+     1, "d.ini:27: U+1F600 '\xF0\x9F\x98\x80' is not in PT Sans Caption Bold or IPAGothic Regular\n"},
+    // PT Sans Caption has no Greek: a face that has it is named.
+    {"greek_without_its_face", [](const Scratch&) { return Replaced(kValid, "Install the", GREEK); }, 1,
+     "d.ini:26: U+039A '\xCE\x9A' is not in PT Sans Caption Bold (nor are 6 more characters of the line)\n"},
+    {"greek_with_its_face",
+     [](const Scratch&) {
+         return Replaced(Replaced(kValid, "Install the", GREEK), "Icon = icon.png\n",
+                         "Icon = icon.png\nFont = /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf\n");
+     },
+     0, ""},
+    {"font_missing", [](const Scratch&) { return Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = cjk.ttf\n"); },
+     1, "d.ini:7: no such font file: cjk.ttf\n"},
+    {"font_not_a_face",
+     [](const Scratch&) { return Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = icon.png\n"); }, 1,
+     "d.ini:7: 'Font' is not a face the font compiler can read: icon.png\n"},
+    {"latin1_file", [](const Scratch&) { return Replaced(kValid, "Install the", "Install f\xFCr"); }, 1,
+     "d.ini:26: this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the description "
+     "as UTF-8\n"},
+    {"language_not_a_locale",
+     [](const Scratch&) { return Replaced(kValid, "Caption = Close\n", "Caption = Close\nCaption[German] = Schluss\n"); },
+     1, "d.ini:31: not a language: 'German' (write it as locales do: de, pt_BR, sr@latin)\n"},
+    {"language_on_a_command",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup\n", "Command = Docs\\setup\nCommand[de] = x\n"); },
+     1, "d.ini:28: 'Command' takes no language: only the captions, the titles and the [Messages] keys are translated\n"},
+    {"translation_too_wide",
+     [](const Scratch&) {
+         return Replaced(kValid, "Caption = Close\n",
+                         "Caption = Close\nCaption[de] = Das Programm beenden und das Fenster schliessen\n");
+     },
+     1, "d.ini:31: the caption is {N} pixels wide in the launcher's font; at most 369 fit in the window\n"},
+    {"message_without_its_places",
+     [](const Scratch&) { return std::string(kValid) + "[Messages]\nCannotStart[de] = Kann nicht starten\n"; }, 1,
+     "d.ini:32: 'CannotStart' holds {installer} and {reason} once each: 'Kann nicht starten'\n"},
+    {"hint", [](const Scratch&) { return Replaced(kValid, "; no hint", "Hint = Acme: tools that fit"); }, 0,
+     "d.ini:18: warning: 'Hint' is never shown: the layout stores it with its hints off\n"},
+    {"any_script_and_language",
+     [](const Scratch&) {
+         return Replaced(Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = " CJK_FONT "\n"),
+                         "Caption = Close\n",
+                         "Caption = Close & Go\nCaption[de] = Schlie\xC3\x9F" "en\nCaption[ru] = \xD0\x97\xD0\xB0\xD0\xBA"
+                         "\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C\nCaption[uk] = \xE2\x80\x9C\xD0\x86\xD1\x97\xE2\x80\x9D \xE2\x80\x93 ok\nCaption[ja] = \xE9\x96\x89\xE3\x81\x98\xE3\x82\x8B\n"
+                         "[Messages]\nCannotStart[de] = {installer} startet nicht: {reason}.\nNotFound[de] = fehlt\n");
+     },
+     0, ""},
     {"command_without_a_file", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\install"); }, 1,
      "d.ini:27: no file Docs\\install in media (looked up ignoring case)\n"},
     {"command_not_executable",
@@ -182,7 +233,7 @@ const Case kCases[] = {
      [](const Scratch&) { return Replaced(kValid, "Picture = product.png\n", "Picture = product.png\nSize = 200, 1000\n"); },
      1, "d.ini:17: the product picture (200x1000 at 13,83) must end above row 293 (the window is at most 298 pixels high)\n"},
     {"c1_control_in_a_caption", [](const Scratch&) { return Replaced(kValid, "Install the", "Install\xC2\x85the"); }, 1,
-     "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
+     "d.ini:26: 'Caption' holds a control character\n"},
     {"bmp_header_size_wrapping",
      [](const Scratch& s) {
          std::string bmp(54 + 12, '\0');

@@ -79,7 +79,7 @@ TEST_P(AutorunPathTest, RunsTheSetupOfItsOwnFolderWhenItsNameEndsInANewline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, AutorunPathTest, ::testing::ValuesIn(kShells),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Signals, on a noexec medium ----
 
@@ -158,9 +158,9 @@ TEST_P(AutorunSignalTest, EndsTheCopyAndRemovesItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, AutorunSignalTest,
                          ::testing::Combine(::testing::ValuesIn(kSignals), ::testing::ValuesIn(kShells)),
-                         [](const auto& info) {
-                             return std::string(std::get<Signal>(info.param).name) + "_" +
-                                    std::get<Shell>(info.param).name;
+                         [](const auto& test) {
+                             return std::string(std::get<Signal>(test.param).name) + "_" +
+                                    std::get<Shell>(test.param).name;
                          });
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_P(MediumLookupTest, EveryReaderFindsTheSameFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, MediumLookupTest, ::testing::ValuesIn(kLookups),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- File kinds ----
 
@@ -216,7 +216,7 @@ TEST_P(MediumKindTest, IsReadAlikeAndWarnedAbout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, MediumKindTest, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Volume label ----
 

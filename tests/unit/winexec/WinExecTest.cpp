@@ -703,8 +703,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   win::StartFailure::NoOpener},
                       OpenFailure{"no opener for a page", false, "https://example.org/", win::SE_ERR_NOASSOC,
                                   win::StartFailure::NoOpener}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& test) {
+        std::string name = test.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
