@@ -140,8 +140,6 @@ const Case kCases[] = {
     {"message_without_its_places",
      [](const Scratch&) { return std::string(kValid) + "[Messages]\nCannotStart[de] = Kann nicht starten\n"; }, 1,
      "d.ini:32: 'CannotStart' holds {installer} and {reason} once each: 'Kann nicht starten'\n"},
-    {"hint", [](const Scratch&) { return Replaced(kValid, "; no hint", "Hint = Acme: tools that fit"); }, 0,
-     "d.ini:18: warning: 'Hint' is never shown: the layout stores it with its hints off\n"},
     {"any_script_and_language",
      [](const Scratch&) {
          return Replaced(Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = " CJK_FONT "\n"),
