@@ -6,8 +6,13 @@
 #   1. in place, when it has its execute bit and the mount lets its code be mapped;
 #   2. through the system's dynamic loader, which needs no execute bit, where the mount allows it;
 #   3. from a private copy in an exec-allowed folder of the user's, removed when the launcher ends.
-# It always runs in the medium's root, where it finds the installers' folders.
-cd -- "$(dirname -- "$0")" || exit 1
+# It always runs in the medium's root, where it finds the installers' folders: the folder of this
+# file, taken from $0 itself (a command substitution would drop a newline the folder's name ends in).
+case $0 in
+    */*) medium=${0%/*} ;;
+    *) medium=. ;;
+esac
+cd -- "${medium:-/}" || exit 1
 
 # --- The launcher for this machine's processor: setup (x86-64) or setup-aarch64 (arm64). Where the
 # medium has none for it, the user is told so in a dialog of the desktop's (else on standard error)
@@ -45,34 +50,70 @@ if loadable "./$program"; then
     exec "$loader" "./$program"
 fi
 
-# Runs the copy and waits for it; a signal that ends this script ends the launcher first, so the
-# copy is never left running without its folder.
+# The private copy, from the moment its folder exists to the moment it is removed: a signal that
+# ends this script (any it can catch) ends the launcher first and removes its folder, whenever it
+# comes. The handler only records the signal and passes it on; each step below looks at it.
+private=
+launcher=
+ending=
+on_signal() {
+    ending=$1
+    [ -z "$launcher" ] || kill -TERM "$launcher" 2>/dev/null
+}
+for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF SYS; do
+    trap "on_signal $signal" "$signal" 2>/dev/null
+done
+remove_copy() {
+    [ -z "$private" ] || rm -rf -- "$private"
+    private=
+}
+# A signal that came before the copy ran ends this script as it would have without the trap.
+end_if_signalled() {
+    [ -n "$ending" ] || return 0
+    remove_copy
+    trap - "$ending"
+    kill -"$ending" $$
+    exit 128
+}
+
+# Runs the copy and waits for it, through any signal, until it has ended.
 run_copy() {
+    end_if_signalled
     "$1" &
     launcher=$!
-    trap 'kill -TERM "$launcher" 2>/dev/null' HUP INT TERM
+    [ -z "$ending" ] || kill -TERM "$launcher" 2>/dev/null
     while :; do
         wait "$launcher"
         status=$?
-        kill -0 "$launcher" 2>/dev/null || return "$status"
+        kill -0 "$launcher" 2>/dev/null && continue  # a signal ended the wait, not the copy
+        # Gone: its own status, which a wait a signal ended has not collected (127: already had).
+        wait "$launcher" 2>/dev/null
+        final=$?
+        [ "$final" -eq 127 ] && return "$status"
+        return "$final"
     done
 }
 
-# A folder only this user can reach (mkdir fails rather than reuse anything already there), in the
-# first place that lets the copy run. The umask is the folder's only: installers get the user's own.
+# A folder only this user can reach (mkdir fails rather than reuse anything already there), named
+# after the medium (the folder it is mounted on bears its label), in the first place that lets the
+# copy run. The umask is the folder's only: installers get the user's own.
+name=$(basename -- "$PWD" | tr -c 'A-Za-z0-9._-' '_')
+name=${name%_}  # the newline basename ended with
 for base in "${XDG_RUNTIME_DIR:-}" "${XDG_CACHE_HOME:-${HOME:-}/.cache}" "${TMPDIR:-/tmp}" /tmp; do
     [ -n "$base" ] && [ -d "$base" ] || continue
-    private=$base/stratalon-setup.$$
-    (umask 077 && mkdir -- "$private") 2>/dev/null || continue
+    end_if_signalled
+    private=$base/$name-setup.$$
+    (umask 077 && mkdir -- "$private") 2>/dev/null || { private=; continue; }
     if cp -- "./$program" "$private/$program" 2>/dev/null && chmod 700 "$private/$program" &&
        loadable "$private/$program"; then
         run_copy "$private/$program"
         status=$?
-        rm -rf -- "$private"
+        remove_copy
         exit "$status"
     fi
-    rm -rf -- "$private"
+    remove_copy
 done
+end_if_signalled
 # No loader here takes it (a static build, an unusual system): in place is the last way left.
 [ -x "./$program" ] && exec "./$program"
 echo "autorun.sh: cannot start $program from $(pwd): no folder lets a copy of it run" >&2

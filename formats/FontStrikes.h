@@ -8,10 +8,12 @@
 namespace formats::fontres {
 
 constexpr std::array<std::uint8_t, 4> kMagic = {'B', 'F', 'N', 'T'};
-constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kVersion = 2;
 constexpr std::size_t kHeaderSize = 12;
-constexpr std::size_t kStrikeRecordSize = 28;
+constexpr std::size_t kStrikeRecordSize = 36;
 constexpr std::size_t kGlyphRecordSize = 10;
+constexpr std::size_t kWideGlyphRecordSize = 4 + kGlyphRecordSize;  // the code point, then the glyph
+constexpr std::size_t kMaxWideGlyphs = 0x10000;
 constexpr std::size_t kMaxStrikes = 64;
 
 }  // namespace formats::fontres

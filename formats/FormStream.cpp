@@ -19,9 +19,11 @@ constexpr std::size_t kMaxShortString = 255;
 // Objects and lists nest; a hostile stream must not be able to exhaust the stack.
 constexpr int kMaxDepth = 64;
 
-constexpr std::array<std::string_view, 15> kValueTypeNames{
+// The types this format knows, by tag; the tags between are types streams may hold that it does not.
+constexpr std::array<std::string_view, 21> kValueTypeNames{
     "vaNull",  "vaList", "vaInt8",   "vaInt16", "vaInt32",   "vaExtended", "vaString",    "vaIdent",
-    "vaFalse", "vaTrue", "vaBinary", "vaSet",   "vaLString", "vaNil",      "vaCollection"};
+    "vaFalse", "vaTrue", "vaBinary", "vaSet",   "vaLString", "vaNil",      "vaCollection", "",
+    "",        "",       "",         "",        "vaUTF8String"};
 
 bool IsInteger(TValueType t) {
     return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32;
@@ -45,7 +47,8 @@ bool FitsInteger(TValueType t, std::int32_t v) {
 
 std::string_view ValueTypeName(TValueType type) {
     const auto index = std::size_t(type);
-    return index < kValueTypeNames.size() ? kValueTypeNames[index] : "unknown value type";
+    return index < kValueTypeNames.size() && !kValueTypeNames[index].empty() ? kValueTypeNames[index]
+                                                                             : "unknown value type";
 }
 
 FormValue FormValue::Integer(std::int32_t v) {
@@ -60,6 +63,13 @@ FormValue FormValue::Integer(std::int32_t v) {
 FormValue FormValue::String(std::string s) {
     FormValue value;
     value.type = s.size() <= kMaxShortString ? TValueType::vaString : TValueType::vaLString;
+    value.text = std::move(s);
+    return value;
+}
+
+FormValue FormValue::Utf8String(std::string s) {
+    FormValue value;
+    value.type = TValueType::vaUTF8String;
     value.text = std::move(s);
     return value;
 }
@@ -161,7 +171,8 @@ std::string FormReader::ReadStr(std::string_view what) {
 TValueType FormReader::NextValueType() const {
     Need(1, "value type");
     const std::uint8_t tag = data_[pos_];
-    if (tag >= kValueTypeNames.size()) Fail("value type", "unknown value type " + std::to_string(tag), pos_);
+    if (tag >= kValueTypeNames.size() || kValueTypeNames[tag].empty())
+        Fail("value type", "unknown value type " + std::to_string(tag), pos_);
     return TValueType(tag);
 }
 
@@ -199,7 +210,8 @@ std::int32_t FormReader::ReadInteger() {
 }
 
 std::string FormReader::ReadString() {
-    if (Expect({TValueType::vaString, TValueType::vaLString}, "string") == TValueType::vaString)
+    if (Expect({TValueType::vaString, TValueType::vaLString, TValueType::vaUTF8String}, "string") ==
+        TValueType::vaString)
         return ReadStr("string");
     const std::uint32_t length = Dword("long string length");
     const std::vector<std::uint8_t> bytes = Bytes(length, "long string");
@@ -268,6 +280,7 @@ FormValue FormReader::ReadValueAt(int depth) {
             break;
         case TValueType::vaString:
         case TValueType::vaLString:
+        case TValueType::vaUTF8String:
             value.text = ReadString();
             break;
         case TValueType::vaIdent:
@@ -428,9 +441,9 @@ void FormWriter::WriteSizedInteger(TValueType type, std::int32_t v) {
         out_.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
 }
 
-void FormWriter::WriteLongString(std::string_view s) {
+void FormWriter::WriteLongString(std::string_view s, TValueType type) {
     if (s.size() > std::numeric_limits<std::uint32_t>::max()) WriteFail("a string past 4 GiB");
-    WriteValueType(TValueType::vaLString);
+    WriteValueType(type);
     Dword(std::uint32_t(s.size()));
     out_.insert(out_.end(), s.begin(), s.end());
 }
@@ -467,7 +480,8 @@ void FormWriter::WriteValue(const FormValue& value) {
             WriteValueType(value.type);
             return WriteStr(value.text, "string");
         case TValueType::vaLString:
-            return WriteLongString(value.text);
+        case TValueType::vaUTF8String:
+            return WriteLongString(value.text, value.type);
         case TValueType::vaIdent:
             return WriteIdent(value.text);
         case TValueType::vaSet:

@@ -34,6 +34,7 @@ enum class TValueType : std::uint8_t {
     vaLString = 12,
     vaNil = 13,
     vaCollection = 14,
+    vaUTF8String = 20,  // 32-bit length, then UTF-8: a string with characters beyond Latin-1
 };
 std::string_view ValueTypeName(TValueType type);
 
@@ -54,7 +55,7 @@ struct FormCollectionItem;
 struct FormValue {
     TValueType type = TValueType::vaNull;
     std::int32_t integer = 0;                    // vaInt8, vaInt16, vaInt32
-    std::string text;                            // vaString, vaLString, vaIdent
+    std::string text;                            // vaString, vaLString (Latin-1), vaUTF8String, vaIdent
     std::vector<std::string> names;              // vaSet
     std::vector<std::uint8_t> bytes;             // vaBinary; vaExtended (10 bytes)
     std::span<const std::uint8_t> borrowed;      // vaBinary read in place: a part of the stream
@@ -63,6 +64,7 @@ struct FormValue {
 
     static FormValue Integer(std::int32_t v);  // the smallest integer type that holds v
     static FormValue String(std::string s);    // vaString up to 255 bytes, vaLString beyond
+    static FormValue Utf8String(std::string s);  // vaUTF8String
     static FormValue Ident(std::string name);
     static FormValue Boolean(bool v);
     static FormValue Set(std::vector<std::string> names);
@@ -121,7 +123,7 @@ public:
     void ReadListEnd();
 
     std::int32_t ReadInteger();
-    std::string ReadString();  // vaString or vaLString
+    std::string ReadString();  // vaString or vaLString, as stored (Latin-1); or vaUTF8String (UTF-8)
     std::string ReadIdent();   // vaIdent, and False, True, nil, Null as their names
     bool ReadBoolean();
     std::vector<std::string> ReadSet();
@@ -177,7 +179,7 @@ public:
 private:
     void Dword(std::uint32_t v);
     void WriteSizedInteger(TValueType type, std::int32_t v);
-    void WriteLongString(std::string_view s);
+    void WriteLongString(std::string_view s, TValueType type);  // vaLString or vaUTF8String
     void WriteExtended(std::span<const std::uint8_t> bytes);
     void WriteList(const std::vector<FormValue>& items);
     void WriteCollection(const std::vector<FormCollectionItem>& items);

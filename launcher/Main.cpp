@@ -1,6 +1,7 @@
 // TForm1: completing the menu entries and the handlers.
 #include "launcher/Main.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -19,25 +20,45 @@ namespace {
 constexpr int kEntryHeight = 26;
 constexpr int kEntryExtraWidth = 40;
 
-// Why an installer did not start, as the box says it after "Cannot start <installer>: ".
-std::string_view StartFailureReason(win::StartFailure failure) {
+struct Words {
+    const char* key;  // the [Messages] key that translates them
+    const char* english;
+};
+
+// The box that says why an installer did not start, "Cannot start <installer>: <reason>.", or why
+// an entry's document did not open.
+constexpr Words kCannotStart{"CannotStart", "Cannot start {installer}: {reason}."};
+constexpr Words kCannotOpen{"CannotOpen", "Cannot open {document}: {reason}."};
+
+Words StartFailureReason(win::StartFailure failure) {
     switch (failure) {
         case win::StartFailure::NotFound:
-            return "not found on this medium";
+            return {"NotFound", "not found on this medium"};
         case win::StartFailure::WindowsProgram:
-            return "it is a Windows program";
+            return {"WindowsProgram", "it is a Windows program"};
         case win::StartFailure::ProgramsNotAllowed:
-            return "this medium does not allow programs to run";
+            return {"NotAllowed", "this medium does not allow programs to run"};
         case win::StartFailure::NotAProgram:
-            return "it is not a program this system can run";
+            return {"NotAProgram", "it is not a program this system can run"};
         case win::StartFailure::AccessDenied:
-            return "access to it is denied";
+            return {"AccessDenied", "access to it is denied"};
+        case win::StartFailure::InterpreterLoop:
+            return {"InterpreterLoop", "its \"#!\" line leads back to itself"};
+        case win::StartFailure::NoOpener:
+            return {"NoOpener", "this system has no program that opens documents (xdg-open)"};
         case win::StartFailure::OutOfResources:
         case win::StartFailure::None:
             break;
     }
-    return "the system is out of resources";
+    return {"OutOfResources", "the system is out of resources"};
 }
+
+std::string Replaced(std::string text, std::string_view placeholder, std::string_view by) {
+    if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), by);
+    return text;
+}
+
+const char* Variable(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
@@ -81,7 +102,26 @@ void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
     entry->OnClick = onClick;
 }
 
-void TForm1::FormCreate(TObject*) {
+void TForm1::FormCreate(TObject*) { ShowTexts(description::kTranslations, DesktopLanguages(&Variable)); }
+
+void TForm1::ShowTexts(std::span<const Translation> texts, std::vector<std::string> languages) {
+    texts_ = texts;
+    languages_ = std::move(languages);
+    const std::pair<TLabel*, const char*> captions[] = {
+        {Label1, "Caption1"}, {Label2, "Caption2"}, {Label3, "Caption3"}, {Label4, "Caption4"}, {Label5, "Caption5"}};
+    for (const auto& [label, key] : captions)
+        if (const char* caption = Translate(texts_, languages_, key); caption && label) label->SetCaption(caption);
+    if (const char* title = Translate(texts_, languages_, "Title")) SetCaption(title);
+    if (const char* title = Translate(texts_, languages_, "TaskbarTitle")) Application->SetTitle(title);
+    BindEntries();
+}
+
+std::string TForm1::Text(const char* key, const char* english) const {
+    const char* text = Translate(texts_, languages_, key);
+    return text ? text : english;
+}
+
+void TForm1::BindEntries() {
     BindEntry(HotSpot1, Label1, TNotifyEvent::Bind<&TForm1::HotSpot1Click>(this));
     BindEntry(HotSpot2, Label2, TNotifyEvent::Bind<&TForm1::HotSpot2Click>(this));
     BindEntry(HotSpot3, Label3, TNotifyEvent::Bind<&TForm1::HotSpot3Click>(this));
@@ -89,12 +129,22 @@ void TForm1::FormCreate(TObject*) {
     BindEntry(HotSpot5, Label5, TNotifyEvent::Bind<&TForm1::HotSpot5Click>(this));
 }
 
-// An installer that cannot start says why, in the application's box: a click that does nothing
-// visible only makes the user click again.
-void TForm1::StartInstaller(const char* commandLine) {
-    if (win::WinExec(commandLine, win::SW_SHOW) > win::WINEXEC_LAST_FAILURE) return;
-    const std::string text = std::string("Cannot start ") + commandLine + ": " +
-                             std::string(StartFailureReason(win::LastStartFailure())) + ".";
+// An entry that cannot start its installer (or open its document) says why, in the application's
+// box: a click that does nothing visible only makes the user click again.
+void TForm1::StartEntry(std::size_t index) {
+    const char* open = kEntryOpens[index];
+    const char* command = kInstallerCommands[index];
+    const std::span<const char* const> arguments = kInstallerArguments[index];
+    const win::UINT result = open                ? win::ShellExecute(open)
+                             : arguments.empty() ? win::WinExec(command, win::SW_SHOW)
+                                                 : win::StartProgram(command, arguments);
+    if (result > win::WINEXEC_LAST_FAILURE) return;
+    const Words reason = StartFailureReason(win::LastStartFailure());
+    const Words box = open ? kCannotOpen : kCannotStart;
+    // The entry's name goes in last, so that nothing in it is taken for a placeholder.
+    const std::string text =
+        Replaced(Replaced(Text(box.key, box.english), "{reason}", Text(reason.key, reason.english)),
+                 open ? "{document}" : "{installer}", open ? open : command);
     win::MessageBox(Application->Handle(), text, Application->Title(), win::MB_OK | win::MB_ICONSTOP);
 }
 
@@ -106,10 +156,10 @@ std::vector<THotSpot*> TForm1::MenuEntries() const {
 }
 
 // Only the entries the layout holds are bound, so each runs with its own command line.
-void TForm1::HotSpot1Click(TObject*) { StartInstaller(kInstallerCommands[0]); }
-void TForm1::HotSpot2Click(TObject*) { StartInstaller(kInstallerCommands[1]); }
-void TForm1::HotSpot3Click(TObject*) { StartInstaller(kInstallerCommands[2]); }
-void TForm1::HotSpot4Click(TObject*) { StartInstaller(kInstallerCommands[3]); }
+void TForm1::HotSpot1Click(TObject*) { StartEntry(0); }
+void TForm1::HotSpot2Click(TObject*) { StartEntry(1); }
+void TForm1::HotSpot3Click(TObject*) { StartEntry(2); }
+void TForm1::HotSpot4Click(TObject*) { StartEntry(3); }
 void TForm1::HotSpot5Click(TObject*) { Close(); }
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image3->SetVisible(true); }

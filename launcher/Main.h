@@ -5,10 +5,14 @@
 // (resources/launcher.ini); a description with fewer than four installers leaves the others' labels
 // and entries out of the layout, and their fields stay null.
 #pragma once
+#include <cstddef>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "controls/HotSpot.h"
 #include "launcher/Description.h"
+#include "launcher/Translation.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -49,16 +53,29 @@ public:
     // The menu entries the layout holds, in menu order: the installers', then Exit.
     std::vector<controls::THotSpot*> MenuEntries() const;
 
+    // Shows the captions and titles in the first of languages that texts has them in (the layout's
+    // own where none has), and completes the entries for them; FormCreate takes the description's
+    // texts and the desktop's languages. The box's words follow the same choice.
+    void ShowTexts(std::span<const Translation> texts, std::vector<std::string> languages);
+
 private:
+    void BindEntries();
     void BindEntry(controls::THotSpot* entry, vcl::TLabel* label, vcl::TNotifyEvent onClick);
-    void StartInstaller(const char* commandLine);
+    std::string Text(const char* key, const char* english) const;
+    void StartEntry(std::size_t index);
+
+    std::span<const Translation> texts_;
+    std::vector<std::string> languages_;
 };
 
 // The program-wide reference to the launcher window.
 extern TForm1* Form1;
 
 // The installers' command lines, relative to where the launcher runs from (null where the layout
-// has no entry), and the taskbar's title, from the launcher description.
+// has no entry or the entry opens something), their arguments given as lists, what the other entries
+// open, and the taskbar's title, from the launcher description.
+using description::kEntryOpens;
+using description::kInstallerArguments;
 using description::kInstallerCommands;
 using description::kTaskbarTitle;
 

@@ -16,6 +16,8 @@ tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-de
 # The window managers the launcher is tested under (tests/e2e/wm); xfwm4 and marco run under a session
 # bus of their own (dbus-run-session), marco with the MATE settings' schemas.
 tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome herbstluftwm bspwm xfwm4 dbus-daemon marco mate-settings-daemon-common)
+# Faces for the tests of descriptions that name one (Font =): CJK, and Greek.
+tools+=(fonts-ipafont-gothic fonts-dejavu-core)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   medium) wanted=("${build[@]}" "${portable[@]}" xorriso) ;;

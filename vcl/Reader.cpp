@@ -25,8 +25,10 @@ TPropValue ToPropValue(const FormValue& v) {
         case TValueType::vaInt8:
         case TValueType::vaInt16:
         case TValueType::vaInt32: out.kind = TPropValue::Kind::Int; out.i = v.integer; break;
+        // The program's text is UTF-8; the classic string types hold Latin-1.
         case TValueType::vaString:
-        case TValueType::vaLString: out.kind = TPropValue::Kind::String; out.s = v.text; break;
+        case TValueType::vaLString: out.kind = TPropValue::Kind::String; out.s = win::Utf8FromLatin1(v.text); break;
+        case TValueType::vaUTF8String: out.kind = TPropValue::Kind::String; out.s = v.text; break;
         case TValueType::vaIdent: out.kind = TPropValue::Kind::Ident; out.s = v.text; break;
         case TValueType::vaFalse:
         case TValueType::vaTrue: out.kind = TPropValue::Kind::Bool; out.b = v.type == TValueType::vaTrue; break;

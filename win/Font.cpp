@@ -1,4 +1,4 @@
-// Bitmap strikes at run time: measuring and drawing Latin-1 text, matching logical fonts to strikes,
+// Bitmap strikes at run time: measuring and drawing UTF-8 text, matching logical fonts to strikes,
 // and the one family read lazily from the embedded resource FONT "SANS".
 #include "win/Font.h"
 
@@ -10,6 +10,7 @@
 
 #include "win/FontResource.h"
 #include "win/Resources.h"
+#include "win/Text.h"
 
 namespace win {
 
@@ -59,30 +60,38 @@ void DrawGlyph(Surface& surface, const TRect& area, std::int64_t x, std::int64_t
 
 }  // namespace
 
-BitmapStrike::BitmapStrike(const TEXTMETRIC& metrics, int em, const std::array<BitmapGlyph, 256>& glyphs)
-    : metrics_(metrics), em_(em), glyphs_(glyphs) {
+BitmapStrike::BitmapStrike(const TEXTMETRIC& metrics, int em, const std::array<BitmapGlyph, 256>& glyphs,
+                           std::vector<WideGlyph> wide)
+    : metrics_(metrics), em_(em), glyphs_(glyphs), wide_(std::move(wide)) {
     for (const BitmapGlyph& g : glyphs_) minLeft_ = std::min(minLeft_, g.left);
+    for (const WideGlyph& w : wide_) minLeft_ = std::min(minLeft_, w.glyph.left);
 }
 
-int BitmapStrike::TextWidth(std::string_view latin1) const {
+const BitmapGlyph& BitmapStrike::Glyph(char32_t ch) const {
+    if (ch < glyphs_.size()) return glyphs_[ch];
+    const auto found = std::ranges::lower_bound(wide_, ch, {}, &WideGlyph::code);
+    return found != wide_.end() && found->code == ch ? found->glyph : glyphs_[metrics_.tmDefaultChar];
+}
+
+int BitmapStrike::TextWidth(std::string_view text) const {
     std::int64_t width = 0;
-    for (unsigned char ch : latin1) width += glyphs_[ch].advance;
+    for (std::size_t at = 0; at < text.size();) width += Glyph(NextCharacter(text, at)).advance;
     return SaturatedInt(width);
 }
 
-int BitmapStrike::Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view latin1,
+int BitmapStrike::Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view text,
                        Pixel color) const {
     TRect area;
     if (IntersectRect(area, clip, surface.Bounds())) {
         std::int64_t pen = x;
-        for (unsigned char ch : latin1) {
+        for (std::size_t at = 0; at < text.size();) {
             if (pen + minLeft_ >= area.Right) break;  // pens only move right: nothing further shows
-            const BitmapGlyph& g = glyphs_[ch];
+            const BitmapGlyph& g = Glyph(NextCharacter(text, at));
             DrawGlyph(surface, area, pen, y, g, color);
             pen += g.advance;
         }
     }
-    return TextWidth(latin1);
+    return TextWidth(text);
 }
 
 const FontStrike& FontFamily::Match(const LOGFONT& font) const {

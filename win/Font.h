@@ -48,13 +48,13 @@ public:
     virtual const TEXTMETRIC& Metrics() const = 0;
     virtual int EmHeight() const = 0;  // pixels
     virtual bool Bold() const = 0;
-    // Advance width of one Latin-1 character (characters the strike lacks take the default character).
-    virtual int Advance(unsigned char ch) const = 0;
-    // Sum of the advances.
-    virtual int TextWidth(std::string_view latin1) const = 0;
-    // Draws text with the top-left corner of its text cell at (x, y), in surface pixels, only inside
-    // clip; returns the pen's advance. Only the glyphs' set bits are written.
-    virtual int Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view latin1,
+    // Advance width of one character (characters the strike lacks take the default character).
+    virtual int Advance(char32_t ch) const = 0;
+    // Sum of the advances of the characters of UTF-8 text (see win/Text.h).
+    virtual int TextWidth(std::string_view text) const = 0;
+    // Draws UTF-8 text with the top-left corner of its text cell at (x, y), in surface pixels, only
+    // inside clip; returns the pen's advance. Only the glyphs' set bits are written.
+    virtual int Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view text,
                      Pixel color) const = 0;
 };
 

@@ -5,10 +5,10 @@
 //
 //   Header, 12 bytes
 //     0  char[4] magic "BFNT"
-//     4  u16     version (1)
+//     4  u16     version (2)
 //     6  u16     number of strikes N (1 to 64)
 //     8  u32     size of the whole resource in bytes
-//   Strike records, N x 28 bytes from offset 12; one strike is one face at one pixel size
+//   Strike records, N x 36 bytes from offset 12; one strike is one face at one pixel size
 //     0  u16 em: character height in pixels (the cell height less the internal leading)
 //     2  u16 weight (400 regular, 700 bold)
 //     4  u16 ascent   6 u16 descent: the cell above and below the baseline, in pixels
@@ -17,11 +17,15 @@
 //    14  u8  default character, drawn for every byte outside first..last   15 u8 reserved
 //    16  u32 offset of the glyph table: one record per character first..last
 //    20  u32 offset of the strike's bit area   24 u32 its length in bytes
+//    28  u32 offset of the wide glyph table   32 u32 its number of records (0 to 65536)
 //   Glyph records, 10 bytes
 //     0  u8 advance in pixels
 //     1  i8 left   2 i8 top: the bitmap box's corner relative to the top-left corner of the cell
 //     3  u8 width  4 u8 height of the box   5 u8 reserved
 //     6  u32 offset of the glyph's rows within the strike's bit area
+//   Wide glyph records, 14 bytes, in ascending order of code point: the characters beyond U+00FF the
+//   strike carries (those of the launcher's captions)
+//     0  u32 code point   4 a glyph record as above
 //   Bits: height rows of ceil(width / 8) bytes each, the most significant bit leftmost; a set bit is
 //   ink. Glyphs may share rows: characters the face lacks point at the default character's.
 #include "win/FontResource.h"
@@ -77,14 +81,15 @@ void CheckHeader(const ByteReader& in) {
 struct StrikeRecord {
     int em, weight, ascent, descent, externalLeading, averageWidth;
     int first, last, defaultChar;
-    std::uint32_t glyphTable, bits, bitsLength;
+    std::uint32_t glyphTable, bits, bitsLength, wideTable, wideCount;
 };
 
 StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
     in.Require(at, formats::fontres::kStrikeRecordSize, "a strike record");
     StrikeRecord r{in.U16(at),     in.U16(at + 2),  in.U16(at + 4),  in.U16(at + 6),
                    in.U16(at + 8), in.U16(at + 10), in.U8(at + 12),  in.U8(at + 13),
-                   in.U8(at + 14), in.U32(at + 16), in.U32(at + 20), in.U32(at + 24)};
+                   in.U8(at + 14), in.U32(at + 16), in.U32(at + 20), in.U32(at + 24),
+                   in.U32(at + 28), in.U32(at + 32)};
     if (r.em == 0 || r.ascent + r.descent == 0) Damaged("a strike has no height");
     if (r.first > r.last) Damaged("a strike's character range is empty");
     if (r.defaultChar < r.first || r.defaultChar > r.last)
@@ -92,6 +97,9 @@ StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
     in.Require(r.glyphTable, std::uint64_t(r.last - r.first + 1) * formats::fontres::kGlyphRecordSize,
                "a glyph table");
     in.Require(r.bits, r.bitsLength, "a bit area");
+    if (r.wideCount > formats::fontres::kMaxWideGlyphs) Damaged("a strike has too many wide glyphs");
+    in.Require(r.wideTable, std::uint64_t(r.wideCount) * formats::fontres::kWideGlyphRecordSize,
+               "a wide glyph table");
     return r;
 }
 
@@ -130,14 +138,29 @@ TEXTMETRIC MetricsOf(const StrikeRecord& r, const std::array<BitmapGlyph, 256>& 
 }
 
 // Every glyph's rows lie in its strike's bit area. The table itself was checked with its record.
+void CheckGlyphRecordBits(const std::uint8_t* g, const StrikeRecord& r) {
+    const std::uint64_t length = std::uint64_t((g[3] + 7) / 8) * g[4];
+    const std::uint32_t offset = g[6] | (g[7] << 8) | (g[8] << 16) | (std::uint32_t(g[9]) << 24);
+    if (offset > r.bitsLength || length > r.bitsLength - offset)
+        Damaged("a glyph's bits lie outside its strike's bit area");
+}
+
+// The wide glyphs come in ascending order of code point, each beyond U+00FF.
+void CheckWideGlyphs(const ByteReader& in, const StrikeRecord& r) {
+    std::uint32_t previous = 0xFF;
+    for (std::uint32_t i = 0; i < r.wideCount; ++i) {
+        const std::uint64_t at = r.wideTable + std::uint64_t(i) * formats::fontres::kWideGlyphRecordSize;
+        const std::uint32_t code = in.U32(at);
+        if (code <= previous || code > 0x10FFFF) Damaged("the wide glyphs are out of order");
+        previous = code;
+        CheckGlyphRecordBits(in.At(at + 4), r);
+    }
+}
+
 void CheckGlyphBits(const ByteReader& in, const StrikeRecord& r) {
     const std::uint8_t* g = in.At(r.glyphTable);
-    for (int ch = r.first; ch <= r.last; ++ch, g += formats::fontres::kGlyphRecordSize) {
-        const std::uint64_t length = std::uint64_t((g[3] + 7) / 8) * g[4];
-        const std::uint32_t offset = g[6] | (g[7] << 8) | (g[8] << 16) | (std::uint32_t(g[9]) << 24);
-        if (offset > r.bitsLength || length > r.bitsLength - offset)
-            Damaged("a glyph's bits lie outside its strike's bit area");
-    }
+    for (int ch = r.first; ch <= r.last; ++ch, g += formats::fontres::kGlyphRecordSize) CheckGlyphRecordBits(g, r);
+    CheckWideGlyphs(in, r);
 }
 
 BitmapStrike ReadStrike(const ByteReader& in, std::uint64_t at) {
@@ -148,7 +171,13 @@ BitmapStrike ReadStrike(const ByteReader& in, std::uint64_t at) {
             ReadGlyph(in, r.glyphTable + std::uint64_t(ch - r.first) * formats::fontres::kGlyphRecordSize, r);
     for (int ch = 0; ch < 256; ++ch)
         if (ch < r.first || ch > r.last) glyphs[ch] = glyphs[r.defaultChar];
-    return BitmapStrike(MetricsOf(r, glyphs), r.em, glyphs);
+    std::vector<WideGlyph> wide;
+    wide.reserve(r.wideCount);
+    for (std::uint32_t i = 0; i < r.wideCount; ++i) {
+        const std::uint64_t record = r.wideTable + std::uint64_t(i) * formats::fontres::kWideGlyphRecordSize;
+        wide.push_back({char32_t(in.U32(record)), ReadGlyph(in, record + 4, r)});
+    }
+    return BitmapStrike(MetricsOf(r, glyphs), r.em, glyphs, std::move(wide));
 }
 
 }  // namespace

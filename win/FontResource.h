@@ -27,25 +27,35 @@ struct BitmapGlyph {
     int stride = 0;  // bytes per row
 };
 
+// A character beyond U+00FF that a strike carries.
+struct WideGlyph {
+    char32_t code = 0;
+    BitmapGlyph glyph;
+};
+
 class BitmapStrike final : public FontStrike {
 public:
-    // glyphs holds one entry for every Latin-1 byte; the bits it points at must outlive the strike.
-    BitmapStrike(const TEXTMETRIC& metrics, int em, const std::array<BitmapGlyph, 256>& glyphs);
+    // glyphs holds one entry for every Latin-1 character, wide those beyond it in ascending order; the
+    // bits they point at must outlive the strike.
+    BitmapStrike(const TEXTMETRIC& metrics, int em, const std::array<BitmapGlyph, 256>& glyphs,
+                 std::vector<WideGlyph> wide = {});
 
     const TEXTMETRIC& Metrics() const override { return metrics_; }
     int EmHeight() const override { return em_; }
     bool Bold() const override { return metrics_.tmWeight >= 600; }
-    int Advance(unsigned char ch) const override { return glyphs_[ch].advance; }
-    int TextWidth(std::string_view latin1) const override;
-    int Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view latin1,
+    int Advance(char32_t ch) const override { return Glyph(ch).advance; }
+    int TextWidth(std::string_view text) const override;
+    int Draw(Surface& surface, const TRect& clip, int x, int y, std::string_view text,
              Pixel color) const override;
 
-    const BitmapGlyph& Glyph(unsigned char ch) const { return glyphs_[ch]; }
+    // The default character's glyph for a character the strike lacks.
+    const BitmapGlyph& Glyph(char32_t ch) const;
 
 private:
     TEXTMETRIC metrics_;
     int em_;
     std::array<BitmapGlyph, 256> glyphs_;
+    std::vector<WideGlyph> wide_;
     int minLeft_ = 0;  // the smallest glyph left edge, for stopping a draw past the clip
 };
 

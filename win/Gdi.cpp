@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "win/Text.h"
 #include "win/WindowTree.h"
 
 namespace win {
@@ -139,7 +140,7 @@ bool ClipChildren(const Window* w) { return (w->style & WS_CLIPCHILDREN) != 0; }
 
 struct Line {
     std::string text;
-    int underline = -1;  // index of the character an ampersand marked
+    int underline = -1;  // byte index of the character an ampersand marked
 };
 
 Line StripPrefix(std::string_view text, bool prefix) {
@@ -221,7 +222,8 @@ std::vector<Line> LayoutLines(std::string_view text, const TRect& rect, UINT for
 void DrawUnderline(HDC dc, LONG x, LONG y, const Line& line, const FontStrike& strike) {
     if (line.underline < 0) return;
     int left = strike.TextWidth(std::string_view(line.text).substr(0, line.underline));
-    int w = strike.Advance(static_cast<unsigned char>(line.text[line.underline]));
+    std::size_t marked = std::size_t(line.underline);
+    int w = strike.Advance(NextCharacter(line.text, marked));
     LONG base = y + strike.Metrics().tmAscent + 1;
     FillDevice(dc, ToDevice(dc, {x + left, base, x + left + w, base + 1}), DevicePixel(dc->s.textColor));
 }

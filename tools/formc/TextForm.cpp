@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tools/formc/FileForms.h"
+#include "win/Text.h"
 
 namespace formc {
 namespace {
@@ -24,7 +25,7 @@ enum class TokenKind { Ident, Integer, String, Symbol, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;  // the word, the decoded string or the symbol
+    std::string text;  // the word, the decoded string (UTF-8) or the symbol
     std::int32_t number = 0;
     Position at;
 };
@@ -60,6 +61,14 @@ std::string CodeText(char c) {
 std::string Printable(char c) {
     if (c >= 32 && c < 127) return std::string{'\'', c, '\''};
     return CodeText(c);
+}
+
+// A string goes into the stream as Latin-1 where it can, as the classic stream stores its strings (so
+// that a layout without other characters keeps its bytes), else as UTF-8.
+formats::FormValue StreamString(const std::string& utf8) {
+    const std::string latin1 = win::Latin1FromUtf8(utf8);
+    if (win::Utf8FromLatin1(latin1) == utf8) return formats::FormValue::String(latin1);
+    return formats::FormValue::Utf8String(utf8);
 }
 
 class Lexer {
@@ -172,19 +181,22 @@ private:
         return {TokenKind::String, value, 0, at};
     }
 
+    // The bytes inside quotes are UTF-8, or Latin-1 where they are not UTF-8 (see win/Text.h).
     void QuotedRun(Position start, std::string& out) {
         Get();
+        std::string raw;
         for (;;) {
             if (AtEnd() || Peek() == '\n' || Peek() == '\r') Fail(start, "unterminated string");
             const char c = Get();
             if (c != '\'') {
-                out += c;
+                raw += c;
             } else if (Peek() == '\'') {
-                out += Get();
+                raw += Get();
             } else {
-                return;
+                break;
             }
         }
+        for (std::size_t at = 0; at < raw.size();) out += win::Utf8(win::NextCharacter(raw, at));
     }
 
     void CharCode(std::string& out) {
@@ -196,9 +208,10 @@ private:
         std::int64_t code = 0;
         while (hex ? HexValue(Peek()) >= 0 : IsDigit(Peek())) {
             code = code * (hex ? 16 : 10) + HexValue(Get());
-            if (code > 255) Fail(at, "character code is outside 0..255");
+            if (code > 0x10FFFF) Fail(at, "character code is beyond U+10FFFF");
         }
-        out += char(code);
+        if (code >= 0xD800 && code <= 0xDFFF) Fail(at, "character code is a surrogate");
+        out += win::Utf8(char32_t(code));
     }
 
     std::string_view text_;
@@ -342,7 +355,7 @@ private:
             Advance();
             text += Expect(TokenKind::String, "a string after '+'").text;
         }
-        return formats::FormValue::String(std::move(text));
+        return StreamString(std::move(text));
     }
 
     formats::FormValue WordValue() {
@@ -480,6 +493,9 @@ private:
                 break;
             case TValueType::vaString:
             case TValueType::vaLString:
+                Quoted(win::Utf8FromLatin1(value.text));
+                break;
+            case TValueType::vaUTF8String:
                 Quoted(value.text);
                 break;
             case TValueType::vaIdent:
@@ -519,10 +535,11 @@ private:
         out_ += ']';
     }
 
-    // Printable ASCII inside quotes, every other byte as #code.
+    // UTF-8 text: printable ASCII inside quotes, every other character as #code (its code point).
     void Quoted(const std::string& text) {
         bool open = false;
-        for (char c : text) {
+        for (std::size_t at = 0; at < text.size();) {
+            const char32_t c = win::NextCharacter(text, at);
             const bool printable = c >= 32 && c < 127;
             if (printable != open) {
                 out_ += '\'';
@@ -531,9 +548,9 @@ private:
             if (c == '\'')
                 out_ += "''";
             else if (printable)
-                out_ += c;
+                out_ += char(c);
             else
-                out_ += CodeText(c);
+                out_ += '#' + std::to_string(unsigned(c));
         }
         if (open || text.empty()) out_ += text.empty() ? "''" : "'";
     }

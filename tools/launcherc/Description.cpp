@@ -9,6 +9,8 @@
 
 #include "tools/launcherc/Ini.h"
 #include "tools/launcherc/Layout.h"
+#include "win/Medium.h"
+#include "win/Text.h"
 
 namespace launcherc {
 namespace {
@@ -26,7 +28,8 @@ struct SectionRule {
 };
 
 // Every section and key a description may hold. The entry sections are Entry1 to Entry4.
-const SectionRule kLauncher{"Launcher", {{"Title", true}, {"TaskbarTitle", true}, {"VolumeLabel", true}, {"Icon", true}}};
+const SectionRule kLauncher{
+    "Launcher", {{"Title", true}, {"TaskbarTitle", true}, {"VolumeLabel", true}, {"Icon", true}, {"Font", false}}};
 const SectionRule kColours{"Colours", {{"Window", true}, {"Text", true}, {"Highlight", true}}};
 const SectionRule kBanner{"Banner", {{"Wordmark", false}, {"Picture", false}}};
 const SectionRule kProduct{"Product",
@@ -36,9 +39,55 @@ const SectionRule kProduct{"Product",
                             {"Pressed", false},
                             {"PressedSize", false},
                             {"PressedOffset", false}}};
-const SectionRule kEntry{"Entry", {{"Caption", true}, {"Command", true}, {"StoredWidth", false}}};
+// An entry has either a Command (with its Arguments, if any) or an Open.
+const SectionRule kEntry{
+    "Entry", {{"Caption", true}, {"Command", false}, {"Arguments", false}, {"Open", false}, {"StoredWidth", false}}};
 const SectionRule kExit{"Exit", {{"Caption", true}, {"StoredWidth", false}}};
-const SectionRule* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &kProduct, &kExit};
+const SectionRule kMessages{"Messages",
+                            {{"CannotStart", false},
+                             {"NotFound", false},
+                             {"WindowsProgram", false},
+                             {"NotAllowed", false},
+                             {"NotAProgram", false},
+                             {"AccessDenied", false},
+                             {"InterpreterLoop", false},
+                             {"NoOpener", false},
+                             {"CannotOpen", false},
+                             {"OutOfResources", false}}};
+const SectionRule* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &kProduct, &kExit, &kMessages};
+
+// The keys that take a language (Caption[de] = ...): the texts the launcher shows.
+bool Translatable(const SectionRule& rule, std::string_view key) {
+    return &rule == &kMessages || SameName(key, "Caption") || SameName(key, "Title") || SameName(key, "TaskbarTitle");
+}
+
+// A language as locale names write it: ll or lll, then _CC, then @modifier.
+bool IsLanguage(std::string_view name) {
+    auto letters = [&](std::size_t& at, bool upper) {
+        const std::size_t start = at;
+        while (at < name.size() && (upper ? (name[at] >= 'A' && name[at] <= 'Z') : (name[at] >= 'a' && name[at] <= 'z'))) ++at;
+        return at - start;
+    };
+    std::size_t at = 0;
+    const std::size_t language = letters(at, false);
+    if (language < 2 || language > 3) return false;
+    if (at < name.size() && name[at] == '_') {
+        ++at;
+        if (letters(at, true) != 2) return false;
+    }
+    if (at < name.size() && name[at] == '@') {
+        ++at;
+        if (letters(at, false) == 0) return false;
+    }
+    return at == name.size();
+}
+
+// Key[language] split into its parts; the language is empty for a plain key.
+std::pair<std::string_view, std::string_view> KeyAndLanguage(std::string_view key) {
+    const auto open = key.find('[');
+    if (open == std::string_view::npos || key.back() != ']') return {key, {}};
+    return {key.substr(0, open), key.substr(open + 1, key.size() - open - 2)};
+}
 
 // The number N of a section named EntryN, 0 for other names.
 int EntryNumber(std::string_view name) {
@@ -61,23 +110,13 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// UTF-8 to the Latin-1 bytes the launcher's font draws; nullopt for a character it has not.
-std::optional<std::string> Latin1(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F) return std::nullopt;
-            out += char(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80 &&
-                   !(c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)) {  // not C1 controls
-            out += char(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-        } else {
-            return std::nullopt;
-        }
+// A control character: the launcher draws one line of visible text.
+bool HasControlCharacter(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        const char32_t ch = win::NextCharacter(utf8, at);
+        if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return true;
     }
-    return out;
+    return false;
 }
 
 std::optional<int> Integer(std::string_view text) {
@@ -131,6 +170,28 @@ std::string CommandFault(std::string_view command) {
     return {};
 }
 
+// An address's characters: printable ASCII without blanks, quotes, '\\' or angle brackets.
+bool IsAddressCharacter(char c) {
+    return c > 0x20 && c < 0x7F && std::string_view("\"'<>\\`").find(c) == std::string_view::npos;
+}
+
+// Why a target cannot be opened from the medium, or empty when it can: a web address, the medium's
+// folder ("."), or a file or folder below the medium's root whose names may hold blanks.
+std::string OpenFault(std::string_view target) {
+    if (win::medium::IsWebAddress(target))
+        return std::ranges::all_of(target, IsAddressCharacter) && target.find("://") + 3 < target.size()
+                   ? std::string()
+                   : "a web address to open is http:// or https:// and printable ASCII without blanks or quotes";
+    if (target == ".") return {};
+    std::string path(target);
+    std::ranges::replace(path, ' ', '_');
+    if (std::string fault = CommandFault(path); !fault.empty())
+        return fault.starts_with("a command is") ? "what an entry opens is an http(s):// address, '.' or a path of "
+                                                   "letters, digits, blanks and . _ - + ~ below the medium's root"
+                                                 : fault;
+    return {};
+}
+
 class Reader {
 public:
     Reader(const fs::path& iniPath, Diagnostics& diagnostics)
@@ -147,6 +208,7 @@ public:
         ReadProduct();
         ReadEntries();
         if (const IniSection* exit = Section(kExit)) description_.exit = ReadEntry(*exit, false);
+        ReadMessages();
         return std::move(description_);
     }
 
@@ -161,13 +223,23 @@ private:
                 Error(section.line, "unknown section [" + section.name + "]");
                 continue;
             }
-            for (const IniEntry& entry : section.entries)
-                if (std::ranges::none_of(rule->keys, [&](const KeyRule& k) { return SameName(k.name, entry.key); }))
-                    Error(entry.line, "unknown key '" + entry.key + "' in [" + section.name + "]");
+            for (const IniEntry& entry : section.entries) CheckKey(*rule, section, entry);
             for (const KeyRule& key : rule->keys)
                 if (key.required && !section.Find(key.name))
                     Error(section.line, "[" + section.name + "] has no '" + key.name + "'");
         }
+    }
+
+    void CheckKey(const SectionRule& rule, const IniSection& section, const IniEntry& entry) {
+        const auto [key, language] = KeyAndLanguage(entry.key);
+        if (std::ranges::none_of(rule.keys, [&](const KeyRule& k) { return SameName(k.name, key); }))
+            return Error(entry.line, "unknown key '" + entry.key + "' in [" + section.name + "]");
+        if (language.empty() && key.size() == entry.key.size()) return;
+        if (!Translatable(rule, key))
+            Error(entry.line, "'" + std::string(key) + "' takes no language: only the captions, the titles and "
+                              "the [Messages] keys are translated");
+        else if (!IsLanguage(language))
+            Error(entry.line, "not a language: '" + std::string(language) + "' (write it as locales do: de, pt_BR, sr@latin)");
     }
 
     const IniSection* Section(const SectionRule& rule) {
@@ -178,9 +250,23 @@ private:
 
     std::optional<std::string> Text(const IniEntry* entry) {
         if (!entry) return std::nullopt;
-        auto text = Latin1(entry->value);
-        if (!text) Error(entry->line, "'" + entry->key + "' holds a character the launcher cannot draw (outside Latin-1)");
-        else if (text->empty()) Error(entry->line, "'" + entry->key + "' is empty");
+        if (HasControlCharacter(entry->value)) Error(entry->line, "'" + entry->key + "' holds a control character");
+        else if (entry->value.empty()) Error(entry->line, "'" + entry->key + "' is empty");
+        return entry->value;
+    }
+
+    // The plain key and its translations (Key[de] = ...); an empty text when the plain key is missing.
+    launcherc::Text Translated(const IniSection& section, std::string_view key) {
+        launcherc::Text text;
+        if (const IniEntry* plain = section.Find(key)) {
+            text.text = Text(plain).value_or("");
+            text.where = ini_->At(plain->line);
+        }
+        for (const IniEntry& entry : section.entries) {
+            const auto [name, language] = KeyAndLanguage(entry.key);
+            if (!language.empty() && SameName(name, key) && IsLanguage(language))
+                text.translations.push_back({std::string(language), Text(&entry).value_or(""), ini_->At(entry.line)});
+        }
         return text;
     }
 
@@ -226,20 +312,57 @@ private:
     void ReadLauncher() {
         const IniSection* s = Section(kLauncher);
         if (!s) return;
-        description_.title = Text(s->Find("Title")).value_or("");
-        description_.taskbarTitle = Text(s->Find("TaskbarTitle")).value_or("");
+        description_.title = Translated(*s, "Title");
+        description_.taskbarTitle = Translated(*s, "TaskbarTitle");
         if (auto icon = Picture(s->Find("Icon"))) description_.icon = *icon;
+        ReadFont(s->Find("Font"));
         ReadVolumeLabel(s->Find("VolumeLabel"));
+    }
+
+    // A face file: an absolute path (a Debian font package's, say) or one in the description's folder.
+    void ReadFont(const IniEntry* entry) {
+        if (!entry) return;
+        description_.fontWhere = ini_->At(entry->line);
+        const fs::path path = fs::path(entry->value).is_absolute() ? fs::path(entry->value) : folder_ / entry->value;
+        std::error_code ec;
+        if (entry->value.empty() || !fs::is_regular_file(path, ec))
+            return Error(entry->line, "no such font file: " + entry->value);
+        description_.font = path;
+        description_.fontName = entry->value;
+    }
+
+    void ReadMessages() {
+        const IniSection* s = ini_->Find(kMessages.name);
+        if (!s) return;
+        for (const KeyRule& key : kMessages.keys) {
+            launcherc::Text text = Translated(*s, key.name);
+            if (text.text.empty() && text.translations.empty()) continue;
+            if (std::string_view(key.name) == "CannotStart") CheckPlaceholders(text, "CannotStart", "{installer}");
+            if (std::string_view(key.name) == "CannotOpen") CheckPlaceholders(text, "CannotOpen", "{document}");
+            description_.messages.emplace_back(key.name, std::move(text));
+        }
+    }
+
+    // The box's first words hold where the entry's name and the reason go, once each.
+    void CheckPlaceholders(const launcherc::Text& text, const std::string& key, const std::string& name) {
+        auto check = [&](const std::string& value, const Where& where) {
+            for (const std::string& placeholder : {name, std::string("{reason}")}) {
+                const auto first = value.find(placeholder);
+                if (first == std::string::npos || value.find(placeholder, first + 1) != std::string::npos)
+                    return diagnostics_.Error(
+                        where, "'" + key + "' holds " + name + " and {reason} once each: '" + value + "'");
+            }
+        };
+        if (!text.text.empty()) check(text.text, text.where);
+        for (const Translation& t : text.translations) check(t.text, t.where);
     }
 
     void ReadVolumeLabel(const IniEntry* entry) {
         if (!entry) return;
         description_.volumeLabel = entry->value;
         description_.volumeLabelWhere = ini_->At(entry->line);
-        const bool printable = std::ranges::all_of(entry->value, [](char c) { return c >= 0x20 && c < 0x7F; });
-        if (entry->value.empty() || int(entry->value.size()) > kMaxVolumeLabel || !printable)
-            Error(entry->line, "the volume label must have 1 to " + std::to_string(kMaxVolumeLabel) +
-                                   " printable ASCII characters: '" + entry->value + "'");
+        if (const std::string fault = win::medium::VolumeLabelFault(entry->value); !fault.empty())
+            Error(entry->line, fault);
     }
 
     void ReadColours() {
@@ -267,12 +390,18 @@ private:
         if (!s) return;
         if (auto product = Picture(s->Find("Picture"))) description_.product = *product;
         description_.productBox = SizeValue(s->Find("Size"));
-        if (const IniEntry* hint = s->Find("Hint")) description_.hint = Text(hint).value_or("");
+        if (const IniEntry* hint = s->Find("Hint")) ReadHint(*hint);
         description_.pressed = Picture(s->Find("Pressed"));
         description_.pressedBox = SizeValue(s->Find("PressedSize"));
         ReadPressedOffset(s->Find("PressedOffset"));
         if (!s->Find("Pressed") && (s->Find("PressedSize") || s->Find("PressedOffset")))
             Error(s->line, "'PressedSize' and 'PressedOffset' need a 'Pressed' picture");
+    }
+
+    // Kept in the layout as the stock one keeps it, with its hints off: it is never shown.
+    void ReadHint(const IniEntry& hint) {
+        description_.hint = Text(&hint).value_or("");
+        diagnostics_.Warning(ini_->At(hint.line), "'Hint' is never shown: the layout keeps it with its hints off");
     }
 
     void ReadPressedOffset(const IniEntry* entry) {
@@ -286,21 +415,43 @@ private:
 
     Entry ReadEntry(const IniSection& section, bool installer) {
         Entry entry;
-        if (const IniEntry* caption = section.Find("Caption")) {
-            entry.caption = Text(caption).value_or("");
-            entry.captionWhere = ini_->At(caption->line);
-        }
-        if (const IniEntry* command = installer ? section.Find("Command") : nullptr) {
-            entry.command = command->value;
-            entry.commandWhere = ini_->At(command->line);
-            if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
-        }
+        entry.caption = Translated(section, "Caption");
+        if (installer) ReadAction(section, entry);
         if (const IniEntry* width = section.Find("StoredWidth")) {
             entry.storedWidth = Integer(width->value);
             if (!entry.storedWidth || *entry.storedWidth < 0 || *entry.storedWidth > CaptionRoom())
                 Error(width->line, "'StoredWidth' is a width in pixels, 0 to " + std::to_string(CaptionRoom()));
         }
         return entry;
+    }
+
+    // What an installer entry does: starts its Command with its Arguments, or opens its Open.
+    void ReadAction(const IniSection& section, Entry& entry) {
+        const IniEntry* command = section.Find("Command");
+        const IniEntry* open = section.Find("Open");
+        const IniEntry* arguments = section.Find("Arguments");
+        if (!command && !open) return Error(section.line, "[" + section.name + "] has no 'Command'");
+        if (command && open)
+            return Error(section.line, "[" + section.name + "] has both a 'Command' and an 'Open': an entry has one");
+        if (open) {
+            entry.open = open->value;
+            entry.openWhere = ini_->At(open->line);
+            if (arguments) Error(arguments->line, "'Arguments' belong to a 'Command', not to an 'Open'");
+            if (const std::string fault = OpenFault(open->value); !fault.empty()) Error(open->line, fault);
+            return;
+        }
+        entry.command = command->value;
+        entry.commandWhere = ini_->At(command->line);
+        if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
+        if (arguments) ReadArguments(*arguments, entry);
+    }
+
+    // Split by the command-line rule of win/Medium.h; no shell reads them.
+    void ReadArguments(const IniEntry& arguments, Entry& entry) {
+        const bool printable = std::ranges::all_of(
+            arguments.value, [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
+        if (!printable) return Error(arguments.line, "'Arguments' hold a control character");
+        entry.arguments = win::medium::SplitArguments(arguments.value);
     }
 
     // Entry1 to EntryN, numbered without gaps, 1 to 4 of them.

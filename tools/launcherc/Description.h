@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/artgen/raster.h"
@@ -14,7 +15,6 @@
 namespace launcherc {
 
 inline constexpr int kMaxInstallerEntries = 4;
-inline constexpr int kMaxVolumeLabel = 32;  // ISO 9660 volume identifier
 
 using artgen::Rgb;
 
@@ -32,17 +32,37 @@ struct PictureFile {
     Where where;
 };
 
+// A text the launcher shows, UTF-8, with its translations (Key[de] = ...), in the description's order.
+struct Translation {
+    std::string language;  // as the key writes it: de, pt_BR, sr@latin
+    std::string text;
+    Where where;
+};
+struct Text {
+    std::string text;  // the plain key's
+    Where where;
+    std::vector<Translation> translations;
+};
+
 struct Entry {
-    std::string caption;  // Latin-1, as the launcher's font draws it
-    Where captionWhere;
+    Text caption;
     std::string command;  // installer entries only
     Where commandWhere;
+    std::vector<std::string> arguments;  // the installer's, as its program receives them
+    std::string open;                    // an entry that opens a document, folder or page instead
+    Where openWhere;
     std::optional<int> storedWidth;  // the label width written into the layout; else the measured one
 };
 
 struct Description {
     std::string file;
-    std::string title, taskbarTitle;  // Latin-1
+    Text title, taskbarTitle;
+    // [Messages]: the words of the box that says why an installer did not start, by key; each is
+    // optional (the launcher has the English words) and may be translated.
+    std::vector<std::pair<std::string, Text>> messages;
+    std::optional<std::filesystem::path> font;  // a face for the characters PT Sans Caption lacks
+    std::string fontName;                       // as the INI writes it
+    Where fontWhere;
     std::string volumeLabel;
     Where volumeLabelWhere;
     PictureFile icon;
@@ -52,7 +72,7 @@ struct Description {
     Where bannerWhere;                    // the wordmark's line, else the section's
     PictureFile product;
     std::optional<Size> productBox;  // the image's size; else the picture's
-    std::string hint;
+    std::string hint;  // stored in the layout, never shown (its hints are off)
     std::optional<PictureFile> pressed;
     std::optional<Size> pressedBox;
     Offset pressedOffset;  // of the pressed picture's corner from the product picture's

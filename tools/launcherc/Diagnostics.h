@@ -22,7 +22,9 @@ public:
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
 private:
+    // A fault of no file's (a command line's) is the message alone.
     static std::string Format(const Where& where, const std::string& message) {
+        if (where.file.empty()) return message;
         return where.file + ":" + std::to_string(where.line) + ": " + message;
     }
     std::vector<std::string> errors_, warnings_;

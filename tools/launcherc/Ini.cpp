@@ -6,6 +6,8 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "win/Text.h"
+
 namespace launcherc {
 namespace {
 
@@ -28,6 +30,16 @@ struct Fault {
     std::string message;  // empty for none
 };
 
+// The line of the first byte that is not UTF-8, 0 when the text is UTF-8.
+int FirstLineNotUtf8(std::string_view text) {
+    int line = 1;
+    for (std::size_t start = 0, end = 0; start <= text.size(); start = end + 1, ++line) {
+        end = std::min(text.find('\n', start), text.size());
+        if (!win::IsUtf8(text.substr(start, end - start))) return line;
+    }
+    return 0;
+}
+
 // Why the bytes are no text this reader takes, and the line where that shows.
 Fault NotText(std::string_view text) {
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
@@ -35,6 +47,9 @@ Fault NotText(std::string_view text) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos)
         return {1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n')),
                 "the line holds a NUL byte; a description is UTF-8 text without NULs"};
+    if (const int line = FirstLineNotUtf8(text))
+        return {line, "this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the "
+                      "description as UTF-8"};
     return {};
 }
 

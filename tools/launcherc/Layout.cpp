@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/launcherc/Pictures.h"
+#include "win/Text.h"
 
 namespace launcherc {
 namespace {
@@ -33,19 +34,27 @@ constexpr std::array<Bounds, kMaxInstallerEntries> kInstallerPlaceholders{
     {{599, 82, 25, 26}, {599, 122, 25, 26}, {599, 162, 25, 26}, {599, 202, 25, 26}}};
 constexpr Bounds kExitPlaceholder{591, 240, 25, 25};
 
-// A string of the text form: printable runs quoted (quotes doubled), other bytes as #codes.
+// A string of the text form, from UTF-8: printable ASCII runs quoted (quotes doubled), every other
+// character as #code (its code point; the form compiler stores a string beyond Latin-1 as UTF-8).
 std::string Quoted(std::string_view text) {
     std::string out;
     bool open = false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool printable = byte >= 0x20 && byte < 0x7F;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t ch = win::NextCharacter(text, at);
+        const bool printable = ch >= 0x20 && ch < 0x7F;
         if (printable != open) out += '\'', open = printable;
-        if (!printable) out += '#' + std::to_string(byte);
-        else out += c == '\'' ? std::string("''") : std::string(1, c);
+        if (!printable) out += '#' + std::to_string(unsigned(ch));
+        else out += ch == '\'' ? std::string("''") : std::string(1, char(ch));
     }
     if (open) out += '\'';
     return out.empty() ? "''" : out;
+}
+
+// A caption holding '&' in any language: the label measures it as the menu entry draws it, with the
+// ampersand shown (the stock captions have none, and their labels keep the stored default).
+bool HoldsAmpersand(const Text& caption) {
+    return caption.text.find('&') != std::string::npos ||
+           std::ranges::any_of(caption.translations, [](const Translation& t) { return t.text.find('&') != std::string::npos; });
 }
 
 // Palette-relative colour 0x02BBGGRR, as the stock layout stores its colours.
@@ -109,7 +118,7 @@ private:
                  {"Left", "316"},
                  {"Top", "144"},
                  {"BorderStyle", "bsDialog"},
-                 {"Caption", Quoted(d_.title)},
+                 {"Caption", Quoted(d_.title.text)},
                  {"ClientHeight", std::to_string(ClientHeight(d_, sizes_))},
                  {"ClientWidth", std::to_string(kClientWidth)},
                  {"Color", std::to_string(PaletteColour(d_.window))},
@@ -155,10 +164,11 @@ private:
         End();
     }
 
-    void Label(int n, int top, int width, const std::string& caption) {
+    void Label(int n, int top, int width, const launcherc::Text& caption) {
         Object("Label" + std::to_string(n), "TLabel");
         Place({kMenuLeft, top, width, kLabelHeight});
-        Prop("Caption", Quoted(caption));
+        Prop("Caption", Quoted(caption.text));
+        if (HoldsAmpersand(caption)) Prop("ShowAccelChar", "False");
         End();
     }
 

@@ -1,20 +1,33 @@
-// Measuring through the platform's own text code, over the font resource the launcher embeds.
+// Measuring with a strike compiled in memory, from the faces and for the characters the launcher's
+// own strikes are compiled from.
 #include "tools/launcherc/Measure.h"
 
-#include "vcl/Graphics.h"
-
 namespace launcherc {
+namespace {
 
-int CaptionWidth(std::string_view latin1) {
-    vcl::TFont font;
-    font.SetCharset(win::ANSI_CHARSET);
-    font.SetHeight(-19);
-    font.SetName("MS Sans Serif");
-    font.SetStyle(vcl::FontStyle(vcl::fsBold));
-    vcl::TTextMeasurer measurer(font);
-    win::TRect r{0, 0, 0, 0};
-    win::DrawText(measurer.Handle(), latin1, r, win::DT_EXPANDTABS | win::DT_CALCRECT);
-    return r.Right;
+constexpr int kWindowFontEm = 19;
+
+win::LOGFONT WindowFont() {
+    win::LOGFONT font;
+    font.lfHeight = -kWindowFontEm;
+    font.lfWeight = win::FW_BOLD;
+    font.lfFaceName = "MS Sans Serif";
+    return font;
 }
+
+std::vector<std::uint8_t> WindowStrike(const fontc::Faces& faces, const std::u32string& characters) {
+    return fontc::CompileStrikes(faces, {std::nullopt, characters}, {{}, {kWindowFontEm}});
+}
+
+}  // namespace
+
+fontc::Faces LauncherFaces(const std::vector<std::string>& fallbacks) {
+    return {LAUNCHERC_FONT_REGULAR, LAUNCHERC_FONT_BOLD, fallbacks};
+}
+
+CaptionMeasurer::CaptionMeasurer(const fontc::Faces& faces, const std::u32string& characters)
+    : resource_(WindowStrike(faces, characters)), family_(win::ParseFontResource(resource_)) {}
+
+int CaptionMeasurer::Width(std::string_view utf8) const { return family_.Match(WindowFont()).TextWidth(utf8); }
 
 }  // namespace launcherc

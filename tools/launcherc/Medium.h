@@ -1,6 +1,8 @@
-// The installers on a medium: each entry's command must name a program in the folder the medium is
-// made of, found the way the launcher's WinExec finds it (each component exactly, else ignoring case,
-// the smallest name among several), executable there; a Windows program only gets a warning.
+// The entries of a medium, checked in the folder the medium is made of by the rules the launcher
+// follows (win/Medium.h): each installer's program must be there, found as the launcher finds it,
+// and stay on the medium; what cannot start from every copy of the medium (a static program on a
+// stick that strips execute bits, a program for another machine, a file that is no program) is a
+// warning; a Windows program is only a warning and needs no execute bit.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -10,12 +12,22 @@
 
 namespace launcherc {
 
-// The program a command line names under the medium's folder, or nullopt.
-std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& medium, const std::string& command);
+// The file a command names under the medium's folder (a link counts as what it leads to), or
+// nullopt when there is none.
+std::optional<std::filesystem::path> FindProgram(const std::filesystem::path& medium,
+                                                 const std::string& command);
 
 // Whether any execute bit is set on the file.
 bool IsExecutable(const std::filesystem::path& program);
 
-void CheckInstallers(const Description& description, const std::filesystem::path& medium, Diagnostics& diagnostics);
+// What the medium's folder must hold for each installer; a missing program, or one without execute
+// bits that no interpreter or loader can start, is a warning only when mismatchAllowed (a medium
+// made before all its installers exist).
+void CheckInstallers(const Description& description, const std::filesystem::path& medium,
+                     Diagnostics& diagnostics, bool mismatchAllowed = false);
+
+// The same for commands alone (a built launcher's medium list), each reported under its own name.
+void CheckCommands(const std::vector<std::string>& commands, const std::filesystem::path& medium,
+                   Diagnostics& diagnostics, bool mismatchAllowed);
 
 }  // namespace launcherc

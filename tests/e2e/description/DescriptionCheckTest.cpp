@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 
 #include "DescriptionSupport.h"
@@ -22,6 +24,8 @@ struct Case {
     int code;
     std::string output;  // all launcherc prints; {N} stands for a number, {*} for the rest of a line
 };
+
+#define GREEK "\xCE\x9A\xCE\xBB\xCE\xB5\xCE\xAF\xCF\x83\xCE\xB9\xCE\xBC\xCE\xBF"  // Κλείσιμο
 
 // A description of many keys, each of them unknown: it is read, and every key named, in a moment.
 constexpr int kManyKeys = 100000;
@@ -56,8 +60,10 @@ std::uint32_t PhotoPixel(int x, int y) {
 const Case kCases[] = {
     {"unknown_section", [](const Scratch&) { return std::string(kValid) + "[Sounds]\nClick = click.wav\n"; }, 1,
      "d.ini:31: unknown section [Sounds]\n"},
-    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "Hint = Acme", "Tooltip = Acme"); }, 1,
+    {"unknown_key", [](const Scratch&) { return Replaced(kValid, "; no Hint", "Tooltip = Acme"); }, 1,
      "d.ini:18: unknown key 'Tooltip' in [Product]\n"},
+    {"hint", [](const Scratch&) { return Replaced(kValid, "; no Hint: it is never shown", "Hint = Acme: tools that fit"); }, 0,
+     "d.ini:18: warning: 'Hint' is never shown: the layout keeps it with its hints off\n"},
     {"not_a_line", [](const Scratch&) { return Replaced(kValid, "Text = #1A3C8C", "Text #1A3C8C"); }, 1,
      "d.ini:10: expected '[Section]' or 'Key = Value'\n"
      "d.ini:8: [Colours] has no 'Text'\n"},
@@ -94,17 +100,73 @@ const Case kCases[] = {
          return Replaced(kValid, "Install the Handbook", "Install the Acme Handbook and every Acme Tool there is");
      },
      1, "d.ini:26: the caption is {N} pixels wide in the launcher's font; at most 369 fit in the window\n"},
-    {"caption_outside_the_font", [](const Scratch&) { return Replaced(kValid, "Install the", "Install \xE2\x82\xAC"); },
-     1, "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
+    {"caption_outside_the_faces", [](const Scratch&) { return Replaced(kValid, "Install the", "Install \xE4\xB8\xAD"); },
+     1, "d.ini:26: U+4E2D '\xE4\xB8\xAD' is not in PT Sans Caption Bold\n"},
+    {"caption_outside_the_named_face",
+     [](const Scratch&) {
+         return Replaced(Replaced(kValid, "Install the", "Install \xE4\xB8\xAD\xF0\x9F\x98\x80"), "Icon = icon.png\n",
+                         "Icon = icon.png\nFont = " CJK_FONT "\n");
+     },
+     1, "d.ini:27: U+1F600 '\xF0\x9F\x98\x80' is not in PT Sans Caption Bold or IPAGothic Regular\n"},
+    // PT Sans Caption has no Greek: a face that has it is named.
+    {"greek_without_its_face", [](const Scratch&) { return Replaced(kValid, "Install the", GREEK); }, 1,
+     "d.ini:26: U+039A '\xCE\x9A' is not in PT Sans Caption Bold (nor are 6 more characters of the line)\n"},
+    {"greek_with_its_face",
+     [](const Scratch&) {
+         return Replaced(Replaced(kValid, "Install the", GREEK), "Icon = icon.png\n",
+                         "Icon = icon.png\nFont = /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf\n");
+     },
+     0, ""},
+    {"font_missing", [](const Scratch&) { return Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = cjk.ttf\n"); },
+     1, "d.ini:7: no such font file: cjk.ttf\n"},
+    {"font_not_a_face",
+     [](const Scratch&) { return Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = icon.png\n"); }, 1,
+     "d.ini:7: 'Font' is not a face the font compiler can read: icon.png\n"},
+    {"latin1_file", [](const Scratch&) { return Replaced(kValid, "Install the", "Install f\xFCr"); }, 1,
+     "d.ini:26: this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the description "
+     "as UTF-8\n"},
+    {"language_not_a_locale",
+     [](const Scratch&) { return Replaced(kValid, "Caption = Close\n", "Caption = Close\nCaption[German] = Schluss\n"); },
+     1, "d.ini:31: not a language: 'German' (write it as locales do: de, pt_BR, sr@latin)\n"},
+    {"language_on_a_command",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup\n", "Command = Docs\\setup\nCommand[de] = x\n"); },
+     1, "d.ini:28: 'Command' takes no language: only the captions, the titles and the [Messages] keys are translated\n"},
+    {"translation_too_wide",
+     [](const Scratch&) {
+         return Replaced(kValid, "Caption = Close\n",
+                         "Caption = Close\nCaption[de] = Das Programm beenden und das Fenster schliessen\n");
+     },
+     1, "d.ini:31: the caption is {N} pixels wide in the launcher's font; at most 369 fit in the window\n"},
+    {"message_without_its_places",
+     [](const Scratch&) { return std::string(kValid) + "[Messages]\nCannotStart[de] = Kann nicht starten\n"; }, 1,
+     "d.ini:32: 'CannotStart' holds {installer} and {reason} once each: 'Kann nicht starten'\n"},
+    {"any_script_and_language",
+     [](const Scratch&) {
+         return Replaced(Replaced(kValid, "Icon = icon.png\n", "Icon = icon.png\nFont = " CJK_FONT "\n"),
+                         "Caption = Close\n",
+                         "Caption = Close & Go\nCaption[de] = Schlie\xC3\x9F" "en\nCaption[ru] = \xD0\x97\xD0\xB0\xD0\xBA"
+                         "\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C\nCaption[uk] = \xE2\x80\x9C\xD0\x86\xD1\x97\xE2\x80\x9D \xE2\x80\x93 ok\nCaption[ja] = \xE9\x96\x89\xE3\x81\x98\xE3\x82\x8B\n"
+                         "[Messages]\nCannotStart[de] = {installer} startet nicht: {reason}.\nNotFound[de] = fehlt\n");
+     },
+     0, ""},
     {"command_without_a_file", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\install"); }, 1,
      "d.ini:27: no file Docs\\install in media (looked up ignoring case)\n"},
     {"command_not_executable",
      [](const Scratch& s) {
+         s.Write("media/Docs/setup", "\x01\x02 no program anything could start\n");
          fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                          fs::perm_options::remove);
          return std::string(kValid);
      },
      1, "d.ini:27: media/Docs/setup is not executable (chmod +x it)\n"},
+    {"script_not_executable",
+     [](const Scratch& s) {
+         fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                         fs::perm_options::remove);
+         return std::string(kValid);
+     },
+     0, "d.ini:27: warning: media/Docs/setup is not executable: the launcher starts it through its interpreter or "
+        "loader, nothing else will (chmod +x it)\n"},
     {"command_off_the_medium", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "..\\..\\bin\\sh"); }, 1,
      "d.ini:27: the command may not name '.', '..' or empty folders: it must stay on the medium\n"},
     {"command_with_arguments", [](const Scratch&) { return Replaced(kValid, "Docs\\setup", "Docs\\setup /quiet"); },
@@ -169,7 +231,7 @@ const Case kCases[] = {
      [](const Scratch&) { return Replaced(kValid, "Picture = product.png\n", "Picture = product.png\nSize = 200, 1000\n"); },
      1, "d.ini:17: the product picture (200x1000 at 13,83) must end above row 293 (the window is at most 298 pixels high)\n"},
     {"c1_control_in_a_caption", [](const Scratch&) { return Replaced(kValid, "Install the", "Install\xC2\x85the"); }, 1,
-     "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
+     "d.ini:26: 'Caption' holds a control character\n"},
     {"bmp_header_size_wrapping",
      [](const Scratch& s) {
          std::string bmp(54 + 12, '\0');
@@ -215,6 +277,61 @@ const Case kCases[] = {
          return std::string(kValid);
      },
      0, "d.ini:27: warning: Docs\\setup is a Windows program: it starts only where Windows programs can run\n"},
+    {"windows_installer_without_execute_bits",
+     [](const Scratch& s) {
+         s.Write("media/Docs/setup", "MZ\x90\0 a Windows program");
+         fs::permissions(s.dir / "media/Docs/setup", fs::perms::owner_read);
+         return std::string(kValid);
+     },
+     0, "d.ini:27: warning: Docs\\setup is a Windows program: it starts only where Windows programs can run\n"},
+    {"installer_reached_through_a_link",
+     [](const Scratch& s) {
+         fs::create_directory_symlink("Docs", s.dir / "media/Handbook");
+         return Replaced(kValid, "Docs\\setup", "Handbook\\setup");
+     },
+     0, ""},
+    {"installer_linked_off_the_medium",
+     [](const Scratch& s) {
+         fs::create_symlink("/bin/true", s.dir / "media/Docs/true");
+         return Replaced(kValid, "Docs\\setup", "Docs\\true");
+     },
+     1, "d.ini:27: media/Docs/true leads out of media: the medium would not carry the file it leads to\n"},
+    {"command_named_like_an_option",
+     [](const Scratch& s) {
+         s.Write("media/--medium", "#!/bin/sh\n");
+         fs::permissions(s.dir / "media/--medium", fs::perms::owner_all);
+         return Replaced(kValid, "Docs\\setup", "--medium");
+     },
+     0, ""},
+    {"open_a_document", [](const Scratch& s) {
+         s.Write("media/Docs/User Manual.pdf", "%PDF-1.4\n");
+         return Replaced(kValid, "Command = Docs\\setup", "Open = docs/user manual.pdf");
+     },
+     0, ""},
+    {"open_the_medium", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = ."); }, 0, ""},
+    {"open_a_page",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = https://example.org/acme?lang=de"); }, 0,
+     ""},
+    {"open_a_missing_document",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = Docs/manual.pdf"); }, 1,
+     "d.ini:27: no file or folder Docs/manual.pdf in media (looked up ignoring case)\n"},
+    {"open_off_the_medium", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = ../../etc"); }, 1,
+     "d.ini:27: the command may not name '.', '..' or empty folders: it must stay on the medium\n"},
+    {"open_another_scheme",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = file:///etc/passwd"); }, 1,
+     "d.ini:27: what an entry opens is an http(s):// address, '.' or a path of letters, digits, blanks and . _ - + ~ "
+     "below the medium's root\n"},
+    {"open_a_page_with_quotes",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = https://example.org/\"x\""); }, 1,
+     "d.ini:27: a web address to open is http:// or https:// and printable ASCII without blanks or quotes\n"},
+    {"command_and_open",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Command = Docs\\setup\nOpen = ."); }, 1,
+     "d.ini:25: [Entry2] has both a 'Command' and an 'Open': an entry has one\n"},
+    {"arguments_of_an_open",
+     [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Open = .\nArguments = -v"); }, 1,
+     "d.ini:28: 'Arguments' belong to a 'Command', not to an 'Open'\n"},
+    {"arguments", [](const Scratch&) { return Replaced(kValid, "Command = Docs\\setup", "Command = Docs\\setup\nArguments = --lang=de \"two words\""); },
+     0, ""},
     {"valid", [](const Scratch&) { return std::string(kValid); }, 0, ""},
 };
 
@@ -238,6 +355,25 @@ TEST(DescriptionCheck, EachFaultIsNamedWithItsLineAndRefused) {
         EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
         EXPECT_TRUE(OutputMatches(c.output, result.output)) << c.name << ": got\n" << result.output.substr(0, 2000);
     }
+}
+
+// The launcher's table holds an installer's arguments as the list they were split into, and what an
+// entry opens in place of its command.
+TEST(DescriptionCheck, ArgumentsAndOpensReachTheLaunchersTable) {
+    Scratch scratch;
+    std::string description = Replaced(kValid, "Command = TOOLS\\Setup", "Open = https://example.org/acme");
+    description = Replaced(description, "Command = Docs\\setup",
+                           "Command = Docs\\setup\nArguments = --lang=de \"two words\" a\\b \\\"q\\\"");
+    scratch.Write("d.ini", description);
+    const mediumtest::Result result = scratch.Launcherc({"generate", "d.ini", "out"});
+    ASSERT_EQ(result.code, 0) << result.output;
+    std::ifstream in(scratch.dir / "out/Description.h");
+    const std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(header.find("kInstallerCommands{nullptr, \"Docs\\\\setup\", nullptr, nullptr}"), std::string::npos) << header;
+    EXPECT_NE(header.find("kArguments2[] = {\"--lang=de\", \"two words\", \"a\\\\b\", \"\\\"q\\\"\"};"), std::string::npos)
+        << header;
+    EXPECT_NE(header.find("kEntryOpens{\"https://example.org/acme\", nullptr, nullptr, nullptr}"), std::string::npos)
+        << header;
 }
 
 TEST(DescriptionCheck, ColourChangesPastTheDifferenceCanBeRefused) {

@@ -37,7 +37,7 @@ inline constexpr const char* kValid =
     "\n"                                 // 15
     "[Product]\n"                        // 16
     "Picture = product.png\n"            // 17
-    "Hint = Acme: tools that fit\n"      // 18
+    "; no Hint: it is never shown\n"     // 18
     "Pressed = pressed.png\n"            // 19
     "\n"                                 // 20
     "[Entry1]\n"                         // 21

@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "common/Process.h"
 #include "common/Watchdog.h"
 
@@ -37,6 +41,15 @@ Result MakeMedium(std::vector<std::string> arguments, const std::function<void()
     // The tests' build tree first, so that a case may name another one.
     arguments.insert(arguments.begin(), {MAKE_MEDIUM, "--build", SETUP_BINARY_DIR});
     return RunCommand(arguments, setup);
+}
+
+std::string WarningsBeyondWindowsPrograms(const std::string& output) {
+    std::istringstream lines(output);
+    std::string warnings;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("warning") != std::string::npos && line.find("is a Windows program") == std::string::npos)
+            warnings += line + "\n";
+    return warnings;
 }
 
 std::string ImageToc(const std::string& image) { return RunCommand({XORRISO, "-indev", image, "-toc"}).output; }

@@ -19,6 +19,10 @@ Result RunCommand(const std::vector<std::string>& argv, const std::function<void
 // name another.
 Result MakeMedium(std::vector<std::string> arguments, const std::function<void()>& setup = {});
 
+// make-medium's warning lines, but for those that only say an installer is a Windows program (as
+// the sample medium's Win32client one is).
+std::string WarningsBeyondWindowsPrograms(const std::string& output);
+
 // What xorriso says about the image: its table of contents, and every file with its mode.
 std::string ImageToc(const std::string& image);
 std::string ImageListing(const std::string& image);

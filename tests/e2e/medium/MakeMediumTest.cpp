@@ -43,6 +43,14 @@ void PathWithoutXorriso(const std::string& bin) {
     fs::create_symlink("/usr/bin/dirname", bin + "/dirname");
 }
 
+// A file of that name at the top of the medium's folder.
+std::function<std::vector<std::string>(Scratch&)> FileAtTheTop(const char* name) {
+    return [name](Scratch& s) {
+        s.Touch(s.media + "/" + name);
+        return std::vector<std::string>{s.media, s.image};
+    };
+}
+
 const Refusal kRefusals[] = {
     {"no_arguments", [](Scratch&) { return std::vector<std::string>{}; }, 2, "usage: scripts/make-medium"},
     {"one_argument", [](Scratch& s) { return std::vector<std::string>{s.media}; }, 2, "usage: scripts/make-medium"},
@@ -78,9 +86,9 @@ const Refusal kRefusals[] = {
      "cannot be written inside the folder it is made of"},
     {"label_too_long",
      [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label", std::string(33, 'L')}; }, 1,
-     "the label must have 1 to 32 characters"},
+     "the volume label must have 1 to 32 printable ASCII characters"},
     {"empty_label", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label", ""}; }, 1,
-     "the label must have 1 to 32 characters"},
+     "the volume label must have 1 to 32 printable ASCII characters"},
     {"launcher_already_in_the_folder",
      [](Scratch& s) {
          s.Touch(s.media + "/setup");
@@ -99,6 +107,40 @@ const Refusal kRefusals[] = {
          return std::vector<std::string>{s.media, s.image};
      },
      1, "/FONT-LICENSE.txt would be replaced by the launcher's own"},
+    {"installers_do_not_match_the_launcher",
+     [](Scratch& s) {
+         fs::remove_all(s.media + "/adobe");
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "do not match the launcher of "},
+    {"installer_not_executable_and_no_script",
+     [](Scratch& s) {
+         std::ofstream(s.media + "/adobe/setup.exe") << "read me\n";
+         fs::permissions(s.media + "/adobe/setup.exe", fs::perms::owner_read | fs::perms::owner_write);
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "/adobe/setup.exe is not executable (chmod +x it)"},
+    {"preview_is_the_image",
+     [](Scratch& s) {
+         return std::vector<std::string>{"--config", SETUP_LAUNCHER_INI, "--preview", s.image, s.media, s.image};
+     },
+     1, "the preview and the image are the same file"},
+    {"preview_inside_the_medium",
+     [](Scratch& s) {
+         return std::vector<std::string>{"--config", SETUP_LAUNCHER_INI, "--preview", s.media + "/p.png", s.media,
+                                         s.image};
+     },
+     1, "the preview would land on the image"},
+    {"desktop_autorun_file", FileAtTheTop(".autorun"), 1, "/.autorun would be taken for the launcher's .autorun by desktops"},
+    {"desktop_autorun_program", FileAtTheTop("autorun"), 1, "/autorun would be taken for the launcher's autorun by desktops"},
+    {"autorun_script_in_capitals", FileAtTheTop("AUTORUN.SH"), 1,
+     "/AUTORUN.SH would be taken for the launcher's autorun.sh by desktops"},
+    {"launcher_name_in_another_case",
+     [](Scratch& s) {
+         fs::create_directory(s.media + "/Setup");
+         return std::vector<std::string>{s.media, s.image};
+     },
+     1, "/Setup would be taken for the launcher's setup by desktops and case-blind readers"},
     {"build_tree_without_launcher",
      [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--build", s.dir.Path()}; }, 1,
      "no built launcher in "},
@@ -137,14 +179,14 @@ TEST(MakeMedium, WithoutXorrisoSaysWhatToInstall) {
         << result.output;
 }
 
-TEST(MakeMedium, MissingInstallerIsAWarningNamingIt) {
+TEST(MakeMedium, MissingInstallerIsAWarningNamingItWhenAMismatchIsAllowed) {
     Scratch scratch;
     fs::remove_all(scratch.media + "/adobe");
     fs::remove(scratch.media + "/Win32client/setup.exe");
-    const Result result = MakeMedium({scratch.media, scratch.image});
+    const Result result = MakeMedium({scratch.media, scratch.image, "--allow-mismatch"});
     EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_NE(result.output.find("warning: no adobe/setup.exe in "), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("warning: no Win32client/setup.exe in "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("warning: no file adobe\\setup.exe in "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("warning: no file Win32client\\setup.exe in "), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("Stratalon50"), std::string::npos) << result.output;
     EXPECT_NE(ImageToc(scratch.image).find("Rock_Ridge"), std::string::npos);
 }
@@ -155,7 +197,7 @@ TEST(MakeMedium, InstallersAreFoundIgnoringCase) {
     fs::rename(scratch.media + "/STRATALON50/setup.exe", scratch.media + "/STRATALON50/SETUP.EXE");
     const Result result = MakeMedium({scratch.media, scratch.image});
     EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
+    EXPECT_EQ(WarningsBeyondWindowsPrograms(result.output), "");
     EXPECT_NE(ImageListing(scratch.image).find("'/STRATALON50/SETUP.EXE'"), std::string::npos);
 }
 
@@ -169,7 +211,7 @@ TEST(MakeMedium, LeavesAnExistingPartialFileAlone) {
     EXPECT_EQ(fs::file_size(scratch.image + ".partial"), 1u);
     std::vector<std::string> entries = scratch.dir.Entries();
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"media", "out.iso", "out.iso.partial"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"SHA256SUMS", "media", "out.iso", "out.iso.partial"}));
 }
 
 // The lines of the image's listing for these paths, from the mode to the owner and group.
@@ -198,7 +240,7 @@ TEST(MakeMedium, OwnerOnlyModesBecomeModesEveryUserCanUse) {
     }
     const Result result = MakeMedium({scratch.media, scratch.image});
     ASSERT_EQ(result.code, 0) << result.output;
-    EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
+    EXPECT_EQ(WarningsBeyondWindowsPrograms(result.output), "");
     const std::map<std::string, std::string> expected = {
         {"/Stratalon50", "dr-xr-xr-x 0 0"},
         {"/Stratalon50/setup.exe", "-r-xr-xr-x 0 0"},
@@ -209,13 +251,16 @@ TEST(MakeMedium, OwnerOnlyModesBecomeModesEveryUserCanUse) {
     EXPECT_EQ(ModesOnTheImage(scratch.image, paths), expected);
 }
 
-TEST(MakeMedium, InstallerWithoutExecuteBitIsAWarning) {
+// A script the launcher starts through its interpreter; nothing else will start it.
+TEST(MakeMedium, ScriptWithoutExecuteBitIsAWarning) {
     Scratch scratch;
     fs::rename(scratch.media + "/adobe/setup.exe", scratch.media + "/adobe/Setup.exe");
     fs::permissions(scratch.media + "/adobe/Setup.exe", fs::perms::owner_read | fs::perms::owner_write);
     const Result result = MakeMedium({scratch.media, scratch.image});
     EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_NE(result.output.find("warning: adobe/Setup.exe is not executable on the image"), std::string::npos)
+    EXPECT_NE(result.output.find("warning: " + scratch.media +
+                                 "/adobe/Setup.exe is not executable: the launcher starts it through its interpreter"),
+              std::string::npos)
         << result.output;
     EXPECT_EQ(ModesOnTheImage(scratch.image, {"/adobe/Setup.exe"}),
               (std::map<std::string, std::string>{{"/adobe/Setup.exe", "-r--r--r-- 0 0"}}));

@@ -52,7 +52,7 @@ TEST_F(MediumTest, ImageHasRockRidgeJolietAndTheDefaultLabel) {
     EXPECT_NE(toc.find("ISO offers   : Rock_Ridge Joliet"), std::string::npos) << toc;
     EXPECT_NE(toc.find("Volume id    : 'STRATALON'"), std::string::npos) << toc;
     EXPECT_NE(made_->output.find("wrote " + image_), std::string::npos) << made_->output;
-    EXPECT_EQ(made_->output.find("warning"), std::string::npos) << made_->output;
+    EXPECT_EQ(WarningsBeyondWindowsPrograms(made_->output), "");
 }
 
 // Every file readable by everyone, executable by everyone where it was executable, owned by root.

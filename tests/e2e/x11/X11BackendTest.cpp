@@ -176,7 +176,9 @@ TEST_F(X11BackendTest, OnlyTheDirtyRectanglesChangeOnScreen) {
 }
 
 TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
-    auto window = backend_->CreateNativeWindow(Params("Caf\xE9 Launcher"));
+    // The program's text is UTF-8; WM_NAME holds what of it Latin-1 has.
+    auto window = backend_->CreateNativeWindow(Params("Caf\xC3\xA9 Launcher"));
+    auto japanese = backend_->CreateNativeWindow(Params("\xE4\xB8\xAD Launcher"));
     backend_->Flush();
     Window xid = FindWindowByName(Client(), "Caf\xE9 Launcher");
     ASSERT_NE(xid, 0u);
@@ -184,6 +186,9 @@ TEST_F(X11BackendTest, NamesClassAndDialogHintsAreOnTheWindow) {
 
     EXPECT_EQ(BytesProperty(Client(), xid, "WM_NAME", XA_STRING), "Caf\xE9 Launcher");
     EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_NAME", utf8), "Caf\xC3\xA9 Launcher");
+    const Window other = FindWindowByName(Client(), "? Launcher");
+    ASSERT_NE(other, 0u);
+    EXPECT_EQ(BytesProperty(Client(), other, "_NET_WM_NAME", utf8), "\xE4\xB8\xAD Launcher");
     EXPECT_EQ(BytesProperty(Client(), xid, "WM_ICON_NAME", XA_STRING), "Setup");
     EXPECT_EQ(BytesProperty(Client(), xid, "_NET_WM_ICON_NAME", utf8), "Setup");
     // The class is the program's name and that name capitalised, whatever the application's title.

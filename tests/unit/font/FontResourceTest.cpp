@@ -72,7 +72,7 @@ TEST(FontResource, BadFieldsAreRejected) {
         int width;
     } cases[] = {
         {"magic", 0, 'X', 1},
-        {"version", 4, 2, 2},
+        {"version", 4, 3, 2},
         {"no strikes", 6, 0, 2},
         {"too many strikes", 6, 65, 2},
         {"size field", 8, font.size() + 1, 4},

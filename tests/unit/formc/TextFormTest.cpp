@@ -29,6 +29,7 @@ std::string Canonical() {
            "  Empty = ''\n"
            "  Codes = #0#255\n"
            "  Latin = 'caf'#233\n"
+           "  Wide = #1059#1089' Acme '#20013\n"
            "  Long = '" +
            std::string(300, 'w') +
            "'\n"
@@ -67,6 +68,17 @@ TEST(TextForm, CompilesToTheClassicBytes) {
     const std::string text = "object A: TB\n  X = 1\n  S = [c]\n  object TC\n  end\nend\n";
     const std::string expected("TPF0\2TB\1A\1X\2\1\1S\13\1c\0\0\2TC\0\0\0\0", 27);
     EXPECT_EQ(Compile(text), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+}
+
+// A string of Latin-1 characters is the classic vaString of Latin-1 bytes; one beyond Latin-1 is
+// stored as vaUTF8String, and quoted UTF-8 reads as the characters it encodes.
+TEST(TextForm, StringsBeyondLatin1AreStoredAsUtf8) {
+    const std::string latin("TPF0\2TB\1A\1S\6\4caf\xE9\0\0", 19);
+    EXPECT_EQ(Compile("object A: TB\n  S = 'caf'#233\nend\n"), std::vector<std::uint8_t>(latin.begin(), latin.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = 'caf\xC3\xA9'\nend\n"), std::vector<std::uint8_t>(latin.begin(), latin.end()));
+    const std::string wide("TPF0\2TB\1A\1S\x14\5\0\0\0\xD0\xA3\xE4\xB8\xAD\0\0", 23);
+    EXPECT_EQ(Compile("object A: TB\n  S = #1059#20013\nend\n"), std::vector<std::uint8_t>(wide.begin(), wide.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = '\xD0\xA3\xE4\xB8\xAD'\nend\n"), std::vector<std::uint8_t>(wide.begin(), wide.end()));
 }
 
 TEST(TextForm, ConveniencesCompileLikeTheirCanonicalForms) {
@@ -113,7 +125,8 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
         {"object A: TB\n  X 1\nend\n", "t.txt:2:5: ", "expected '=' after property name 'X'"},
         {"object A: TB\n  X = 99999999999\nend\n", "t.txt:2:7: ", "number is out of range"},
         {"object A: TB\n  X = 12ab\nend\n", "t.txt:2:9: ", "unexpected character 'a' in number"},
-        {"object A: TB\n  X = 'a'#300\nend\n", "t.txt:2:10: ", "character code is outside 0..255"},
+        {"object A: TB\n  X = 'a'#1114112\nend\n", "t.txt:2:10: ", "character code is beyond U+10FFFF"},
+        {"object A: TB\n  X = #55296\nend\n", "t.txt:2:7: ", "character code is a surrogate"},
         {"object A: TB\n  X = [a, ]\nend\n", "t.txt:2:11: ", "expected a set element"},
         {"object A: TB\n  object C: TC\n  end\n  X = 1\nend\n",
          "t.txt:4:3: ", "property 'X' after a child object"},

@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -312,6 +315,19 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"Linux program without loader and without execute bits",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", StaticElfHeader(), kReadWrite); },
                 "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
+        Failure{"script naming itself as its interpreter",
+                [](const fs::path& root) {
+                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
+                },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
+                StartFailure::InterpreterLoop},
+        Failure{"scripts naming each other as their interpreters",
+                [](const fs::path& root) {
+                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/other").string() + "\n", kExecutable);
+                    AddFile(root / "adobe/other", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
+                },
+                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
+                StartFailure::InterpreterLoop},
         Failure{"dangling symbolic link",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
@@ -587,5 +603,110 @@ TEST_F(WinExecTest, LeavesNoZombieBehind) {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(win::WinExec("/bin/true", win::SW_SHOW), win::WINEXEC_STARTED);
     EXPECT_EQ(ZombieChildrenOfThisProcess(), 0);
 }
+
+}  // namespace
+
+// ---- Arguments given as a list, and documents opened through the desktop's opener ----
+
+namespace {
+
+TEST_F(WinExecTest, StartProgramHandsEachArgumentOverAsItIs) {
+    AddProgram(ExeTree() / "My Installers/setup");
+    const fs::path reportPath = CwdTree() / "report";
+    ScopedEnv report("WINEXEC_PROBE_REPORT", reportPath.string());
+    const std::vector<std::string> given = {"--lang=de", "two words", "$(touch pwned);ls", "", "\"quoted\" \\"};
+    std::vector<const char*> arguments;
+    for (const auto& argument : given) arguments.push_back(argument.c_str());
+    const std::string program = Command("@/my installers/SETUP");
+    ASSERT_EQ(win::StartProgram(program.c_str(), arguments), win::WINEXEC_STARTED);
+    const auto started = WaitForReport(reportPath);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->at("arg0"), ExeTree() / "My Installers/setup");
+    EXPECT_EQ(ArgumentsAfterProgram(*started), given);
+    EXPECT_FALSE(fs::exists(CwdTree() / "pwned"));
+}
+
+// A stand-in for the desktop's opener, alone on PATH with the system's folders: it writes its
+// arguments, one a line, to OPENER_REPORT.
+class ShellExecuteTest : public WinExecTest {
+protected:
+    void SetUp() override {
+        WinExecTest::SetUp();
+        bin_ = CwdTree() / "bin";
+        AddFile(bin_ / win::kOpener,
+                "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENER_REPORT.part\"\nmv \"$OPENER_REPORT.part\" \"$OPENER_REPORT\"\n",
+                fs::perms::owner_all);
+        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        UsePath(bin_.string() + ":/usr/bin:/bin");
+    }
+    void TearDown() override {
+        UsePath(savedPath_);
+        WinExecTest::TearDown();
+    }
+    void UsePath(const std::string& path) { setenv("PATH", path.c_str(), 1); }
+
+    // What the opener was given for target; nullopt when nothing was opened.
+    std::optional<std::string> Opened(const std::string& target) {
+        const fs::path reportPath = CwdTree() / ("opened-" + std::to_string(++opened_));
+        ScopedEnv report("OPENER_REPORT", reportPath.string());
+        if (win::ShellExecute(target.c_str()) != win::WINEXEC_STARTED) return std::nullopt;
+        if (!WaitForReport(reportPath)) return "(the opener wrote nothing)";
+        std::ifstream in(reportPath);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path bin_;
+    std::string savedPath_;
+    int opened_ = 0;
+};
+
+TEST_F(ShellExecuteTest, OpensADocumentAFolderAndAPageOfTheMedium) {
+    AddFile(ExeTree() / "Docs/Manual.PDF", "%PDF-1.4\n", fs::perms::owner_read);
+    fs::create_directories(ExeTree() / "Extras");
+    EXPECT_EQ(Opened(Command("@\\docs\\manual.pdf")), (ExeTree() / "Docs/Manual.PDF").string() + "\n");
+    EXPECT_EQ(Opened(Command("@/EXTRAS")), (ExeTree() / "Extras").string() + "\n");
+    EXPECT_EQ(Opened("."), fs::read_symlink("/proc/self/exe").parent_path().string() + "\n");
+    EXPECT_EQ(Opened("https://example.org/manual?lang=de&x=$(id)"), "https://example.org/manual?lang=de&x=$(id)\n");
+    EXPECT_EQ(win::LastStartFailure(), win::StartFailure::None);
+}
+
+struct OpenFailure {
+    const char* what;
+    bool withOpener;
+    const char* target;  // '@' is the trees' prefix
+    UINT expected;
+    win::StartFailure failure;
+};
+
+void PrintTo(const OpenFailure& failure, std::ostream* out) { *out << failure.what; }
+
+class ShellExecuteFailureTest : public ShellExecuteTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(ShellExecuteFailureTest, SaysWhyNothingWasOpened) {
+    const OpenFailure& failure = GetParam();
+    AddFile(ExeTree() / "Docs/manual.pdf", "%PDF-1.4\n", fs::perms::owner_read);
+    if (!failure.withOpener) fs::remove(bin_ / win::kOpener);
+    UsePath(bin_.string());  // no opener but the stand-in
+    const std::string target = Command(failure.target);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(win::ShellExecute(target.c_str()), failure.expected);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "setup: cannot open " + target + ": No such file or directory\n");
+    EXPECT_EQ(win::LastStartFailure(), failure.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ShellExecuteFailureTest,
+    ::testing::Values(OpenFailure{"missing document", true, "@\\Docs\\guide.pdf", win::ERROR_FILE_NOT_FOUND,
+                                  win::StartFailure::NotFound},
+                      OpenFailure{"no opener on this system", false, "@\\Docs\\manual.pdf", win::SE_ERR_NOASSOC,
+                                  win::StartFailure::NoOpener},
+                      OpenFailure{"no opener for a page", false, "https://example.org/", win::SE_ERR_NOASSOC,
+                                  win::StartFailure::NoOpener}),
+    [](const auto& test) {
+        std::string name = test.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A top-level X window (see X11Window.h).
 #include "win/backend/x11/X11Window.h"
+#include "win/Text.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -133,15 +134,16 @@ void X11Window::Create(const WindowParams& params) {
     cx_.windows[xid_] = this;
 }
 
-void X11Window::SetTitle(std::string_view latin1) {
-    SetLatin1Property(cx_, xid_, XA_WM_NAME, latin1);
-    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmName], Utf8FromLatin1(latin1));
+// The program's text is UTF-8; the ICCCM properties hold Latin-1, so they get what of it Latin-1 has.
+void X11Window::SetTitle(std::string_view utf8) {
+    SetLatin1Property(cx_, xid_, XA_WM_NAME, win::Latin1FromUtf8(utf8));
+    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmName], win::WellFormedUtf8(utf8));
 }
 
 // Taskbars and switchers show the application's name, the title bar the window's caption.
-void X11Window::SetAppName(std::string_view latin1) {
-    SetLatin1Property(cx_, xid_, XA_WM_ICON_NAME, latin1);
-    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], Utf8FromLatin1(latin1));
+void X11Window::SetAppName(std::string_view utf8) {
+    SetLatin1Property(cx_, xid_, XA_WM_ICON_NAME, win::Latin1FromUtf8(utf8));
+    SetUtf8Property(cx_, xid_, cx_[AtomId::NetWmIconName], win::WellFormedUtf8(utf8));
 }
 
 // Every window of the program has the same class, by which taskbars group them: the program's name,
