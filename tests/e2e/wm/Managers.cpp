@@ -111,6 +111,7 @@ RunningManager::RunningManager(const Manager& manager, const std::string& displa
             unsetenv("XDG_CONFIG_HOME");
             unsetenv("DBUS_SESSION_BUS_ADDRESS");
             unsetenv("SESSION_MANAGER");
+            setenv("NO_AT_BRIDGE", "1", 1);  // GTK's accessibility bus would outlive the manager's group
             e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO});
         },
         -1, true);  // with the bus and what it started
