@@ -1,0 +1,276 @@
+// The Windows launcher (build-windows/setup.exe) end to end under Wine on a private Xvfb, driven by
+// XTest: it shows the headless render's first frame at 96 and 144 ppi (Wine's LogPixels), lights entry
+// 1 alone under the pointer, starts a Windows installer from the medium's folder on a click, shows the
+// reason box for an installer that is missing or a Linux script and keeps working, ends with 0 on
+// Exit and on Alt+F4, and takes the keys as the X11 launcher does. Without Wine or mingw-w64 every
+// case skips with the reason that tests/e2e/windows/prepare-wine gave.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "AppHarness.h"
+#include "HeadlessFrame.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLauncherTitle = "Stratalon Setup Launcher";
+constexpr const char* kBoxTitle = "Setup";  // the reason box carries the application's title
+constexpr std::uint32_t kYellow = Rgb(255, 255, 0);  // the hot entry's halo
+// Points of the 96-ppi window on entries 1, 2, 3 and Exit, and the bands the entries fill.
+constexpr Point kEntry1 = {226 + 60, 83 + 13}, kEntry2 = {226 + 60, 126 + 13}, kEntry3 = {226 + 60, 169 + 13},
+                kExit = {226 + 60, 254 + 13};
+constexpr int kBandLeft = 226, kBandWidth = 400, kBandHeight = 26;
+constexpr int kBandTops[] = {83, 126, 169, 211, 254};
+constexpr struct {
+    int width, height;
+} kScreen = {1024, 768};  // the harness's Xvfb
+
+// The Wine loader, or empty when this machine has none.
+std::string WineLoader() {
+    for (const char* name : {"wine64", "wine"})
+        for (const char* dir : {"/usr/bin", "/usr/local/bin"})
+            if (fs::exists(fs::path(dir) / name)) return (fs::path(dir) / name).string();
+    return fs::exists("/usr/lib/wine/wine64") ? "/usr/lib/wine/wine64" : "";
+}
+
+std::string Prefix(int dpi) { return std::string(SETUP_BINARY_DIR) + "/wineprefix-" + std::to_string(dpi); }
+
+// Why the cases cannot run here; empty when they can.
+std::string MissingForWine() {
+    if (WineLoader().empty()) return "no Wine on this machine (Debian package wine64)";
+    if (!fs::exists(WINDOWS_PROGRAM)) return "no " WINDOWS_PROGRAM " (mingw-w64: g++-mingw-w64-x86-64-posix)";
+    if (!fs::exists(Prefix(96) + "/system.reg") || !fs::exists(Prefix(144) + "/system.reg"))
+        return "no Wine prefixes in " SETUP_BINARY_DIR " (tests/e2e/windows/prepare-wine makes them)";
+    return {};
+}
+
+using wintest::Frame;
+
+const Frame& HeadlessFirstFrame(int dpi) { return wintest::HeadlessFirstFrame(dpi, kScreen.width, kScreen.height); }
+
+// The medium's path as a Windows program under Wine sees it.
+std::string WindowsPath(const std::string& path) {
+    std::string p = "Z:" + path;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+}
+
+using Chord = std::vector<KeySym>;  // pressed in order, released in reverse
+
+void PressChord(Display* display, const Chord& chord) {
+    for (KeySym k : chord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, CurrentTime);
+    for (auto k = chord.rbegin(); k != chord.rend(); ++k)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *k), False, CurrentTime);
+    XSync(display, False);
+}
+
+class WineLauncher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string missing = MissingForWine(); !missing.empty()) GTEST_SKIP() << missing;
+        fs::copy_file(WINDOWS_PROGRAM, medium_.Path() + "/setup.exe");
+        for (const std::string& folder : Medium::InstallerFolders())
+            fs::copy_file(WINDOWS_INSTALLER, medium_.Path() + "/" + folder + "/setup.exe",
+                          fs::copy_options::overwrite_existing);
+        MovePointer(X(), 0, 0);  // off the window, which opens centred
+    }
+
+    Display* X() const { return server_.Client(); }
+
+    void Start(int dpi = 96) {
+        setenv("WINEPREFIX", Prefix(dpi).c_str(), 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        setenv("WINEDEBUG", "-all", 1);
+        program_ = std::make_unique<Program>(WineLoader(), medium_.Path(), server_.Name(),
+                                             medium_.Scratch() + "/stderr.txt",
+                                             std::vector<std::string>{medium_.Path() + "/setup.exe"});
+        window_ = AwaitWindow(X(), kLauncherTitle, 30s);
+        if (window_) origin_ = ClientOrigin(X(), window_);
+    }
+
+    // The client points that differ from the headless first frame, as "x,y #screen/#headless".
+    std::vector<std::string> Differences(const Frame& expected) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(X(), window_, &a)) return {"no window"};
+        if (a.width != expected.width || a.height != expected.height)
+            return {"size " + std::to_string(a.width) + "x" + std::to_string(a.height) + ", headless " +
+                    std::to_string(expected.width) + "x" + std::to_string(expected.height)};
+        origin_ = ClientOrigin(X(), window_);
+        const auto shown = ScreenPixels(X(), origin_.x, origin_.y, a.width, a.height);
+        std::vector<std::string> differences;
+        for (std::size_t i = 0; i < shown.size() && differences.size() < 5; ++i)
+            if (shown[i] != expected.pixels[i])
+                differences.push_back(std::to_string(i % a.width) + "," + std::to_string(i / a.width) + " " +
+                                      Hex(shown[i]) + "/" + Hex(expected.pixels[i]));
+        return differences;
+    }
+
+    // Waits for the launcher's first frame at 96 ppi, as the tests that go on from there need it.
+    void StartShown() {
+        Start();
+        ASSERT_NE(window_, 0u) << "no launcher window; stderr: " << program_->Stderr();
+        ASSERT_TRUE(WaitUntil([&] { return Differences(HeadlessFirstFrame(96)).empty(); }))
+            << "the launcher does not show its first frame; stderr: " << program_->Stderr();
+    }
+
+    std::vector<long> YellowPerEntry() {
+        std::vector<long> counts;
+        for (int top : kBandTops) {
+            auto band = ScreenPixels(X(), origin_.x + kBandLeft, origin_.y + top, kBandWidth, kBandHeight);
+            counts.push_back(std::count(band.begin(), band.end(), kYellow));
+        }
+        return counts;
+    }
+
+    void MoveTo(Point p) { MovePointer(X(), origin_.x + p.x, origin_.y + p.y); }
+    void ClickAt(Point p) { Click(X(), origin_.x + p.x, origin_.y + p.y); }
+    std::string Started(const std::string& folder) const { return folder + "||" + WindowsPath(medium_.Path()); }
+    bool AwaitLog(const std::vector<std::string>& lines) {
+        return WaitUntil([&] { return medium_.LogLines() == lines; });
+    }
+    std::string Log() const {
+        std::string text;
+        for (const std::string& line : medium_.LogLines()) text += "\n  " + line;
+        return text;
+    }
+
+    XServer server_;
+    Medium medium_;
+    std::unique_ptr<Program> program_;
+    Window window_ = 0;
+    Point origin_;
+};
+
+class WineResolution : public WineLauncher, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WineResolution, ShowsTheHeadlessFirstFrame) {
+    const int dpi = GetParam();
+    Start(dpi);
+    ASSERT_NE(window_, 0u) << "no launcher window; stderr: " << program_->Stderr();
+    std::vector<std::string> differences;
+    const bool same = WaitUntil([&] { return (differences = Differences(HeadlessFirstFrame(dpi))).empty(); });
+    std::string shown;
+    for (const auto& d : differences) shown += "\n  " + d;
+    EXPECT_TRUE(same) << "pixels differ at " << dpi << " ppi (screen/headless):" << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ppi, WineResolution, ::testing::Values(96, 144));
+
+TEST_F(WineLauncher, HoverLightsEntryOneAlone) {
+    StartShown();
+    EXPECT_EQ(YellowPerEntry(), std::vector<long>(5, 0)) << "an entry is lit before the pointer comes";
+    MoveTo(kEntry1);
+    std::vector<long> lit;
+    EXPECT_TRUE(WaitUntil([&] { return (lit = YellowPerEntry())[0] > 0; })) << "entry 1 does not light";
+    EXPECT_EQ(std::count(lit.begin() + 1, lit.end(), 0L), 4) << "another entry lights too";
+}
+
+TEST_F(WineLauncher, ClickOnEntryOneStartsItsInstallerInTheMediumsFolderAndExitEndsWithZero) {
+    StartShown();
+    ClickAt(kEntry1);
+    EXPECT_TRUE(AwaitLog({Started("Stratalon50")}))
+        << "installer log:" << Log() << "\nstderr: " << program_->Stderr();
+    EXPECT_TRUE(program_->Running());
+    ClickAt(kExit);
+    EXPECT_EQ(program_->WaitExit(), std::optional<int>(0)) << program_->Stderr();
+}
+
+TEST_F(WineLauncher, AltF4EndsWithZero) {
+    StartShown();
+    MoveTo(kEntry1);  // the keyboard goes where the pointer is on a server without a window manager
+    PressChord(X(), {XK_Alt_L, XK_F4});
+    EXPECT_EQ(program_->WaitExit(), std::optional<int>(0)) << program_->Stderr();
+}
+
+struct UnstartableCase {
+    const char* name;
+    Point entry;
+    const char* folder;  // its installer
+    bool linuxScript;    // a shell script in its place; else none at all
+};
+
+void PrintTo(const UnstartableCase& c, std::ostream* os) { *os << c.name; }
+
+class WineUnstartable : public WineLauncher, public ::testing::WithParamInterface<UnstartableCase> {};
+
+// The reason box comes, closes with Return, and the launcher goes on: entry 1 still starts.
+TEST_P(WineUnstartable, ShowsTheReasonBoxAndTheLauncherGoesOn) {
+    const UnstartableCase& c = GetParam();
+    const std::string installer = medium_.Path() + "/" + c.folder + "/setup.exe";
+    fs::remove(installer);
+    if (c.linuxScript) fs::copy_file(SETUP_SOURCE_DIR "/app/autorun.sh", installer);
+    StartShown();
+    ClickAt(c.entry);
+    const Window box = AwaitWindow(X(), kBoxTitle, 15s);
+    ASSERT_NE(box, 0u) << "no reason box; stderr: " << program_->Stderr();
+    const Point boxOrigin = ClientOrigin(X(), box);
+    MovePointer(X(), boxOrigin.x + 5, boxOrigin.y + 5);  // the keyboard goes to the box
+    PressChord(X(), {XK_Return});
+    EXPECT_TRUE(WaitUntil([&] { return WindowsNamed(X(), kBoxTitle).empty() || !Viewable(X(), box); }))
+        << "the box stays";
+    EXPECT_TRUE(program_->Running()) << program_->Stderr();
+    ClickAt(kEntry1);
+    EXPECT_TRUE(AwaitLog({Started("Stratalon50")})) << "entry 1 does not start after the box; log:" << Log();
+    ClickAt(kExit);
+    EXPECT_EQ(program_->WaitExit(), std::optional<int>(0)) << program_->Stderr();
+}
+
+const UnstartableCase kUnstartable[] = {
+    {"MissingInstaller", kEntry2, "Win32client", false},
+    {"LinuxScript", kEntry3, "Ferrolinker11", true},
+};
+INSTANTIATE_TEST_SUITE_P(Installers, WineUnstartable, ::testing::ValuesIn(kUnstartable),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+struct KeyCase {
+    const char* name;
+    std::vector<Chord> keys;
+    const char* started;      // the folder whose installer started (nullptr: none)
+    std::optional<int> exit;  // the exit code, when the keys end the program
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+// The X11 launcher's table (tests/e2e/app/KeyboardTest.cpp), its cases that start or end.
+const KeyCase kKeyCases[] = {
+    {"DownDownEnter", {{XK_Down}, {XK_Down}, {XK_Return}}, "Win32client", {}},
+    {"UpWrapsAndEnterStartsEntry4", {{XK_Up}, {XK_Up}, {XK_Up}, {XK_Return}}, "adobe", {}},
+    {"TabsAndSpace", {{XK_Tab}, {XK_Tab}, {XK_Tab}, {XK_space}}, "Ferrolinker11", {}},
+    {"Digit3", {{XK_3}}, "Ferrolinker11", {}},
+    {"ShiftTabToExitAndEnter", {{XK_Shift_L, XK_Tab}, {XK_Shift_L, XK_Tab}, {XK_Return}}, nullptr, 0},
+    {"Digit5", {{XK_5}}, nullptr, 0},
+    {"Escape", {{XK_Escape}}, nullptr, 0},
+};
+
+class WineKeys : public WineLauncher, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(WineKeys, StartAndEndAsOnX11) {
+    const KeyCase& c = GetParam();
+    StartShown();
+    MoveTo({5, 5});  // on the banner, where nothing lights: the keyboard goes where the pointer is
+    for (const Chord& chord : c.keys) PressChord(X(), chord);
+    if (c.started) {
+        EXPECT_TRUE(AwaitLog({Started(c.started)})) << "log:" << Log();
+    }
+    if (c.exit) {
+        EXPECT_EQ(program_->WaitExit(), c.exit) << program_->Stderr();
+        EXPECT_TRUE(medium_.LogLines().empty());
+    } else {
+        EXPECT_TRUE(program_->Running()) << program_->Stderr();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace apptest
