@@ -10,8 +10,12 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <memory>
 
 #include "AppHarness.h"
@@ -86,13 +90,14 @@ protected:
 
     Display* X() const { return server_.Client(); }
 
-    void Start(int dpi = 96) {
+    // The launcher in the folder (the medium's unless told), under the prefix of the resolution.
+    void Start(int dpi = 96, std::string folder = {}) {
+        if (folder.empty()) folder = medium_.Path();
         setenv("WINEPREFIX", Prefix(dpi).c_str(), 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         setenv("WINEDEBUG", "-all", 1);
-        program_ = std::make_unique<Program>(WineLoader(), medium_.Path(), server_.Name(),
-                                             medium_.Scratch() + "/stderr.txt",
-                                             std::vector<std::string>{medium_.Path() + "/setup.exe"});
+        program_ = std::make_unique<Program>(WineLoader(), folder, server_.Name(), medium_.Scratch() + "/stderr.txt",
+                                             std::vector<std::string>{folder + "/setup.exe"});
         window_ = AwaitWindow(X(), kLauncherTitle, 30s);
         if (window_) origin_ = ClientOrigin(X(), window_);
     }
@@ -271,6 +276,59 @@ TEST_P(WineKeys, StartAndEndAsOnX11) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WineKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// What a command writes on its standard output; empty when it fails.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+        if (pclose(p) != 0) text.clear();
+    }
+    return text;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The program as Windows loads it: only DLLs that every Windows since 7 has, and the resources
+// Explorer, the loader and the DPI scaling read (mingw's objdump and windres read it back).
+TEST(WindowsProgram, ImportsOnlyTheSystemsDllsAndCarriesItsIconVersionAndManifest) {
+    if (!fs::exists(WINDOWS_PROGRAM)) GTEST_SKIP() << "no " WINDOWS_PROGRAM " (mingw-w64: g++-mingw-w64-x86-64-posix)";
+    const std::string dump = Output("x86_64-w64-mingw32-objdump -p " + Quoted(WINDOWS_PROGRAM));
+    std::set<std::string> dlls;
+    for (std::size_t at = 0; (at = dump.find("DLL Name: ", at)) != std::string::npos;) {
+        at += 10;
+        dlls.insert(dump.substr(at, dump.find('\n', at) - at));
+    }
+    const std::set<std::string> everyWindows = {"KERNEL32.dll", "USER32.dll", "GDI32.dll", "msvcrt.dll",
+                                                "ADVAPI32.dll", "SHELL32.dll"};
+    EXPECT_TRUE(dlls.contains("USER32.dll")) << "no imports read";
+    for (const std::string& dll : dlls) EXPECT_TRUE(everyWindows.contains(dll)) << dll;
+    const std::string resources = Output("x86_64-w64-mingw32-windres -O rc -i " + Quoted(WINDOWS_PROGRAM));
+    for (const char* part : {"\"MAINICON\"", "VERSIONINFO", "\"OriginalFilename\", \"setup.exe\"", "true/pm",
+                             "PerMonitorV2,PerMonitor", "asInvoker"})
+        EXPECT_NE(resources.find(part), std::string::npos) << part;
+}
+
+// One image for both systems: make-medium puts setup.exe and autorun.inf beside setup, and the
+// image's setup.exe shows the window the headless display draws (as its setup does under X11).
+TEST_F(WineLauncher, TheImagesSetupExeShowsTheHeadlessFirstFrame) {
+    const std::string image = medium_.Scratch() + "/medium.iso", root = medium_.Scratch() + "/image";
+    const std::string log = medium_.Scratch() + "/make-medium.log";
+    ASSERT_EQ(std::system((Quoted(SETUP_SOURCE_DIR "/scripts/make-medium") + " " + Quoted(SETUP_SOURCE_DIR "/examples/media") +
+                           " " + Quoted(image) + " --build " + Quoted(SETUP_BINARY_DIR) + " >" + Quoted(log) + " 2>&1")
+                              .c_str()),
+              0)
+        << Output("cat " + Quoted(log));
+    ASSERT_EQ(std::system(("xorriso -osirrox on -indev " + Quoted(image) + " -extract / " + Quoted(root) + " >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(fs::exists(root + "/setup"));
+    std::ifstream autorun(root + "/autorun.inf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(autorun), {}),
+              "[autorun]\r\nopen=setup.exe\r\nicon=setup.exe,0\r\nlabel=STRATALON\r\n");
+    Start(96, root);
+    ASSERT_NE(window_, 0u) << "no launcher window; stderr: " << program_->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return Differences(HeadlessFirstFrame(96)).empty(); })) << program_->Stderr();
+}
 
 }  // namespace
 }  // namespace apptest
