@@ -6,14 +6,24 @@
 // after the window is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
 //
 //   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] [--cold] [--managed]
-//           [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM ...
+//           [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM ...
 //
 // With --server-pid (the X server's process) it also reports the processor time the server spent
 // from each start to the first painted frame; the program's own time up to then is always reported.
 // With --cold the page cache is dropped before every start, as when a medium has just been inserted
 // (needs root; without it nothing is measured and it says so). --budget and --memory-budget hold the
 // first program's first paint and peak memory against another program's: at most RATIO times its
-// first paint, at most KIB more resident memory.
+// first paint, at most KIB more resident memory. Ratios are the medians of each round's ratio (the
+// programs start in turn, so one round sees one state of the machine), with their 95% intervals.
+//
+// With --from-medium each program's own file is put out of the page cache before each start while
+// the system's libraries stay in it, as when a medium has just been inserted into a running desktop
+// (any user may: only the file's clean pages go), and the bytes of that file read up to the first
+// frame and up to the end of the idle time are reported (its pages in the cache then, as fincore
+// counts them: the reads, with the kernel's read-ahead).
+//
+// Running at a real-time priority, it starts each program one step below its own, so that it sees
+// the program's first frame as it comes instead of when the program next blocks.
 //
 // The first program is the one measured, the others the floors it is compared with. Needs a display
 // whose root window is uniform (Xvfb -br). Without a window manager a program's window is a direct
@@ -21,13 +31,17 @@
 // the program's window in its frame.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -59,6 +73,8 @@ struct Run {
     double cpuToPaintMs = -1;     // the program's own processor time up to its first painted frame
     double serverToPaintMs = -1;  // the X server's, over the same span (with the looks at the window)
     long majorFaults = -1;        // the program's, up to its first painted frame
+    long readToPaintKiB = -1;     // --from-medium: of the program's file, up to its first painted frame
+    long readToIdleKiB = -1;      // and up to the end of the idle time
 };
 
 // A limit for the first program against another one.
@@ -74,6 +90,8 @@ struct Options {
     pid_t serverPid = 0;
     bool cold = false;
     bool managed = false;
+    bool fromMedium = false;
+    long readBudgetKiB = -1;  // --read-budget: at most so much of the first program's file read to its first frame
     std::vector<Budget> paintBudgets;   // ratios of first paint
     std::vector<Budget> memoryBudgets;  // KiB of VmHWM more
     std::vector<Program> programs;
@@ -152,9 +170,46 @@ bool DropPageCache() {
     return bool(control << "3\n" << std::flush);
 }
 
+// Puts a file's pages out of the page cache: the next start reads it from its medium again.
+void Evict(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The KiB of a file that are in the page cache.
+long CachedKiB(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat s{};
+    if (fd < 0 || fstat(fd, &s) != 0 || s.st_size == 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    void* map = mmap(nullptr, size_t(s.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return -1;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((s.st_size + page - 1) / page));
+    long pages = 0;
+    if (mincore(map, size_t(s.st_size), resident.data()) == 0)
+        for (unsigned char r : resident) pages += r & 1;
+    munmap(map, size_t(s.st_size));
+    return pages * page / 1024;
+}
+
+// A real-time observer runs the program one step below itself.
+void BelowObserver() {
+    sched_param p{};
+    if (sched_getscheduler(0) != SCHED_FIFO || sched_getparam(0, &p) != 0 || p.sched_priority <= 1) return;
+    p.sched_priority -= 1;
+    sched_setscheduler(0, SCHED_FIFO, &p);
+}
+
 pid_t Start(const std::string& path) {
     pid_t pid = fork();
     if (pid == 0) {
+        BelowObserver();
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -266,6 +321,7 @@ Run MeasureOnce(Display* d, const Program& p, const Options& o, unsigned long ro
                 std::set<std::string>* libs) {
     Run r;
     if (o.cold) DropPageCache();
+    if (o.fromMedium) Evict(p.path);
     Drain(d);
     const double server0 = o.serverPid ? RunMs(o.serverPid) : -1;
     const auto t0 = Clock::now();
@@ -282,6 +338,7 @@ Run MeasureOnce(Display* d, const Program& p, const Options& o, unsigned long ro
         r.paintedMs = MsSince(t0);
         r.cpuToPaintMs = RunMs(pid);
         r.majorFaults = MajorFaults(pid);
+        if (o.fromMedium) r.readToPaintKiB = CachedKiB(p.path);
         if (o.serverPid) r.serverToPaintMs = RunMs(o.serverPid) - server0;
     }
     if (const int idleSeconds = o.idleSeconds; idleSeconds > 0) {
@@ -289,6 +346,7 @@ Run MeasureOnce(Display* d, const Program& p, const Options& o, unsigned long ro
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         r.idleTicks = CpuTicks(pid) - before;
     }
+    if (o.fromMedium) r.readToIdleKiB = CachedKiB(p.path);
     if (libs) *libs = SharedLibraries(pid);
     r.hwmKiB = StatusKiB(pid, "VmHWM");
     Close(d, w, pid);
@@ -348,6 +406,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.cold = true;
         } else if (a == "--managed") {
             o.managed = true;
+        } else if (a == "--from-medium") {
+            o.fromMedium = true;
+        } else if (a == "--read-budget") {
+            int kib = 0;
+            if (!number(kib)) return false;
+            o.readBudgetKiB = kib;
         } else if (a == "--budget" || a == "--memory-budget") {
             if (i + 1 >= argc || !ParseBudget(argv[++i], a == "--budget" ? o.paintBudgets : o.memoryBudgets))
                 return false;
@@ -394,15 +458,60 @@ void PrintRunTable(const Options& o, const std::vector<std::vector<Run>>& result
     }
 }
 
+// Each round's ratio of the first program's value to another's (rounds where either failed left out).
+template <class F>
+std::vector<double> RoundRatios(const std::vector<Run>& first, const std::vector<Run>& other, F f) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < first.size() && i < other.size(); ++i)
+        if (f(first[i]) > 0 && f(other[i]) > 0) ratios.push_back(f(first[i]) / f(other[i]));
+    return ratios;
+}
+
+// The median with its 95% interval: the order statistics that bound it (the binomial's normal
+// approximation), so the interval needs no assumption about how the times spread.
+struct Interval {
+    double median = -1, low = -1, high = -1;
+};
+
+Interval MedianInterval(std::vector<double> v) {
+    Interval m;
+    if (v.empty()) return m;
+    std::sort(v.begin(), v.end());
+    const double n = double(v.size()), half = 1.96 * std::sqrt(n) / 2;
+    m.median = Median(v);
+    m.low = v[size_t(std::max(0.0, std::floor(n / 2 - half)))];
+    m.high = v[size_t(std::min(n - 1, std::ceil(n / 2 + half)))];
+    return m;
+}
+
 void PrintRatios(const Options& o, const std::vector<std::vector<Run>>& results) {
     const Summary first = Summarize(results[0]);
-    std::printf("\n| %s against | first map, ratio | first paint, ratio | peak RSS difference KiB |\n|---|---|---|---|\n",
+    std::printf("\n| %s against | first map, ratio [95%%] | first paint, ratio [95%%] | peak RSS difference KiB |\n"
+                "|---|---|---|---|\n",
                 o.programs[0].name.c_str());
     for (size_t i = 1; i < o.programs.size(); ++i) {
-        const Summary other = Summarize(results[i]);
-        std::printf("| %s | %.2fx | %.2fx | %+.0f |\n", o.programs[i].name.c_str(), first.map / other.map,
-                    first.paint / other.paint, first.hwm - other.hwm);
+        const Interval map = MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.mappedMs; }));
+        const Interval paint =
+            MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.paintedMs; }));
+        std::printf("| %s | %.2fx [%.2f-%.2f] | %.2fx [%.2f-%.2f] | %+.0f |\n", o.programs[i].name.c_str(), map.median,
+                    map.low, map.high, paint.median, paint.low, paint.high, first.hwm - Summarize(results[i]).hwm);
     }
+}
+
+void PrintReads(const Options& o, const std::vector<std::vector<Run>>& results) {
+    if (!o.fromMedium) return;
+    std::printf("\n| program | binary KiB | read from its medium to first paint, median KiB | to idle, median KiB | "
+                "first paint from the medium, median ms |\n|---|---|---|---|---|\n");
+    for (size_t i = 0; i < o.programs.size(); ++i)
+        std::printf("| %s | %ld | %.0f | %.0f | %.2f |\n", o.programs[i].name.c_str(), FileSize(o.programs[i].path) / 1024,
+                    Median(Column(results[i], [](const Run& r) { return double(r.readToPaintKiB); })),
+                    Median(Column(results[i], [](const Run& r) { return double(r.readToIdleKiB); })),
+                    Summarize(results[i]).paint);
+    if (o.readBudgetKiB < 0) return;
+    const double read = Median(Column(results[0], [](const Run& r) { return double(r.readToPaintKiB); }));
+    std::printf("\n| budget of %s | measured | result |\n|---|---|---|\n| at most %ld KiB read from the medium "
+                "before the first frame | %.0f KiB | %s |\n",
+                o.programs[0].name.c_str(), o.readBudgetKiB, read, read <= double(o.readBudgetKiB) ? "met" : "**missed**");
 }
 
 void PrintCpu(const Options& o, const std::vector<std::vector<Run>>& results) {
@@ -438,10 +547,11 @@ void PrintBudgets(const Options& o, const std::vector<std::vector<Run>>& results
     for (const Budget& b : o.paintBudgets) {
         const size_t i = ProgramIndex(o, b.against);
         if (i == o.programs.size()) continue;
-        const double ratio = first.paint / Summarize(results[i]).paint;
-        std::printf("| first paint at most %.2fx %s's | %.2f ms against %.2f ms: %.2fx | %s |\n", b.limit,
-                    b.against.c_str(), first.paint, Summarize(results[i]).paint, ratio,
-                    ratio <= b.limit ? "met" : "**missed**");
+        const Interval ratio =
+            MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.paintedMs; }));
+        std::printf("| first paint at most %.2fx %s's | %.2f ms against %.2f ms: %.2fx [%.2f-%.2f] | %s |\n", b.limit,
+                    b.against.c_str(), first.paint, Summarize(results[i]).paint, ratio.median, ratio.low, ratio.high,
+                    ratio.median <= b.limit ? "met" : "**missed**");
     }
     for (const Budget& b : o.memoryBudgets) {
         const size_t i = ProgramIndex(o, b.against);
@@ -460,7 +570,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
-            "[--cold] [--managed] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM "
+            "[--cold] [--managed] [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM "
             "NAME=PROGRAM...\n");
         return 2;
     }
@@ -495,6 +605,7 @@ int main(int argc, char** argv) {
     PrintRatios(o, results);
     PrintBudgets(o, results);
     PrintCpu(o, results);
+    PrintReads(o, results);
     PrintLibraries(o, libs);
     XCloseDisplay(d);
     return 0;

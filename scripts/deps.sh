@@ -4,8 +4,9 @@ set -euo pipefail
 # Building the launcher and its tools; zlib is for the screenshot's PNG (it comes with FreeType's);
 # libpng and the wordmark face are for making the launcher from its description (tools/launcherc).
 build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-dev zlib1g-dev fonts-paratype libpng-dev fonts-texgyre)
-# Tests, benchmarks, fuzzing, the medium image and the portable build's Debian 11 userland.
-tools=(libgtest-dev libbenchmark-dev libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind clang libclang-rt-14-dev xorriso debootstrap)
+# Tests, benchmarks (with the slow medium's FUSE), fuzzing, the medium image and the portable build's
+# Debian 11 userland.
+tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind clang libclang-rt-14-dev xorriso debootstrap)
 # The Windows launcher: mingw-w64 builds setup.exe, Wine runs it in its tests.
 tools+=(g++-mingw-w64-x86-64-posix wine64)
 # The window managers the launcher is tested under (tests/e2e/wm): those that start without a session bus.

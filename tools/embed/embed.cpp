@@ -1,4 +1,7 @@
-// embed: writes a C++ source holding files as the executable's resource table.
+// embed: writes a C++ source holding files as the executable's resource table, each packed
+// (formats/Packed.h) where that shrinks it to a quarter or less: the layout's pictures, whose pages a
+// start from a medium then need not read (a fifth of the executable). The font's strikes would only
+// halve, for 0.4 M more instructions at every start.
 // Usage: embed OUT.cpp [TYPE NAME FILE]...
 #include <cstdio>
 #include <fstream>
@@ -6,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "formats/Packed.h"
 
 namespace {
 
@@ -39,13 +44,15 @@ int main(int argc, char** argv) {
         std::ostringstream table;
         int count = 0;
         for (int i = 2; i + 2 < argc; i += 3, ++count) {
-            auto bytes = ReadFile(argv[i + 2]);
-            WriteArray(out, count, bytes);
+            const auto bytes = ReadFile(argv[i + 2]);
+            const auto packed = formats::Pack(bytes);
+            const bool smaller = packed.size() * 4 <= bytes.size();
+            WriteArray(out, count, smaller ? packed : bytes);
             table << "    {\"" << argv[i] << "\", \"" << argv[i + 1] << "\", kData" << count << ", "
-                  << bytes.size() << "},\n";
+                  << bytes.size() << ", " << (smaller ? packed.size() : 0) << "},\n";
         }
         out << "}  // namespace\n\nconst win::ResourceEntry g_embeddedResources[] = {\n" << table.str();
-        if (count == 0) out << "    {\"\", \"\", nullptr, 0},\n";
+        if (count == 0) out << "    {\"\", \"\", nullptr, 0, 0},\n";
         out << "};\nconst std::size_t g_embeddedResourceCount = " << count << ";\n";
         std::ofstream file(argv[1], std::ios::binary);
         file << out.str();
