@@ -1,7 +1,7 @@
 // The Windows launcher (build-windows/setup.exe) end to end under Wine on a private Xvfb, driven by
 // XTest: it shows the headless render's first frame at 96 and 144 ppi (Wine's LogPixels), lights entry
 // 1 alone under the pointer, starts a Windows installer from the medium's folder on a click, shows the
-// reason box for an installer that is missing or a Linux script and keeps working, ends with 0 on
+// reason box for an installer that is missing, a Linux script or a Linux program and keeps working, ends with 0 on
 // Exit and on Alt+F4, and takes the keys as the X11 launcher does. Without Wine or mingw-w64 every
 // case skips with the reason that tests/e2e/windows/prepare-wine gave.
 #include <gtest/gtest.h>
@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 constexpr const char* kLauncherTitle = "Stratalon Setup Launcher";
 constexpr const char* kBoxTitle = "Setup";  // the reason box carries the application's title
 constexpr std::uint32_t kYellow = Rgb(255, 255, 0);  // the hot entry's halo
-// Points of the 96-ppi window on entries 1, 2, 3 and Exit, and the bands the entries fill.
+// Points of the 96-ppi window on entries 1 to 4 and Exit, and the bands the entries fill.
 constexpr Point kEntry1 = {226 + 60, 83 + 13}, kEntry2 = {226 + 60, 126 + 13}, kEntry3 = {226 + 60, 169 + 13},
-                kExit = {226 + 60, 254 + 13};
+                kEntry4 = {226 + 60, 211 + 13}, kExit = {226 + 60, 254 + 13};
 constexpr int kBandLeft = 226, kBandWidth = 400, kBandHeight = 26;
 constexpr int kBandTops[] = {83, 126, 169, 211, 254};
 constexpr struct {
@@ -227,8 +227,8 @@ TEST_F(WineLauncher, AltF4EndsWithZero) {
 struct UnstartableCase {
     const char* name;
     Point entry;
-    const char* folder;  // its installer
-    bool linuxScript;    // a shell script in its place; else none at all
+    const char* folder;       // its installer
+    const char* replacement;  // the file in the installer's place; nullptr: none at all
 };
 
 void PrintTo(const UnstartableCase& c, std::ostream* os) { *os << c.name; }
@@ -240,7 +240,7 @@ TEST_P(WineUnstartable, ShowsTheReasonBoxAndTheLauncherGoesOn) {
     const UnstartableCase& c = GetParam();
     const std::string installer = medium_.Path() + "/" + c.folder + "/setup.exe";
     fs::remove(installer);
-    if (c.linuxScript) fs::copy_file(SETUP_SOURCE_DIR "/app/autorun.sh", installer);
+    if (c.replacement) fs::copy_file(c.replacement, installer);
     StartShown();
     ClickAt(c.entry);
     const Window box = AwaitWindow(X(), kBoxTitle, 15s);
@@ -258,8 +258,9 @@ TEST_P(WineUnstartable, ShowsTheReasonBoxAndTheLauncherGoesOn) {
 }
 
 const UnstartableCase kUnstartable[] = {
-    {"MissingInstaller", kEntry2, "Win32client", false},
-    {"LinuxScript", kEntry3, "Ferrolinker11", true},
+    {"MissingInstaller", kEntry2, "Win32client", nullptr},
+    {"LinuxScript", kEntry3, "Ferrolinker11", SETUP_SOURCE_DIR "/app/autorun.sh"},
+    {"LinuxProgram", kEntry4, "adobe", "/bin/true"},
 };
 INSTANTIATE_TEST_SUITE_P(Installers, WineUnstartable, ::testing::ValuesIn(kUnstartable),
                          [](const auto& c) { return std::string(c.param.name); });

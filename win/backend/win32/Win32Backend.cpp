@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/backend/win32/Win32Input.h"
@@ -218,14 +220,30 @@ private:
 
 Win32Window* WindowOf(HWND hwnd) { return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
+// An exception must not unwind through the system's frames that call the window procedure: it is
+// kept and thrown again once the message is dispatched, where the application's handlers are.
+std::exception_ptr& PendingException() {
+    static std::exception_ptr pending;
+    return pending;
+}
+
+void RethrowPending() {
+    if (std::exception_ptr e = std::exchange(PendingException(), nullptr)) std::rethrow_exception(e);
+}
+
 LRESULT CALLBACK WindowProcedure(HWND hwnd, ::UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* w = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        w->Attach(hwnd);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+    try {
+        if (message == WM_NCCREATE) {
+            auto* w = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            w->Attach(hwnd);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+        }
+        Win32Window* w = WindowOf(hwnd);
+        return w ? w->Handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+    } catch (...) {
+        if (!PendingException()) PendingException() = std::current_exception();
+        return 0;
     }
-    Win32Window* w = WindowOf(hwnd);
-    return w ? w->Handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 Win32Backend::Win32Backend() {
@@ -247,6 +265,7 @@ bool Win32Backend::WaitEvent(Event& event) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) return false;
         DispatchMessageW(&msg);
+        RethrowPending();
     }
     return Take(event);
 }
@@ -256,6 +275,7 @@ bool Win32Backend::PollEvent(Event& event) {
     while (queue_.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) return false;
         DispatchMessageW(&msg);
+        RethrowPending();
     }
     return Take(event);
 }
@@ -444,11 +464,10 @@ LRESULT Win32Window::Handle(::UINT message, WPARAM wParam, LPARAM lParam) {
         // Alt and the keys held with it are the window tree's (Alt+F4 among them): the system's
         // keyboard menu would take the keys that follow.
         case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-        case WM_SYSCHAR: Input(message, wParam, lParam); return 0;
+        case WM_SYSKEYUP: Input(message, wParam, lParam); return 0;
         case kDpiChangedMessage: return 0;  // the window keeps the size it was made at
         default:
-            if (Input(message, wParam, lParam)) return 0;
+            if (rules::IsInputMessage(message) && Input(message, wParam, lParam)) return 0;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }

@@ -40,6 +40,27 @@ Event Plain(EventKind kind, std::uint32_t time) {
 
 }  // namespace
 
+bool IsInputMessage(std::uint32_t m) {
+    switch (InputMessage(m)) {
+        case InputMessage::SetFocus:
+        case InputMessage::KillFocus:
+        case InputMessage::KeyDown:
+        case InputMessage::KeyUp:
+        case InputMessage::SysKeyDown:
+        case InputMessage::SysKeyUp:
+        case InputMessage::MouseMove:
+        case InputMessage::LButtonDown:
+        case InputMessage::LButtonUp:
+        case InputMessage::RButtonDown:
+        case InputMessage::RButtonUp:
+        case InputMessage::MButtonDown:
+        case InputMessage::MButtonUp:
+        case InputMessage::CaptureChanged:
+        case InputMessage::MouseLeave: return true;
+    }
+    return false;
+}
+
 std::uint32_t ReportedKey(std::uintptr_t vk) {
     const bool named = vk == VK_RETURN || vk == VK_SPACE || vk == VK_ESCAPE || vk == VK_TAB ||
                        vk == VK_HOME || vk == VK_END || (vk >= VK_LEFT && vk <= VK_DOWN);

@@ -28,6 +28,9 @@ enum class InputMessage : std::uint32_t {
     MouseLeave = 0x02A3,
 };
 
+// One of the messages above.
+bool IsInputMessage(std::uint32_t message);
+
 struct NativeMessage {
     std::uint32_t message = 0;
     std::uintptr_t wParam = 0;
