@@ -4,10 +4,12 @@
 # made it, so the script exits non-zero.
 # Usage: scripts/sanitize.sh [extra ctest arguments]
 #
-# The asan test preset runs the unit and headless labels. The end-to-end tests drive the release
-# program under Xvfb with real timing; a sanitized build is several times slower and proves nothing
-# more there. Valgrind cannot run a sanitized program: the memcheck session (label valgrind) belongs
-# to the plain build.
+# The asan test preset runs the unit and headless labels, launcherc's readers among them. The
+# end-to-end tests drive the release program under Xvfb with real timing; a sanitized build is
+# several times slower and proves nothing more there. The description tests are the exception: they
+# run launcherc itself on hostile descriptions and pictures and need no display, so they run here
+# too. Valgrind cannot run a sanitized program: the memcheck session (label valgrind) belongs to the
+# plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-asan
@@ -18,6 +20,7 @@ log=$out/Testing/sanitize.log
 mkdir -p "$(dirname "$log")"
 status=0
 ctest --preset asan -j "$(nproc)" "$@" 2>&1 | tee "$log" || status=$?
+ctest --preset asan-description -j "$(nproc)" "$@" 2>&1 | tee -a "$log" || status=$?
 # A report from a process whose failure a test tolerated (a child it started) still counts.
 if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|:[0-9]+:[0-9]+: runtime error:" "$log"; then
   echo "sanitize.sh: sanitizer reports in the test output (see $log)" >&2

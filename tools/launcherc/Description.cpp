@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tools/launcherc/Ini.h"
+#include "tools/launcherc/Layout.h"
 
 namespace launcherc {
 namespace {
@@ -69,7 +70,8 @@ std::optional<std::string> Latin1(std::string_view utf8) {
             if (c < 0x20 || c == 0x7F) return std::nullopt;
             out += char(c);
         } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80 &&
+                   !(c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)) {  // not C1 controls
             out += char(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
         } else {
             return std::nullopt;
@@ -276,8 +278,9 @@ private:
     void ReadPressedOffset(const IniEntry* entry) {
         if (!entry) return;
         const auto pair = IntegerPair(entry->value);
-        if (!pair || std::abs(pair->first) > 300 || std::abs(pair->second) > 300)
-            return Error(entry->line, "'PressedOffset' is 'right, down' in pixels");
+        const auto within = [](int v) { return v >= -300 && v <= 300; };
+        if (!pair || !within(pair->first) || !within(pair->second))
+            return Error(entry->line, "'PressedOffset' is 'right, down' in pixels, each -300 to 300");
         description_.pressedOffset = {pair->first, pair->second};
     }
 
@@ -294,8 +297,8 @@ private:
         }
         if (const IniEntry* width = section.Find("StoredWidth")) {
             entry.storedWidth = Integer(width->value);
-            if (!entry.storedWidth || *entry.storedWidth < 0)
-                Error(width->line, "'StoredWidth' is a width in pixels");
+            if (!entry.storedWidth || *entry.storedWidth < 0 || *entry.storedWidth > CaptionRoom())
+                Error(width->line, "'StoredWidth' is a width in pixels, 0 to " + std::to_string(CaptionRoom()));
         }
         return entry;
     }
@@ -307,10 +310,12 @@ private:
             if (const int n = EntryNumber(section.name)) numbered.emplace(n, &section);
         int expected = 1;
         for (const auto& [n, section] : numbered) {
-            if (n > kMaxInstallerEntries)
+            if (n > kMaxInstallerEntries) {
                 Error(section->line, "at most " + std::to_string(kMaxInstallerEntries) +
                                          " installer entries: [" + section->name + "] is one too many");
-            else if (n != expected)
+                continue;
+            }
+            if (n != expected)
                 Error(section->line, "[" + section->name + "] comes without [Entry" + std::to_string(expected) + "]");
             else
                 description_.installers.push_back(ReadEntry(*section, true));
@@ -334,6 +339,7 @@ Description ReadDescription(const fs::path& iniPath, Diagnostics& diagnostics) {
         return {};
     }
     const IniFile ini = ParseIni(iniPath.string(), ReadText(iniPath), diagnostics);
+    if (!ini.text) return {};
     return Reader(iniPath, diagnostics).Read(ini);
 }
 

@@ -1,8 +1,10 @@
-// Reading INI text line by line.
+// Reading INI text line by line. Repeated names are found through sets of the names seen so far, so
+// that a file of many keys is read in time in proportion to its size.
 #include "tools/launcherc/Ini.h"
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace launcherc {
 namespace {
@@ -11,6 +13,29 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
+}
+
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+struct Fault {
+    int line = 0;
+    std::string message;  // empty for none
+};
+
+// Why the bytes are no text this reader takes, and the line where that shows.
+Fault NotText(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return {1, "the file starts with a UTF-16 byte order mark; save it as UTF-8"};
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return {1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n')),
+                "the line holds a NUL byte; a description is UTF-8 text without NULs"};
+    return {};
 }
 
 class Parser {
@@ -37,19 +62,22 @@ private:
         if (text.back() != ']' || Trim(text.substr(1, text.size() - 2)).empty())
             return Error(number, "a section header is '[Name]'");
         std::string name(Trim(text.substr(1, text.size() - 2)));
-        if (ini_.Find(name)) Error(number, "[" + name + "] appears a second time");
+        if (!sectionNames_.insert(Folded(name)).second) Error(number, "[" + name + "] appears a second time");
         ini_.sections.push_back({name, number, {}});
+        keyNames_.clear();
     }
 
     void Entry(std::string key, std::string value, int number) {
         if (ini_.sections.empty()) return Error(number, "'" + key + "' comes before any [Section]");
         IniSection& section = ini_.sections.back();
-        if (section.Find(key)) Error(number, "'" + key + "' appears a second time in [" + section.name + "]");
+        if (!keyNames_.insert(Folded(key)).second)
+            Error(number, "'" + key + "' appears a second time in [" + section.name + "]");
         section.entries.push_back({std::move(key), std::move(value), number});
     }
 
     IniFile ini_;
     Diagnostics& diagnostics_;
+    std::unordered_set<std::string> sectionNames_, keyNames_;  // folded; keys of the last section
 };
 
 }  // namespace
@@ -73,6 +101,12 @@ const IniSection* IniFile::Find(std::string_view name) const {
 }
 
 IniFile ParseIni(const std::string& file, std::string_view text, Diagnostics& diagnostics) {
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    if (const Fault fault = NotText(text); !fault.message.empty()) {
+        IniFile none{file, 0, false, {}};
+        diagnostics.Error(none.At(fault.line), fault.message);
+        return none;
+    }
     Parser parser(file, diagnostics);
     int number = 0;
     while (!text.empty()) {

@@ -1,6 +1,7 @@
 // The INI files packagers write: [Section] headers and Key = Value lines, blank lines and whole-line
 // comments starting with ';' or '#'. Names are matched ignoring case; values are trimmed and taken as
-// they stand (a ';' inside a value is part of it). Every section and entry keeps its line.
+// they stand (a ';' inside a value is part of it). Every section and entry keeps its line. The text is
+// UTF-8, a leading byte order mark allowed; reading takes time in proportion to its length.
 #pragma once
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct IniSection {
 struct IniFile {
     std::string file;
     int lines = 0;
+    bool text = true;  // false for bytes that are no UTF-8 text at all (UTF-16, NUL bytes): nothing was read
     std::vector<IniSection> sections;
 
     const IniSection* Find(std::string_view name) const;

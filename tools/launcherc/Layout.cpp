@@ -6,6 +6,8 @@
 #include <array>
 #include <sstream>
 
+#include "tools/launcherc/Pictures.h"
+
 namespace launcherc {
 namespace {
 
@@ -20,6 +22,8 @@ constexpr int kBannerWidth = 625;   // the banner's box: wider pictures are cut
 constexpr int kBannerHeight = 90;
 constexpr int kProductLeft = 13, kProductTop = 83;
 constexpr int kPicturesRight = 220;  // the pictures' boxes end left of the menu
+// and no lower than the menu of four entries needs: the window is never taller than the stock one
+constexpr int kPicturesBottom = kRowTops[kMaxInstallerEntries] + kBelowLastRow - kBelowPictures;
 
 // Where the menu entries are stored before FormCreate moves them (left, top, width, height).
 struct Bounds {
@@ -192,11 +196,28 @@ private:
 };
 
 void CheckBox(const char* what, const Where& where, int left, int top, Size box, Diagnostics& diagnostics) {
+    const std::string placed = std::string(what) + " (" + std::to_string(box.width) + "x" +
+                               std::to_string(box.height) + " at " + std::to_string(left) + "," +
+                               std::to_string(top) + ")";
     if (left < 0 || top < 0 || left + box.width > kPicturesRight)
-        diagnostics.Error(where, std::string(what) + " (" + std::to_string(box.width) + "x" +
-                                     std::to_string(box.height) + " at " + std::to_string(left) + "," +
-                                     std::to_string(top) + ") must lie left of the menu, before column " +
-                                     std::to_string(kPicturesRight));
+        diagnostics.Error(where, placed + " must lie left of the menu, before column " + std::to_string(kPicturesRight));
+    else if (top + box.height > kPicturesBottom)
+        diagnostics.Error(where, placed + " must end above row " + std::to_string(kPicturesBottom) +
+                                     " (the window is at most " + std::to_string(kPicturesBottom + kBelowPictures) +
+                                     " pixels high)");
+}
+
+static_assert(kLargestPicture.height == kPicturesBottom + kBelowPictures, "the tallest window");
+
+// Whether the picture is no larger than a picture may be; if it is larger, that is an error.
+bool CheckPicture(const char* what, const Where& where, Size size, Diagnostics& diagnostics) {
+    const bool fits = size.width <= kLargestPicture.width && size.height <= kLargestPicture.height;
+    if (!fits)
+        diagnostics.Error(where, std::string(what) + " is " + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + " pixels; a picture is at most " +
+                                     std::to_string(kLargestPicture.width) + "x" +
+                                     std::to_string(kLargestPicture.height));
+    return fits;
 }
 
 }  // namespace
@@ -204,12 +225,14 @@ void CheckBox(const char* what, const Where& where, int left, int top, Size box,
 int CaptionRoom() { return kClientWidth - kMenuLeft - kEntryExtraWidth; }
 
 void CheckPictureSizes(const Description& d, const PictureSizes& sizes, Diagnostics& diagnostics) {
-    if (sizes.banner.height > kBannerHeight)
-        diagnostics.Error(d.banner ? d.banner->where : d.bannerWhere,
-                          "the banner is " + std::to_string(sizes.banner.height) + " pixels high; at most " +
+    const Where& bannerWhere = d.banner ? d.banner->where : d.bannerWhere;
+    if (CheckPicture("the banner", bannerWhere, sizes.banner, diagnostics) && sizes.banner.height > kBannerHeight)
+        diagnostics.Error(bannerWhere, "the banner is " + std::to_string(sizes.banner.height) + " pixels high; at most " +
                               std::to_string(kBannerHeight) + " fit above the menu");
-    CheckBox("the product picture", d.product.where, kProductLeft, kProductTop, ProductBox(d, sizes), diagnostics);
-    if (sizes.pressed && d.pressed)
+    if (CheckPicture("the product picture", d.product.where, sizes.product, diagnostics))
+        CheckBox("the product picture", d.product.where, kProductLeft, kProductTop, ProductBox(d, sizes), diagnostics);
+    if (sizes.pressed && d.pressed &&
+        CheckPicture("the pressed picture", d.pressed->where, *sizes.pressed, diagnostics))
         CheckBox("the pressed picture", d.pressed->where, PressedLeft(d), PressedTop(d), PressedBox(d, sizes),
                  diagnostics);
 }

@@ -8,8 +8,9 @@
 // (Description.h), the medium's label and installers (medium.txt) and the characters of the captions
 // (captions.txt, for the font compiler); lookup prints, for each command
 // line, the file it names in DIR, found as the launcher finds it ("executable PATH" or
-// "not-executable PATH", PATH relative to DIR), or "missing COMMAND". Exit codes: 0 done, 1 the
-// description is refused, 2 usage.
+// "not-executable PATH", PATH relative to DIR), or "missing COMMAND". A picture whose colours cannot
+// all be kept within a small difference is a warning, or with --refuse-colour-changes an error. Exit
+// codes: 0 done, 1 the description is refused, 2 usage.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -30,8 +31,8 @@ using namespace launcherc;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kUsage =
-    "usage: launcherc check INI [--medium DIR]\n"
-    "       launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE]\n"
+    "usage: launcherc check INI [--medium DIR] [--refuse-colour-changes]\n"
+    "       launcherc generate INI OUTDIR [--depfile FILE] [--wordmark-font FILE] [--refuse-colour-changes]\n"
     "       launcherc lookup --medium DIR COMMAND...\n";
 
 struct UsageError {};
@@ -41,6 +42,7 @@ struct Options {
     std::vector<std::string> positional;
     std::optional<fs::path> medium, depfile;
     std::string wordmarkFont = artgen::kWordmarkFont;
+    bool refuseColourChanges = false;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -55,6 +57,8 @@ Options ParseOptions(int argc, char** argv) {
             if (arg == "--medium") o.medium = value;
             else if (arg == "--depfile") o.depfile = value;
             else o.wordmarkFont = value;
+        } else if (arg == "--refuse-colour-changes" && o.command != "lookup") {
+            o.refuseColourChanges = true;
         } else if (arg.starts_with("--")) {
             throw UsageError{};
         } else {
@@ -96,21 +100,75 @@ auto ReadPicture(const PictureFile& file, Diagnostics& diagnostics, Launcher& la
     }
 }
 
-void ReadPictures(const Description& d, const Options& o, Diagnostics& diagnostics, Launcher& launcher) {
-    auto layoutPicture = [&](const fs::path& path) { return ReadLayoutPicture(path, d.window); };
-    if (d.banner) {
-        launcher.banner = ReadPicture(*d.banner, diagnostics, launcher, layoutPicture).value_or(LayoutPicture{});
-    } else if (d.wordmark) {
-        launcher.filesRead.push_back(o.wordmarkFont);
-        try {
-            launcher.banner = DrawWordmarkBanner(*d.wordmark, o.wordmarkFont, d.window);
-        } catch (const std::runtime_error& e) {
-            diagnostics.Error(d.bannerWhere, e.what());
-        }
+// The files of the layout's pictures, read with the sizes their headers give; nothing decoded yet.
+struct Sources {
+    std::optional<PictureSource> banner, product, pressed;
+};
+
+Sources OpenPictures(const Description& d, Diagnostics& diagnostics, Launcher& launcher) {
+    Sources sources;
+    if (d.banner) sources.banner = ReadPicture(*d.banner, diagnostics, launcher, OpenPicture);
+    sources.product = ReadPicture(d.product, diagnostics, launcher, OpenPicture);
+    if (d.pressed) sources.pressed = ReadPicture(*d.pressed, diagnostics, launcher, OpenPicture);
+    return sources;
+}
+
+void DrawBanner(const Description& d, const Options& o, Diagnostics& diagnostics, Launcher& launcher) {
+    launcher.filesRead.push_back(o.wordmarkFont);
+    try {
+        launcher.banner = DrawWordmarkBanner(*d.wordmark, o.wordmarkFont, d.window, d.text);
+    } catch (const std::runtime_error& e) {
+        diagnostics.Error(d.bannerWhere, e.what());
     }
-    launcher.product = ReadPicture(d.product, diagnostics, launcher, layoutPicture).value_or(LayoutPicture{});
-    if (d.pressed) launcher.pressed = ReadPicture(*d.pressed, diagnostics, launcher, layoutPicture);
+}
+
+// A picture whose colours the table cannot keep within the difference people notice.
+void ReportColourChange(const PictureFile& file, const LayoutPicture& picture, const Options& o,
+                        Diagnostics& diagnostics) {
+    const ColourChange& change = picture.largestChange;
+    if (change.difference <= kKeptColourDifference) return;
+    auto rgb = [](Rgb c) {
+        return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+    };
+    auto decimals = [](double v, int places) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", places, v);
+        return std::string(text);
+    };
+    const std::string message = file.name + " has more colours than the launcher's 14; the largest change is " +
+                                rgb(change.from) + " drawn as " + rgb(change.to) + ", CIEDE2000 " +
+                                decimals(change.difference, 2) + " (more than " + decimals(kKeptColourDifference, 1) + ")";
+    if (o.refuseColourChanges) diagnostics.Error(file.where, message);
+    else diagnostics.Warning(file.where, message + "; use fewer colours or --refuse-colour-changes");
+}
+
+LayoutPicture Convert(const PictureFile& file, const PictureSource& source, const Description& d, const Options& o,
+                      Diagnostics& diagnostics) {
+    try {
+        LayoutPicture picture = MakeLayoutPicture(source, d.window);
+        ReportColourChange(file, picture, o, diagnostics);
+        return picture;
+    } catch (const PictureError& e) {
+        diagnostics.Error(file.where, file.name + " " + e.what());
+        return {};
+    }
+}
+
+// The pictures' sizes are checked against their places from the headers alone; only pictures that fit
+// are decoded.
+void ReadPictures(const Description& d, const Options& o, Diagnostics& diagnostics, Launcher& launcher) {
+    const Sources sources = OpenPictures(d, diagnostics, launcher);
+    if (d.wordmark) DrawBanner(d, o, diagnostics, launcher);
     launcher.icon = ReadPicture(d.icon, diagnostics, launcher, ReadIcon).value_or(Bytes{});
+    if (diagnostics.Refused()) return;
+    if (sources.banner) launcher.banner.size = sources.banner->size;
+    launcher.product.size = sources.product->size;
+    if (sources.pressed) launcher.pressed = LayoutPicture{sources.pressed->size, {}, {}};
+    CheckPictureSizes(d, Sizes(launcher), diagnostics);
+    if (diagnostics.Refused()) return;
+    if (sources.banner) launcher.banner = Convert(*d.banner, *sources.banner, d, o, diagnostics);
+    launcher.product = Convert(d.product, *sources.product, d, o, diagnostics);
+    if (sources.pressed) launcher.pressed = Convert(*d.pressed, *sources.pressed, d, o, diagnostics);
 }
 
 int MeasuredWidth(const Entry& entry, Diagnostics& diagnostics) {
@@ -127,7 +185,6 @@ std::optional<Launcher> Build(const Description& d, const Options& o, Diagnostic
     Launcher launcher;
     ReadPictures(d, o, diagnostics, launcher);
     if (diagnostics.Refused()) return std::nullopt;
-    CheckPictureSizes(d, Sizes(launcher), diagnostics);
     for (const Entry& entry : d.installers) launcher.labelWidths.push_back(MeasuredWidth(entry, diagnostics));
     launcher.labelWidths.push_back(MeasuredWidth(d.exit, diagnostics));
     if (diagnostics.Refused()) return std::nullopt;
@@ -199,8 +256,9 @@ void Generate(const Description& d, const Launcher& launcher, const Options& o) 
     WriteFile(out / kBannerFile, launcher.banner.bmp);
     WriteFile(out / kProductFile, launcher.product.bmp);
     if (launcher.pressed) WriteFile(out / kPressedFile, launcher.pressed->bmp);
-    for (const char* glyphs : {kGlyphsFile, kGlyphsMaskFile})
-        fs::copy_file(fs::path(LAUNCHERC_ART_DIR) / glyphs, out / glyphs, fs::copy_options::overwrite_existing);
+    const GlyphFiles glyphs = DrawGlyphs(d.text);
+    WriteFile(out / kGlyphsFile, glyphs.colours);
+    WriteFile(out / kGlyphsMaskFile, glyphs.mask);
     WriteFile(out / "mainicon.ico", launcher.icon);
     WriteFile(out / "Form1.txt", LayoutText(d, Sizes(launcher), launcher.labelWidths));
     WriteFile(out / "Description.h", HeaderText(d));

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <regex>
 
@@ -18,8 +20,38 @@ struct Case {
     const char* name;
     std::function<std::string(const Scratch&)> description;  // may prepare the scratch folder too
     int code;
-    const char* output;  // all launcherc prints; {N} stands for a number
+    std::string output;  // all launcherc prints; {N} stands for a number, {*} for the rest of a line
 };
+
+// A description of many keys, each of them unknown: it is read, and every key named, in a moment.
+constexpr int kManyKeys = 100000;
+std::string ManyKeys() {
+    std::string text = kValid;
+    for (int i = 0; i < kManyKeys; ++i) text += "Key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    return text;
+}
+std::string ManyKeysOutput() {
+    std::string output;
+    for (int i = 0; i < kManyKeys; ++i)
+        output += "d.ini:" + std::to_string(31 + i) + ": unknown key 'Key" + std::to_string(i) + "' in [Exit]\n";
+    return output;
+}
+
+// A PNG whose header claims 4096x4096 and which holds no pixel data: it can be measured, not decoded.
+std::string HugePngHeader() {
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 16, 0,
+                                 0, 0, 16, 0, 8, 2, 0, 0, 0, 0x7D, 0xC1, 0xB3, 0x40, 0, 0, 0, 0, 'I', 'D', 'A',
+                                 'T', 0x35, 0xAF, 0x06, 0x1E};
+    return std::string(std::begin(png), std::end(png));
+}
+
+// A photograph's kind of picture, smooth colours with grain, more than a table of 14 keeps.
+std::uint32_t PhotoPixel(int x, int y) {
+    const unsigned grain = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 27;
+    auto channel = [grain](double v) { return std::uint32_t(std::clamp(int(v) + int(grain) - 16, 0, 255)); };
+    return channel(128 + 100 * std::sin(x / 23.0)) << 16 | channel(128 + 100 * std::sin(y / 17.0 + x / 40.0)) << 8 |
+           channel(128 + 90 * std::cos((x + y) / 31.0));
+}
 
 const Case kCases[] = {
     {"unknown_section", [](const Scratch&) { return std::string(kValid) + "[Sounds]\nClick = click.wav\n"; }, 1,
@@ -114,6 +146,65 @@ const Case kCases[] = {
     {"banner_twice",
      [](const Scratch&) { return Replaced(kValid, "Picture = banner.png\n", "Picture = banner.png\nWordmark = Acme\n"); },
      1, "d.ini:13: [Banner] has either a 'Wordmark' or a 'Picture'\n"},
+    // Outside input at its limits: the reader stays linear, every number is range-checked, a picture's
+    // size is refused from its header, bytes that are no UTF-8 text are named.
+    {"many_keys", [](const Scratch&) { return ManyKeys(); }, 1, ManyKeysOutput()},
+    {"entry_number_past_the_integers",
+     [](const Scratch&) { return std::string(kValid) + "[Entry2147483647]\nCaption = X\nCommand = Docs\\setup\n"; }, 1,
+     "d.ini:31: at most 4 installer entries: [Entry2147483647] is one too many\n"},
+    {"pressed_offset_most_negative",
+     [](const Scratch&) {
+         return Replaced(kValid, "Pressed = pressed.png\n", "Pressed = pressed.png\nPressedOffset = -2147483648, 0\n");
+     },
+     1, "d.ini:20: 'PressedOffset' is 'right, down' in pixels, each -300 to 300\n"},
+    {"stored_width_past_the_window",
+     [](const Scratch&) {
+         return Replaced(kValid, "Command = Docs\\setup\n", "Command = Docs\\setup\nStoredWidth = 2147483647\n");
+     },
+     1, "d.ini:28: 'StoredWidth' is a width in pixels, 0 to 369\n"},
+    {"picture_box_too_high",
+     [](const Scratch&) { return Replaced(kValid, "Picture = product.png\n", "Picture = product.png\nSize = 200, 1000\n"); },
+     1, "d.ini:17: the product picture (200x1000 at 13,83) must end above row 293 (the window is at most 298 pixels high)\n"},
+    {"c1_control_in_a_caption", [](const Scratch&) { return Replaced(kValid, "Install the", "Install\xC2\x85the"); }, 1,
+     "d.ini:26: 'Caption' holds a character the launcher cannot draw (outside Latin-1)\n"},
+    {"bmp_header_size_wrapping",
+     [](const Scratch& s) {
+         std::string bmp(54 + 12, '\0');
+         const unsigned char header[] = {'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                         2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0};
+         bmp.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+         s.Write("wrap.bmp", bmp);
+         return Replaced(kValid, "pressed.png", "wrap.bmp");
+     },
+     1, "d.ini:19: wrap.bmp is a BMP with a header of 4294967295 bytes (at most 124)\n"},
+    {"icon_with_a_garbage_directory",
+     [](const Scratch& s) {
+         s.Write("garbage.ico", std::string("\0\0\1\0\1\0", 6) + std::string(40, '\xA5'));
+         return Replaced(kValid, "icon.png", "garbage.ico");
+     },
+     1,
+     "d.ini:6: garbage.ico is an ICO file whose first image the launcher cannot read (4 or 8 bits per pixel, at most "
+     "256x256, with its mask)\n"},
+    {"picture_of_4096x4096",
+     [](const Scratch& s) {
+         s.Write("huge.png", HugePngHeader());
+         return Replaced(kValid, "product.png", "huge.png");
+     },
+     1, "d.ini:17: the product picture is 4096x4096 pixels; a picture is at most 640x298\n"},
+    {"nul_in_a_picture_path",
+     [](const Scratch&) { return Replaced(kValid, "Picture = product.png", std::string("Picture = product.png\0.x", 24)); },
+     1, "d.ini:17: the line holds a NUL byte; a description is UTF-8 text without NULs\n"},
+    {"utf16", [](const Scratch&) { return "\xFF\xFE" + std::string(kValid); }, 1,
+     "d.ini:1: the file starts with a UTF-16 byte order mark; save it as UTF-8\n"},
+    {"utf8_byte_order_mark", [](const Scratch&) { return "\xEF\xBB\xBF" + std::string(kValid); }, 0, ""},
+    {"colours_past_the_difference",
+     [](const Scratch& s) {
+         tools::WritePng((s.dir / "photo.png").string(), 160, 160, PhotoPixel);
+         return Replaced(kValid, "product.png", "photo.png");
+     },
+     0,
+     "d.ini:17: warning: photo.png has more colours than the launcher's 14; the largest change is {*}, CIEDE2000 "
+     "{*} (more than 2.3); use fewer colours or --refuse-colour-changes\n"},
     {"windows_installer",
      [](const Scratch& s) {
          s.Write("media/Docs/setup", "MZ\x90\0 a Windows program");
@@ -124,10 +215,13 @@ const Case kCases[] = {
     {"valid", [](const Scratch&) { return std::string(kValid); }, 0, ""},
 };
 
-// The expected output with {N} standing for a number larger than the room for a caption.
+// The expected output with {N} standing for a number larger than the room for a caption and {*} for
+// any text within a line.
 bool OutputMatches(const std::string& expected, const std::string& output) {
+    if (expected.find('{') == std::string::npos) return output == expected;
     const std::string pattern = std::regex_replace(expected, std::regex(R"([.^$|()\[\]*+?\\{}])"), R"(\$&)");
-    const std::regex wanted(std::regex_replace(pattern, std::regex(R"(\\\{N\\\})"), "([0-9]+)"));
+    const std::string any = std::regex_replace(pattern, std::regex(R"(\\\{\\\*\\\})"), "[^\n]*");
+    const std::regex wanted(std::regex_replace(any, std::regex(R"(\\\{N\\\})"), "([0-9]+)"));
     std::smatch match;
     if (!std::regex_match(output, match, wanted)) return false;
     return match.size() == 1 || std::stoi(match[1]) > 369;
@@ -139,8 +233,22 @@ TEST(DescriptionCheck, EachFaultIsNamedWithItsLineAndRefused) {
         scratch.Write("d.ini", c.description(scratch));
         const mediumtest::Result result = scratch.Launcherc({"check", "d.ini", "--medium", "media"});
         EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
-        EXPECT_TRUE(OutputMatches(c.output, result.output)) << c.name << ": got\n" << result.output;
+        EXPECT_TRUE(OutputMatches(c.output, result.output)) << c.name << ": got\n" << result.output.substr(0, 2000);
     }
+}
+
+TEST(DescriptionCheck, ColourChangesPastTheDifferenceCanBeRefused) {
+    Scratch scratch;
+    tools::WritePng((scratch.dir / "photo.png").string(), 160, 160, PhotoPixel);
+    scratch.Write("d.ini", Replaced(kValid, "product.png", "photo.png"));
+    const mediumtest::Result result = scratch.Launcherc({"check", "d.ini", "--refuse-colour-changes"});
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_TRUE(OutputMatches("d.ini:17: photo.png has more colours than the launcher's 14; the largest change is "
+                              "{*}, CIEDE2000 {*} (more than 2.3)\n",
+                              result.output))
+        << result.output;
+    scratch.Write("d.ini", kValid);
+    EXPECT_EQ(scratch.Launcherc({"check", "d.ini", "--refuse-colour-changes"}).code, 0);
 }
 
 TEST(DescriptionCheck, WrongCommandLinesAreUsageErrors) {
