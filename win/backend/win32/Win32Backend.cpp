@@ -71,11 +71,20 @@ HMONITOR MonitorAt(int x, int y) { return MonitorFromPoint(::POINT{x, y}, MONITO
 // The program starts on the primary monitor: the one the window tree centres the launcher on.
 HMONITOR StartMonitor() { return MonitorFromPoint(::POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY); }
 
+// A DLL of the system, loaded by its full path: the program's own folder, searched first for a bare
+// name, is the medium's, and a file there must not be taken for the system's.
+HMODULE SystemLibrary(const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    const ::UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    return LoadLibraryW((std::wstring(dir, n) + L"\\" + name).c_str());
+}
+
 // GetDpiForMonitor is in shcore.dll from Windows 8.1 on; it is looked up, so that Windows 7 starts.
 unsigned MonitorDpi(HMONITOR monitor) {
     using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, ::UINT*, ::UINT*);
     static const auto getDpi = [] {
-        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        HMODULE shcore = SystemLibrary(L"shcore.dll");
         return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
                             reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
                       : nullptr;
