@@ -69,6 +69,19 @@ std::string WindowsPath(const std::string& path) {
     return p;
 }
 
+// What a command writes on its standard output; empty when it fails.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+        if (pclose(p) != 0) text.clear();
+    }
+    return text;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
 // The hand cursor's size and hot spot, from its resource file's first directory entry.
 std::vector<unsigned long> HandCursor() {
     std::ifstream in(SETUP_SOURCE_DIR "/resources/art/handpoint.cur", std::ios::binary);
@@ -217,12 +230,38 @@ TEST_F(WineLauncher, ClickOnEntryOneStartsItsInstallerInTheMediumsFolderAndExitE
     EXPECT_EQ(program_->WaitExit(), std::optional<int>(0)) << program_->Stderr();
 }
 
-TEST_F(WineLauncher, AltF4EndsWithZero) {
+// The ways the launcher is ended from outside, each ending it with 0 as Exit does. (The session's end
+// is not among them: `wineboot -e` ends the prefix's processes itself, whatever they answer.)
+struct EndCase;
+
+class WineEnds : public WineLauncher, public ::testing::WithParamInterface<EndCase> {
+public:
+    void AltF4() {
+        MoveTo(kEntry1);  // the keyboard goes where the pointer is on a server without a window manager
+        PressChord(X(), {XK_Alt_L, XK_F4});
+    }
+    // A window manager's close: Wine makes it the window's WM_CLOSE.
+    void DeleteWindow() { e2e::SendProtocol(X(), window_, "WM_DELETE_WINDOW"); }
+};
+
+struct EndCase {
+    const char* name;
+    void (WineEnds::*end)();
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(WineEnds, WithZero) {
     StartShown();
-    MoveTo(kEntry1);  // the keyboard goes where the pointer is on a server without a window manager
-    PressChord(X(), {XK_Alt_L, XK_F4});
+    (this->*GetParam().end)();
     EXPECT_EQ(program_->WaitExit(), std::optional<int>(0)) << program_->Stderr();
 }
+
+const EndCase kEnds[] = {
+    {"AltF4", &WineEnds::AltF4},
+    {"WindowManagersClose", &WineEnds::DeleteWindow},
+};
+INSTANTIATE_TEST_SUITE_P(Ends, WineEnds, ::testing::ValuesIn(kEnds), [](const auto& c) { return std::string(c.param.name); });
 
 struct UnstartableCase {
     const char* name;
@@ -305,19 +344,6 @@ TEST_P(WineKeys, StartAndEndAsOnX11) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WineKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& c) { return std::string(c.param.name); });
-
-// What a command writes on its standard output; empty when it fails.
-std::string Output(const std::string& command) {
-    std::string text;
-    if (std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
-        if (pclose(p) != 0) text.clear();
-    }
-    return text;
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // The program as Windows loads it: only DLLs that every Windows since 7 has, and the resources
 // Explorer, the loader and the DPI scaling read (mingw's objdump and windres read it back).
