@@ -9,6 +9,28 @@
 # It always runs in the medium's root, where it finds the installers' folders.
 cd -- "$(dirname -- "$0")" || exit 1
 
+# --- The launcher for this machine's processor: setup (x86-64) or setup-aarch64 (arm64). Where the
+# medium has none for it, the user is told so in a dialog of the desktop's (else on standard error)
+# and the script ends with 1.
+case "$(uname -m)" in
+    x86_64 | amd64) program=setup ;;
+    aarch64 | arm64) program=setup-aarch64 ;;
+    *) program= ;;
+esac
+if [ -z "$program" ] || [ ! -f "./$program" ]; then
+    message="This medium's setup program cannot run on this computer: it has none for its $(uname -m) processor."
+    echo "autorun.sh: $message" >&2
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        if command -v zenity >/dev/null 2>&1; then zenity --error --title=Setup --text="$message"
+        elif command -v kdialog >/dev/null 2>&1; then kdialog --title Setup --error "$message"
+        elif command -v xmessage >/dev/null 2>&1; then xmessage -center "$message"
+        elif command -v notify-send >/dev/null 2>&1; then notify-send Setup "$message"
+        fi >/dev/null 2>&1
+    fi
+    exit 1
+fi
+# ---
+
 # True when one of the system's dynamic loaders takes the file where it lies; sets $loader. The
 # loader maps the file's code to check it, which a noexec mount refuses.
 loadable() {
@@ -18,9 +40,9 @@ loadable() {
     return 1
 }
 
-if loadable ./setup; then
-    [ -x ./setup ] && exec ./setup
-    exec "$loader" ./setup
+if loadable "./$program"; then
+    [ -x "./$program" ] && exec "./$program"
+    exec "$loader" "./$program"
 fi
 
 # Runs the copy and waits for it; a signal that ends this script ends the launcher first, so the
@@ -42,8 +64,9 @@ for base in "${XDG_RUNTIME_DIR:-}" "${XDG_CACHE_HOME:-${HOME:-}/.cache}" "${TMPD
     [ -n "$base" ] && [ -d "$base" ] || continue
     private=$base/stratalon-setup.$$
     (umask 077 && mkdir -- "$private") 2>/dev/null || continue
-    if cp -- ./setup "$private/setup" 2>/dev/null && chmod 700 "$private/setup" && loadable "$private/setup"; then
-        run_copy "$private/setup"
+    if cp -- "./$program" "$private/$program" 2>/dev/null && chmod 700 "$private/$program" &&
+       loadable "$private/$program"; then
+        run_copy "$private/$program"
         status=$?
         rm -rf -- "$private"
         exit "$status"
@@ -51,6 +74,6 @@ for base in "${XDG_RUNTIME_DIR:-}" "${XDG_CACHE_HOME:-${HOME:-}/.cache}" "${TMPD
     rm -rf -- "$private"
 done
 # No loader here takes it (a static build, an unusual system): in place is the last way left.
-[ -x ./setup ] && exec ./setup
-echo "autorun.sh: cannot start setup from $(pwd): no folder lets a copy of it run" >&2
+[ -x "./$program" ] && exec "./$program"
+echo "autorun.sh: cannot start $program from $(pwd): no folder lets a copy of it run" >&2
 exit 126

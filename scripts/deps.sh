@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs that are missing. Usage: scripts/deps.sh run|test
+# Installs the Debian packages the project needs that are missing. Usage: scripts/deps.sh run|medium|test
+#   run     building and running the launcher here
+#   medium  also the portable launchers that media carry (cmake --install, scripts/make-medium)
+#   test    everything the tests need
 set -euo pipefail
 # Building the launcher and its tools; zlib is for the screenshot's PNG (it comes with FreeType's);
 # libpng and the wordmark face are for making the launcher from its description (tools/launcherc).
 build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-dev zlib1g-dev fonts-paratype libpng-dev fonts-texgyre)
-# Tests, benchmarks (with the slow medium's FUSE), fuzzing, the medium image and the portable build's
-# Debian 11 userland.
-tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind clang libclang-rt-14-dev xorriso debootstrap)
+# The launchers media carry (scripts/portable-build): this machine's clang and lld against Debian 11
+# sysroots, which apt fetches (its keyring checks them), stripped by LLVM's strip.
+portable=(clang lld llvm debian-archive-keyring)
+# Tests, benchmarks (with the slow medium's FUSE), fuzzing, the medium image, the arm64 launcher's runs
+# (qemu-aarch64) and the optional Debian 11 userland the portable launcher can also be tried in.
+tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind libclang-rt-14-dev xorriso qemu-user debootstrap)
 # The Windows launcher: mingw-w64 builds setup.exe, Wine runs it in its tests.
 tools+=(g++-mingw-w64-x86-64-posix wine64)
 # The window managers the launcher is tested under (tests/e2e/wm): those that start without a session bus.
 tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
-  test) wanted=("${build[@]}" "${tools[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  medium) wanted=("${build[@]}" "${portable[@]}" xorriso) ;;
+  test) wanted=("${build[@]}" "${portable[@]}" "${tools[@]}") ;;
+  *) echo "usage: $0 run|medium|test" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${wanted[@]}"; do

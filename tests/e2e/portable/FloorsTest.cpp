@@ -1,11 +1,13 @@
-// The floors of the launcher media ship (build-portable/setup), read from the binary with readelf: what
-// the oldest systems in use refuse before main or abort on later. One table, each limit with its reason.
+// The floors of the launchers media ship (build-portable/setup for x86-64, build-portable/aarch64/setup
+// for arm64), read from the binaries with readelf: what the oldest systems in use refuse before main or
+// abort on later. One table, each limit with its reason, for each launcher.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/Process.h"
@@ -48,8 +50,12 @@ struct Binary {
     std::vector<std::string> versionsNeeded;  // of .gnu.version_r, with the ones no symbol uses
     std::vector<std::string> dynamicTags;     // "NEEDED", "RELR", ...
     std::vector<Import> imports;
+    std::string machine;  // "AArch64", "Advanced Micro Devices X86-64"
 
     explicit Binary(const std::string& path) {
+        for (const std::string& line : Lines(RunCommand("readelf -h -W '" + path + "'")))
+            if (const auto at = line.find("Machine:"); at != std::string::npos)
+                machine = line.substr(line.find_first_not_of(' ', at + 8));
         for (const std::string& line : Lines(RunCommand("readelf -d -W '" + path + "'"))) {
             const auto open = line.find('('), close = line.find(')');
             if (line.find("0x") == std::string::npos || open == std::string::npos ||
@@ -91,11 +97,25 @@ const std::set<std::string> kNewerThanLibX11_16 = {
     "XFreeThreads",            // 1.8.0
 };
 
-// Every X11 desktop of the last ten years has these; the C++ runtime is linked in, since its
-// versions differ from one distribution to the next.
+// Every X11 desktop of the last ten years has these (glibc's own libraries and loader, the X11
+// client libraries); the C++ runtime is linked in, since its versions differ from one distribution
+// to the next.
 const std::set<std::string> kAllowedLibraries = {
-    "libc.so.6",   "libX11.so.6",     "libpthread.so.0", "libdl.so.2",
-    "libxcb.so.1", "libX11-xcb.so.1", "libXext.so.6",    "ld-linux-x86-64.so.2",
+    "libc.so.6",       "libm.so.6",   "libpthread.so.0", "libdl.so.2",   "ld-linux-x86-64.so.2",
+    "ld-linux-aarch64.so.1", "libX11.so.6", "libxcb.so.1", "libX11-xcb.so.1", "libXext.so.6",
+};
+
+// The launchers media carry, by the machine each is for.
+struct Launcher {
+    const char* name;
+    const char* program;
+    const char* mediumName;  // what the install names it
+    const char* machine;     // as readelf names it
+    const char* processor;   // as scripts/portable-build names it
+};
+const Launcher kLaunchers[] = {
+    {"X86_64", PORTABLE_PROGRAM, "setup", "Advanced Micro Devices X86-64", "x86_64"},
+    {"Arm64", PORTABLE_AARCH64_PROGRAM, "setup-aarch64", "AArch64", "aarch64"},
 };
 
 // What the binary asks of the systems it meets, by kind.
@@ -141,7 +161,7 @@ const Floor kFloors[] = {
      "only the loader of glibc 2.36 and later reads them; older ones refuse the binary before main",
      RelocationsAndVersions,
      [](const std::string& item) { return StartsWith(item, "RELR") || item == "GLIBC_ABI_DT_RELR"; }},
-    {"NeededLibraries", "NEEDED only libc, libX11, libpthread, libdl, libxcb, libX11-xcb, libXext",
+    {"NeededLibraries", "NEEDED only libc, libm, libpthread, libdl, the loader, libX11, libxcb, libX11-xcb, libXext",
      "every X11 desktop of the last ten years has them; the C++ runtime is linked in", Libraries,
      [](const std::string& library) { return kAllowedLibraries.count(library) == 0; }},
     {"CxxRuntime", "no C++ runtime or GCC support library version (GLIBCXX_, CXXABI_, GCC_)",
@@ -166,32 +186,48 @@ std::vector<std::string> Violations(const Floor& floor, const Binary& binary) {
     return found;
 }
 
-class Floors : public ::testing::TestWithParam<Floor> {};
+class Floors : public ::testing::TestWithParam<std::tuple<Floor, Launcher>> {};
 
 TEST_P(Floors, TheShippedLauncherKeepsTheFloor) {
-    const Binary binary(PORTABLE_PROGRAM);
-    ASSERT_FALSE(binary.needed.empty()) << "readelf read nothing from " << PORTABLE_PROGRAM;
-    ASSERT_FALSE(binary.imports.empty()) << "readelf read nothing from " << PORTABLE_PROGRAM;
+    const auto& [floor, launcher] = GetParam();
+    const Binary binary(launcher.program);
+    ASSERT_FALSE(binary.needed.empty()) << "readelf read nothing from " << launcher.program;
+    ASSERT_FALSE(binary.imports.empty()) << "readelf read nothing from " << launcher.program;
+    EXPECT_EQ(binary.machine, launcher.machine) << launcher.program;
     std::string list;
-    for (const std::string& v : Violations(GetParam(), binary)) list += "\n  " + v;
-    EXPECT_TRUE(list.empty()) << GetParam().limit << ", because " << GetParam().reason << "; found:" << list;
+    for (const std::string& v : Violations(floor, binary)) list += "\n  " + v;
+    EXPECT_TRUE(list.empty()) << floor.limit << ", because " << floor.reason << "; found:" << list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Portable, Floors, ::testing::ValuesIn(kFloors),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Portable, Floors, ::testing::Combine(::testing::ValuesIn(kFloors), ::testing::ValuesIn(kLaunchers)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
+                         });
 
-// What goes onto a medium is the portable launcher: `cmake --install` of this (native) tree puts it
-// there, after saying in one line that it is up to date or was built.
-TEST(Floors, TheInstalledLauncherIsThePortableOne) {
+// What goes onto a medium are the portable launchers, one for each machine: `cmake --install` of this
+// (native) tree puts them there, stripped, after saying in one line each that they are up to date or
+// were built.
+TEST(Floors, TheInstalledLaunchersAreThePortableOnes) {
     const e2e::TempDir prefixDir("portable-install");
     const std::string& prefix = prefixDir.Path();
     const std::string output =
         RunCommand("'" CMAKE_COMMAND "' --install '" SETUP_BINARY_DIR "' --prefix '" + prefix + "' 2>&1");
-    EXPECT_NE(output.find("Portable launcher up to date"), std::string::npos) << output;
-    const Binary installed(prefix + "/setup");
-    for (const Floor& floor : kFloors) EXPECT_TRUE(Violations(floor, installed).empty()) << floor.limit;
-    EXPECT_EQ(RunCommand("cmp -s '" + prefix + "/setup' '" PORTABLE_PROGRAM "' || echo differs"), "differs\n")
-        << "the installed launcher is stripped";
+    for (const Launcher& launcher : kLaunchers) {
+        EXPECT_NE(output.find("Portable launcher up to date (" + std::string(launcher.processor) + ")"),
+                  std::string::npos)
+            << output;
+        const Binary installed(prefix + "/" + launcher.mediumName);
+        EXPECT_EQ(installed.machine, launcher.machine) << launcher.mediumName;
+        for (const Floor& floor : kFloors)
+            EXPECT_TRUE(Violations(floor, installed).empty()) << launcher.mediumName << ": " << floor.limit;
+        EXPECT_EQ(RunCommand("cmp -s '" + prefix + "/" + launcher.mediumName + "' '" + launcher.program +
+                             "' || echo differs"),
+                  "differs\n")
+            << "the installed " << launcher.mediumName << " is stripped";
+        EXPECT_EQ(RunCommand("readelf -S -W '" + prefix + "/" + launcher.mediumName + "' | grep -c '\\.symtab'"),
+                  "0\n")
+            << "the installed " << launcher.mediumName << " keeps its symbol table";
+    }
 }
 
 // The versions are read as they are meant: the native build, made for this machine's newer glibc,

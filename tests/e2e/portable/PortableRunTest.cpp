@@ -1,7 +1,9 @@
-// The launcher media ship, end to end on a private Xvfb, in two userlands: inside the Debian 11 one it
-// was built in (glibc 2.31, libX11 1.7.2; through scripts/debian11/run, which needs root) and on this
-// machine's libraries. Both show the headless render's first frame, light entry 1 under the pointer,
-// start its installer on a click, end with 0 on Exit and with 1 after the "Application Error" box.
+// The launchers media ship, end to end on a private Xvfb, on the libraries of several systems: this
+// machine's; Debian 11's, which they were built against (glibc 2.31, libX11 1.7.2), through the
+// sysroot's own loader; the arm64 launcher under qemu-aarch64 on the arm64 sysroot's libraries; and,
+// where root has made it, inside a whole Debian 11 userland (scripts/debian11/run). Each shows the
+// headless render's first frame, lights entry 1 under the pointer, starts its installer on a click,
+// ends with 0 on Exit and with 1 after the "Application Error" box.
 #include <gtest/gtest.h>
 
 #include <X11/extensions/Xfixes.h>
@@ -9,11 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "AppHarness.h"
 
@@ -35,9 +40,53 @@ const bool kMediaInTheSourceTree = [] {
     return setenv("TMPDIR", PORTABLE_SCRATCH, 1) == 0;
 }();
 
-struct UserlandCase {
+// How a launcher is started on the medium, and why it cannot be here (nullptr: it can).
+struct Userland {
     const char* name;
-    bool debian11;
+    const char* program;
+    const char* noformProgram;
+    const char* launcherName;  // its name on a medium
+    std::vector<std::string> (*command)(const std::string& launcher);
+    const char* (*unavailable)();
+};
+
+bool OnPath(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The sysroot's loader, told to take libraries from the sysroot only (not this machine's cache).
+std::vector<std::string> SysrootLoader(const std::string& sysroot, const std::string& loader,
+                                       const std::string& triple) {
+    return {sysroot + loader, "--inhibit-cache", "--library-path",
+            sysroot + "/lib/" + triple + ":" + sysroot + "/usr/lib/" + triple};
+}
+
+const Userland kUserlands[] = {
+    {"ThisMachine", PORTABLE_PROGRAM, PORTABLE_NOFORM_PROGRAM, "setup",
+     [](const std::string& launcher) { return std::vector<std::string>{launcher}; },
+     []() -> const char* { return nullptr; }},
+    {"Debian11Libraries", PORTABLE_PROGRAM, PORTABLE_NOFORM_PROGRAM, "setup",
+     [](const std::string& launcher) {
+         auto command = SysrootLoader(PORTABLE_SYSROOT_X86_64, "/lib64/ld-linux-x86-64.so.2", "x86_64-linux-gnu");
+         command.push_back(launcher);
+         return command;
+     },
+     []() -> const char* { return nullptr; }},
+    {"Arm64", PORTABLE_AARCH64_PROGRAM, PORTABLE_AARCH64_NOFORM_PROGRAM, "setup-aarch64",
+     [](const std::string& launcher) {
+         return std::vector<std::string>{"qemu-aarch64", "-L", PORTABLE_SYSROOT_AARCH64, launcher};
+     },
+     []() -> const char* {
+         return OnPath("qemu-aarch64") ? nullptr : "no qemu-aarch64 here to run the arm64 launcher (qemu-user)";
+     }},
+    {"Debian11Userland", PORTABLE_PROGRAM, PORTABLE_NOFORM_PROGRAM, "setup",
+     [](const std::string&) { return std::vector<std::string>{DEBIAN11_RUN, "./setup"}; },
+     []() -> const char* {
+         if (geteuid() != 0) return "running inside the Debian 11 userland needs root (chroot)";
+         if (!fs::exists(DEBIAN11_USERLAND "/.setup-userland"))
+             return "no Debian 11 userland (scripts/debian11/userland makes one, as root)";
+         return nullptr;
+     }},
 };
 
 // The first frame as the headless backend draws it: 0x00RRGGBB rows.
@@ -58,13 +107,11 @@ const std::vector<std::uint32_t>& HeadlessFirstFrame() {
     return frame;
 }
 
-class PortableRun : public ::testing::TestWithParam<UserlandCase> {
+class PortableRun : public ::testing::TestWithParam<Userland> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kMediaInTheSourceTree);
-        if (GetParam().debian11) {
-            ASSERT_EQ(geteuid(), 0u) << "running inside the Debian 11 userland needs root";
-        }
+        if (const char* reason = GetParam().unavailable()) GTEST_SKIP() << reason;
         MovePointer(X(), 0, 0);  // off the window, which opens centred under the pointer's start
         rootShape_ = PointerShape();
     }
@@ -84,10 +131,9 @@ protected:
     // The program copied onto the medium as its launcher, and started there; with the kernel's
     // close_range refused and descriptor 7 inherited when asked.
     std::unique_ptr<Program> Start(const char* program, bool withoutCloseRange = false) {
-        const std::string launcher = medium_.Path() + "/setup";
+        const std::string launcher = medium_.Path() + "/" + GetParam().launcherName;
         fs::copy_file(program, launcher, fs::copy_options::overwrite_existing);
-        std::vector<std::string> command = {launcher};
-        if (GetParam().debian11) command = {DEBIAN11_RUN, "./setup"};
+        std::vector<std::string> command = GetParam().command(launcher);
         if (withoutCloseRange) command.insert(command.begin(), WITHOUT_CLOSE_RANGE);
         const std::vector<std::string> arguments(command.begin() + 1, command.end());
         return std::make_unique<Program>(command[0], medium_.Path(), server_.Name(),
@@ -140,7 +186,7 @@ protected:
 
 TEST_P(PortableRun, ShowsTheHeadlessFirstFrame) {
     ASSERT_FALSE(HeadlessFirstFrame().empty()) << "the render tool drew nothing";
-    auto program = Start(PORTABLE_PROGRAM);
+    auto program = Start(GetParam().program);
     const Window window = AwaitWindow(X(), kLauncherTitle, 20s);
     ASSERT_NE(window, 0u) << "no launcher window; stderr: " << program->Stderr();
     std::vector<std::string> differences;
@@ -151,7 +197,7 @@ TEST_P(PortableRun, ShowsTheHeadlessFirstFrame) {
 }
 
 TEST_P(PortableRun, HoverLightsEntryOneAlone) {
-    auto program = Start(PORTABLE_PROGRAM);
+    auto program = Start(GetParam().program);
     const Window window = AwaitLauncher();
     ASSERT_NE(window, 0u) << "no launcher window with its first frame; stderr: " << program->Stderr();
     EXPECT_EQ(YellowPerEntry(window), std::vector<long>(5, 0)) << "an entry is lit before the pointer comes";
@@ -168,7 +214,7 @@ TEST_P(PortableRun, HoverLightsEntryOneAlone) {
 }
 
 TEST_P(PortableRun, ClickOnEntryOneStartsItsInstallerAndExitEndsWithZero) {
-    auto program = Start(PORTABLE_PROGRAM);
+    auto program = Start(GetParam().program);
     const Window window = AwaitLauncher();
     ASSERT_NE(window, 0u) << "no launcher window with its first frame; stderr: " << program->Stderr();
     ClickClient(window, kEntry1);
@@ -182,7 +228,8 @@ TEST_P(PortableRun, ClickOnEntryOneStartsItsInstallerAndExitEndsWithZero) {
 }
 
 // On a kernel without close_range (RHEL 8's 4.18) the launcher falls back to walking /proc/self/fd, or,
-// without /proc as in the Debian 11 userland here, every descriptor below the limit.
+// without /proc as in the Debian 11 userland here, every descriptor below the limit. Under qemu the
+// filter refuses the emulator's own call, which the arm64 launcher then sees refused.
 TEST_P(PortableRun, OnAKernelWithoutCloseRangeTheInstallerStartsWithoutTheLaunchersDescriptors) {
     const std::string log = medium_.Path() + "/descriptors.log";
     {
@@ -190,7 +237,7 @@ TEST_P(PortableRun, OnAKernelWithoutCloseRangeTheInstallerStartsWithoutTheLaunch
         script << "#!/bin/sh\nif (true >&7) 2>/dev/null; then echo inherited; else echo clean; fi >> '" << log
                << "'\n";
     }
-    auto program = Start(PORTABLE_PROGRAM, true);
+    auto program = Start(GetParam().program, true);
     const Window window = AwaitLauncher();
     ASSERT_NE(window, 0u) << "no launcher window with its first frame; stderr: " << program->Stderr();
     ClickClient(window, kEntry1);
@@ -206,7 +253,7 @@ TEST_P(PortableRun, OnAKernelWithoutCloseRangeTheInstallerStartsWithoutTheLaunch
 }
 
 TEST_P(PortableRun, AStartUpFailureShowsApplicationErrorAndEndsWithOne) {
-    auto program = Start(PORTABLE_NOFORM_PROGRAM);
+    auto program = Start(GetParam().noformProgram);
     const Window box = AwaitWindow(X(), "Application Error", 20s);
     ASSERT_NE(box, 0u) << "no \"Application Error\" box; stderr: " << program->Stderr();
     XWindowAttributes a;
@@ -223,9 +270,32 @@ TEST_P(PortableRun, AStartUpFailureShowsApplicationErrorAndEndsWithOne) {
     EXPECT_NE(program->Stderr().find("Resource TForm1 not found."), std::string::npos) << program->Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Userlands, PortableRun,
-                         ::testing::Values(UserlandCase{"Debian11", true},
-                                           UserlandCase{"ThisMachine", false}),
+// Started through the sysroot's loader, the launcher gets every library from the sysroot, none from
+// this machine: the run above is on Debian 11's libraries alone.
+TEST(PortableLibraries, TheSysrootsLoaderTakesEveryLibraryFromTheSysroot) {
+    auto command = SysrootLoader(PORTABLE_SYSROOT_X86_64, "/lib64/ld-linux-x86-64.so.2", "x86_64-linux-gnu");
+    command.insert(command.end(), {"--list", PORTABLE_PROGRAM});
+    std::string line;
+    for (const std::string& word : command) line += "'" + word + "' ";
+    std::string listed;
+    if (std::FILE* pipe = popen((line + "2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) listed.append(buffer, n);
+        pclose(pipe);
+    }
+    std::istringstream in(listed);
+    int libraries = 0;
+    for (std::string entry; std::getline(in, entry);) {
+        const auto arrow = entry.find("=> ");
+        if (arrow == std::string::npos) continue;
+        ++libraries;
+        EXPECT_EQ(entry.compare(arrow + 3, std::strlen(PORTABLE_SYSROOT_X86_64), PORTABLE_SYSROOT_X86_64), 0)
+            << "not from the sysroot: " << entry;
+    }
+    EXPECT_GE(libraries, 6) << listed;  // libc, libX11, libxcb, libX11-xcb, libXau, libXdmcp at least
+}
+
+INSTANTIATE_TEST_SUITE_P(Userlands, PortableRun, ::testing::ValuesIn(kUserlands),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
