@@ -69,9 +69,7 @@ std::wstring CurrentFolder() {
     return dir;
 }
 
-bool IsAbsolute(std::wstring_view p) {
-    return (p.size() >= 2 && p[1] == L':') || p.starts_with(L"\\");
-}
+bool IsAbsolute(std::wstring_view p) { return (p.size() >= 2 && p[1] == L':') || p.starts_with(L"\\"); }
 
 // '/' separates components as '\' does.
 std::wstring NativePath(std::string_view path) {
@@ -113,8 +111,8 @@ Found Lookup(std::string_view program) {
 
 // What the file starts with decides: "MZ" is a program of this system; anything else is not.
 UINT KindOf(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kAccessDenied;
     char head[2] = {};
     ::DWORD read = 0;
@@ -126,26 +124,36 @@ UINT KindOf(const std::wstring& path) {
 StartFailure FailureOf(UINT result) {
     switch (result) {
         case kFileNotFound:
-        case kPathNotFound: return StartFailure::NotFound;
-        case kAccessDenied: return StartFailure::AccessDenied;
-        case kBadFormat: return StartFailure::NotAProgram;
-        default: return StartFailure::OutOfResources;
+        case kPathNotFound:
+            return StartFailure::NotFound;
+        case kAccessDenied:
+            return StartFailure::AccessDenied;
+        case kBadFormat:
+            return StartFailure::NotAProgram;
+        default:
+            return StartFailure::OutOfResources;
     }
 }
 
 const char* ReasonOf(UINT result) {
     switch (result) {
-        case kFileNotFound: return "The system cannot find the file specified";
-        case kPathNotFound: return "The system cannot find the path specified";
-        case kAccessDenied: return "Access is denied";
-        case kBadFormat: return "Not a program this system can run";
-        default: return "Not enough resources";
+        case kFileNotFound:
+            return "The system cannot find the file specified";
+        case kPathNotFound:
+            return "The system cannot find the path specified";
+        case kAccessDenied:
+            return "Access is denied";
+        case kBadFormat:
+            return "Not a program this system can run";
+        default:
+            return "Not enough resources";
     }
 }
 
 UINT Fail(std::string_view cmdLine, UINT result) {
     lastFailure = FailureOf(result);
-    std::fprintf(stderr, "setup: cannot start %.*s: %s\n", int(cmdLine.size()), cmdLine.data(), ReasonOf(result));
+    std::fprintf(stderr, "setup: cannot start %.*s: %s\n", int(cmdLine.size()), cmdLine.data(),
+                 ReasonOf(result));
     return result;
 }
 
@@ -166,8 +174,9 @@ UINT Start(const std::wstring& path, std::string_view arguments, UINT showCmd) {
     const std::wstring folder = OwnFolder();
     if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process))
-        return GetLastError() == ERROR_ACCESS_DENIED ? kAccessDenied
-               : GetLastError() == ERROR_BAD_EXE_FORMAT ? kBadFormat : kOutOfResources;
+        return GetLastError() == ERROR_ACCESS_DENIED    ? kAccessDenied
+               : GetLastError() == ERROR_BAD_EXE_FORMAT ? kBadFormat
+                                                        : kOutOfResources;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return kStarted;

@@ -1,9 +1,10 @@
 // The Windows launcher (build-windows/setup.exe) end to end under Wine on a private Xvfb, driven by
-// XTest: it shows the headless render's first frame at 96 and 144 ppi (Wine's LogPixels), lights entry
-// 1 alone under the pointer, starts a Windows installer from the medium's folder on a click, shows the
-// reason box for an installer that is missing, a Linux script or a Linux program and keeps working, ends with 0 on
-// Exit and on Alt+F4, and takes the keys as the X11 launcher does. Without Wine or mingw-w64 every
-// case skips with the reason that tests/e2e/windows/prepare-wine gave.
+// XTest: it shows the headless render's first frame at 96 and 144 ppi (Wine's LogPixels), lights
+// entry 1 alone under the pointer with the hand cursor, starts a Windows installer from the medium's
+// folder on a click, shows the reason box for an installer that is missing, a Linux script or a Linux
+// program and keeps working, ends with 0 on Exit, Alt+F4 and a window manager's close, and takes the
+// keys as the X11 launcher does; the image make-medium makes carries it. Without Wine or mingw-w64
+// every case skips with the reason.
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
@@ -16,8 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "AppHarness.h"
 #include "HeadlessFrame.h"
@@ -28,16 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLauncherTitle = "Stratalon Setup Launcher";
-constexpr const char* kBoxTitle = "Setup";  // the reason box carries the application's title
+constexpr const char* kBoxTitle = "Setup";           // the reason box carries the application's title
 constexpr std::uint32_t kYellow = Rgb(255, 255, 0);  // the hot entry's halo
 // Points of the 96-ppi window on entries 1 to 4 and Exit, and the bands the entries fill.
 constexpr Point kEntry1 = {226 + 60, 83 + 13}, kEntry2 = {226 + 60, 126 + 13}, kEntry3 = {226 + 60, 169 + 13},
                 kEntry4 = {226 + 60, 211 + 13}, kExit = {226 + 60, 254 + 13};
 constexpr int kBandLeft = 226, kBandWidth = 400, kBandHeight = 26;
 constexpr int kBandTops[] = {83, 126, 169, 211, 254};
-constexpr struct {
-    int width, height;
-} kScreen = {1024, 768};  // the harness's Xvfb
+constexpr struct { int width, height; } kScreen = {1024, 768};  // the harness's Xvfb
 
 // The Wine loader, or empty when this machine has none.
 std::string WineLoader() {
@@ -60,7 +59,9 @@ std::string MissingForWine() {
 
 using wintest::Frame;
 
-const Frame& HeadlessFirstFrame(int dpi) { return wintest::HeadlessFirstFrame(dpi, kScreen.width, kScreen.height); }
+const Frame& HeadlessFirstFrame(int dpi) {
+    return wintest::HeadlessFirstFrame(dpi, kScreen.width, kScreen.height);
+}
 
 // The medium's path as a Windows program under Wine sees it.
 std::string WindowsPath(const std::string& path) {
@@ -130,8 +131,9 @@ protected:
         setenv("WINEPREFIX", Prefix(dpi).c_str(), 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         setenv("WINEDEBUG", "-all", 1);
-        program_ = std::make_unique<Program>(WineLoader(), folder, server_.Name(), medium_.Scratch() + "/stderr.txt",
-                                             std::vector<std::string>{folder + "/setup.exe"});
+        program_ =
+            std::make_unique<Program>(WineLoader(), folder, server_.Name(), medium_.Scratch() + "/stderr.txt",
+                                      std::vector<std::string>{folder + "/setup.exe"});
         window_ = AwaitWindow(X(), kLauncherTitle, 30s);
         if (window_) origin_ = ClientOrigin(X(), window_);
     }
@@ -172,7 +174,9 @@ protected:
 
     void MoveTo(Point p) { MovePointer(X(), origin_.x + p.x, origin_.y + p.y); }
     void ClickAt(Point p) { Click(X(), origin_.x + p.x, origin_.y + p.y); }
-    std::string Started(const std::string& folder) const { return folder + "||" + WindowsPath(medium_.Path()); }
+    std::string Started(const std::string& folder) const {
+        return folder + "||" + WindowsPath(medium_.Path());
+    }
     bool AwaitLog(const std::vector<std::string>& lines) {
         return WaitUntil([&] { return medium_.LogLines() == lines; });
     }
@@ -214,8 +218,10 @@ TEST_F(WineLauncher, HoverLightsEntryOneAloneWithTheHandCursor) {
     EXPECT_EQ(std::count(lit.begin() + 1, lit.end(), 0L), 4) << "another entry lights too";
     const std::vector<unsigned long> hand = HandCursor();
     std::vector<unsigned long> shown;
-    EXPECT_TRUE(WaitUntil([&] { return (shown = PointerShape()).size() >= 4 && std::equal(hand.begin(), hand.end(), shown.begin()); }))
-        << "the pointer is not the hand: " << (shown.size() >= 4 ? std::to_string(shown[0]) + "x" + std::to_string(shown[1]) : "none");
+    EXPECT_TRUE(WaitUntil([&] {
+        return (shown = PointerShape()).size() >= 4 && std::equal(hand.begin(), hand.end(), shown.begin());
+    })) << "the pointer is not the hand: "
+        << (shown.size() >= 4 ? std::to_string(shown[0]) + "x" + std::to_string(shown[1]) : "none");
     const auto icon = e2e::LongProperty(X(), window_, "_NET_WM_ICON", XA_CARDINAL);
     EXPECT_GE(icon.size(), 2u + 32 * 32) << "no 32x32 window icon";
 }
@@ -261,7 +267,8 @@ const EndCase kEnds[] = {
     {"AltF4", &WineEnds::AltF4},
     {"WindowManagersClose", &WineEnds::DeleteWindow},
 };
-INSTANTIATE_TEST_SUITE_P(Ends, WineEnds, ::testing::ValuesIn(kEnds), [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, WineEnds, ::testing::ValuesIn(kEnds),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 struct UnstartableCase {
     const char* name;
@@ -348,15 +355,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, WineKeys, ::testing::ValuesIn(kKeyCases),
 // The program as Windows loads it: only DLLs that every Windows since 7 has, and the resources
 // Explorer, the loader and the DPI scaling read (mingw's objdump and windres read it back).
 TEST(WindowsProgram, ImportsOnlyTheSystemsDllsAndCarriesItsIconVersionAndManifest) {
-    if (!fs::exists(WINDOWS_PROGRAM)) GTEST_SKIP() << "no " WINDOWS_PROGRAM " (mingw-w64: g++-mingw-w64-x86-64-posix)";
+    if (!fs::exists(WINDOWS_PROGRAM))
+        GTEST_SKIP() << "no " WINDOWS_PROGRAM " (mingw-w64: g++-mingw-w64-x86-64-posix)";
     const std::string dump = Output("x86_64-w64-mingw32-objdump -p " + Quoted(WINDOWS_PROGRAM));
     std::set<std::string> dlls;
     for (std::size_t at = 0; (at = dump.find("DLL Name: ", at)) != std::string::npos;) {
         at += 10;
         dlls.insert(dump.substr(at, dump.find('\n', at) - at));
     }
-    const std::set<std::string> everyWindows = {"KERNEL32.dll", "USER32.dll", "GDI32.dll", "msvcrt.dll",
-                                                "ADVAPI32.dll", "SHELL32.dll"};
+    const std::set<std::string> everyWindows = {"KERNEL32.dll", "USER32.dll",   "GDI32.dll",
+                                                "msvcrt.dll",   "ADVAPI32.dll", "SHELL32.dll"};
     EXPECT_TRUE(dlls.contains("USER32.dll")) << "no imports read";
     for (const std::string& dll : dlls) EXPECT_TRUE(everyWindows.contains(dll)) << dll;
     const std::string resources = Output("x86_64-w64-mingw32-windres -O rc -i " + Quoted(WINDOWS_PROGRAM));
@@ -370,12 +378,16 @@ TEST(WindowsProgram, ImportsOnlyTheSystemsDllsAndCarriesItsIconVersionAndManifes
 TEST_F(WineLauncher, TheImagesSetupExeShowsTheHeadlessFirstFrame) {
     const std::string image = medium_.Scratch() + "/medium.iso", root = medium_.Scratch() + "/image";
     const std::string log = medium_.Scratch() + "/make-medium.log";
-    ASSERT_EQ(std::system((Quoted(SETUP_SOURCE_DIR "/scripts/make-medium") + " " + Quoted(SETUP_SOURCE_DIR "/examples/media") +
-                           " " + Quoted(image) + " --build " + Quoted(SETUP_BINARY_DIR) + " >" + Quoted(log) + " 2>&1")
+    ASSERT_EQ(std::system((Quoted(SETUP_SOURCE_DIR "/scripts/make-medium") + " " +
+                           Quoted(SETUP_SOURCE_DIR "/examples/media") + " " + Quoted(image) + " --build " +
+                           Quoted(SETUP_BINARY_DIR) + " >" + Quoted(log) + " 2>&1")
                               .c_str()),
               0)
         << Output("cat " + Quoted(log));
-    ASSERT_EQ(std::system(("xorriso -osirrox on -indev " + Quoted(image) + " -extract / " + Quoted(root) + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("xorriso -osirrox on -indev " + Quoted(image) + " -extract / " + Quoted(root) +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
     EXPECT_TRUE(fs::exists(root + "/setup"));
     std::ifstream autorun(root + "/autorun.inf", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(autorun), {}),

@@ -17,7 +17,9 @@ using namespace win::backend;
 using namespace win::backend::win32;
 using Capture = PointerState::Capture;
 
-constexpr std::intptr_t Coordinates(int x, int y) { return std::intptr_t(std::uint16_t(x) | (std::uint32_t(std::uint16_t(y)) << 16)); }
+constexpr std::intptr_t Coordinates(int x, int y) {
+    return std::intptr_t(std::uint16_t(x) | (std::uint32_t(std::uint16_t(y)) << 16));
+}
 constexpr std::intptr_t kAltHeld = std::intptr_t(1) << 29;
 
 NativeMessage Message(InputMessage m, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
@@ -49,8 +51,10 @@ void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
 
 const PointerCase kPointerCases[] = {
     {"ClickTakesAndGivesBackTheCapture",
-     {{Message(InputMessage::LButtonDown, MK_LBUTTON, Coordinates(5, 6)), EventKind::ButtonDown, 1, 0, Capture::Take},
-      {Message(InputMessage::LButtonUp, 0, Coordinates(5, 6)), EventKind::ButtonUp, 1, MK_LBUTTON, Capture::Give}}},
+     {{Message(InputMessage::LButtonDown, MK_LBUTTON, Coordinates(5, 6)), EventKind::ButtonDown, 1, 0,
+       Capture::Take},
+      {Message(InputMessage::LButtonUp, 0, Coordinates(5, 6)), EventKind::ButtonUp, 1, MK_LBUTTON,
+       Capture::Give}}},
     {"TwoButtonsHoldTheCaptureUntilTheLastRelease",
      {{Message(InputMessage::LButtonDown, MK_LBUTTON), EventKind::ButtonDown, 1, 0, Capture::Take},
       {Message(InputMessage::RButtonDown, MK_LBUTTON | MK_RBUTTON), EventKind::ButtonDown, 3, MK_LBUTTON},
@@ -99,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Win32, PointerSequences, ::testing::ValuesIn(kPointerCa
 
 TEST(Win32Pointer, CoordinatesAreSignedClientPointsAndScreenPointsFollowTheClientOrigin) {
     PointerState state;
-    const auto r = state.Translate(Message(InputMessage::MouseMove, MK_SHIFT | MK_CONTROL, Coordinates(-5, 300)));
+    const auto r =
+        state.Translate(Message(InputMessage::MouseMove, MK_SHIFT | MK_CONTROL, Coordinates(-5, 300)));
     ASSERT_TRUE(r.event);
     EXPECT_EQ(r.event->x, -5);
     EXPECT_EQ(r.event->y, 300);
@@ -113,7 +118,8 @@ TEST(Win32Pointer, CoordinatesAreSignedClientPointsAndScreenPointsFollowTheClien
 TEST(Win32Pointer, AsksToHearOfTheLeaveOncePerEntry) {
     PointerState state;
     std::vector<bool> asked;
-    for (InputMessage m : {InputMessage::MouseMove, InputMessage::MouseMove, InputMessage::MouseLeave, InputMessage::MouseMove})
+    for (InputMessage m : {InputMessage::MouseMove, InputMessage::MouseMove, InputMessage::MouseLeave,
+                           InputMessage::MouseMove})
         asked.push_back(state.Translate(Message(m)).trackLeave);
     EXPECT_EQ(asked, (std::vector<bool>{true, false, false, true}));
 }
@@ -184,9 +190,21 @@ constexpr TSize kLauncher = {641, 327};
 constexpr TSize kOdd = {640, 326};
 
 const PlacementCase kPlacementCases[] = {
-    {"CentredInTheWorkAreaAboveTheTaskbar", CentredOnScreen(kLauncher, kTaskbarBelow.screen), kLauncher, kTaskbarBelow, {191, 200}},
-    {"CentredBesideATaskbarOnTheLeft", CentredOnScreen(kOdd, kTaskbarLeft.screen), kOdd, kTaskbarLeft, {62 + 609, 377}},
-    {"CentredOnTheSecondMonitor", CentredOnScreen(kLauncher, kSecondMonitor.screen), kLauncher, kSecondMonitor, {1920 + 319, 328}},
+    {"CentredInTheWorkAreaAboveTheTaskbar",
+     CentredOnScreen(kLauncher, kTaskbarBelow.screen),
+     kLauncher,
+     kTaskbarBelow,
+     {191, 200}},
+    {"CentredBesideATaskbarOnTheLeft",
+     CentredOnScreen(kOdd, kTaskbarLeft.screen),
+     kOdd,
+     kTaskbarLeft,
+     {62 + 609, 377}},
+    {"CentredOnTheSecondMonitor",
+     CentredOnScreen(kLauncher, kSecondMonitor.screen),
+     kLauncher,
+     kSecondMonitor,
+     {1920 + 319, 328}},
     {"LargerThanTheScreenAtTheWorkAreasCorner", {0, 0}, {2000, 1200}, kTaskbarLeft, {62, 0}},
     {"ABoxOverItsOwnerStaysWhereAsked", {300, 250}, {320, 140}, kTaskbarBelow, {300, 250}},
     {"ABoxReachingOutComesIntoTheWorkArea", {900, 700}, {320, 140}, kTaskbarBelow, {704, 588}},

@@ -35,13 +35,14 @@ using win::backend::WindowParams;
 namespace rules = win::backend::win32;
 
 constexpr wchar_t kWindowClass[] = L"StratalonSetupWindow";
-constexpr ::UINT kMonitorEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+constexpr ::UINT kMonitorEffectiveDpi = 0;     // MDT_EFFECTIVE_DPI
 constexpr ::UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 
 // The title in UTF-16: the caption as UTF-8 where it is that, else as Latin-1.
 std::wstring Wide(std::string_view text) {
     if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
     if (n > 0) {
         std::wstring out(std::size_t(n), L'\0');
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), out.data(), n);
@@ -129,7 +130,8 @@ HCURSOR MakeCursor(const win::backend::CursorImage& c) {
             if (p == 0) andPlane[std::size_t(y) * stride + x / 8] |= bit;
             if (p == 2) xorPlane[std::size_t(y) * stride + x / 8] |= bit;
         }
-    return CreateCursor(GetModuleHandleW(nullptr), c.hotX, c.hotY, c.width, c.height, andPlane.data(), xorPlane.data());
+    return CreateCursor(GetModuleHandleW(nullptr), c.hotX, c.hotY, c.width, c.height, andPlane.data(),
+                        xorPlane.data());
 }
 
 // A 32-bit icon with its alpha; the mask is unused where the colour bitmap has alpha.
@@ -211,7 +213,9 @@ public:
     }
     bool WaitEvent(Event& event) override;
     bool PollEvent(Event& event) override;
-    win::TSize ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+    win::TSize ScreenSize() override {
+        return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
     int ScreenDpi() override { return rules::ChooseDpi(MonitorDpi(StartMonitor()), DeviceContextDpi()); }
     win::TRect WorkArea() override { return AreasOfMonitor(StartMonitor()).work; }
     void Flush() override { GdiFlush(); }
@@ -227,7 +231,9 @@ private:
     std::vector<Win32Window*> windows_;
 };
 
-Win32Window* WindowOf(HWND hwnd) { return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+Win32Window* WindowOf(HWND hwnd) {
+    return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 // An exception must not unwind through the system's frames that call the window procedure: it is
 // kept and thrown again once the message is dispatched, where the application's handlers are.
@@ -296,12 +302,14 @@ bool Win32Backend::Take(Event& event) {
     return true;
 }
 
-Win32Window::Win32Window(Win32Backend& backend, const WindowParams& p) : backend_(backend), styles_(StylesFor(p)) {
+Win32Window::Win32Window(Win32Backend& backend, const WindowParams& p)
+    : backend_(backend), styles_(StylesFor(p)) {
     const win::TSize outer = OuterSize(p.clientWidth, p.clientHeight);
-    const win::TPoint at = rules::PlaceOuter({p.x, p.y}, outer, AreasOfMonitor(MonitorAt(p.x + outer.cx / 2, p.y + outer.cy / 2)));
+    const win::TPoint at = rules::PlaceOuter(
+        {p.x, p.y}, outer, AreasOfMonitor(MonitorAt(p.x + outer.cx / 2, p.y + outer.cy / 2)));
     HWND owner = p.owner ? static_cast<Win32Window*>(p.owner)->hwnd_ : nullptr;
-    hwnd_ = CreateWindowExW(styles_.exStyle, kWindowClass, Wide(p.title).c_str(), styles_.style, at.X, at.Y, outer.cx,
-                            outer.cy, owner, nullptr, GetModuleHandleW(nullptr), this);
+    hwnd_ = CreateWindowExW(styles_.exStyle, kWindowClass, Wide(p.title).c_str(), styles_.style, at.X, at.Y,
+                            outer.cx, outer.cy, owner, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd_) throw std::runtime_error("cannot create a window");
     backend_.Remember(this);
 }
@@ -330,13 +338,16 @@ void Win32Window::MoveTo(int x, int y) {
     ::RECT r;
     GetWindowRect(hwnd_, &r);
     const win::TSize outer{r.right - r.left, r.bottom - r.top};
-    const win::TPoint at = rules::PlaceOuter({x, y}, outer, AreasOfMonitor(MonitorAt(x + outer.cx / 2, y + outer.cy / 2)));
+    const win::TPoint at =
+        rules::PlaceOuter({x, y}, outer, AreasOfMonitor(MonitorAt(x + outer.cx / 2, y + outer.cy / 2)));
     SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::Show(win::backend::ShowMode mode) {
     using M = win::backend::ShowMode;
-    pendingShow_ = mode == M::Maximized ? SW_SHOWMAXIMIZED : mode == M::MinimizedNoActivate ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL;
+    pendingShow_ = mode == M::Maximized             ? SW_SHOWMAXIMIZED
+                   : mode == M::MinimizedNoActivate ? SW_SHOWMINNOACTIVE
+                                                    : SW_SHOWNORMAL;
     if (presented_) ShowIfPending();
 }
 
@@ -368,8 +379,10 @@ void Win32Window::Paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     const win::Surface* s = surface_;
-    const LONG top = std::max(0L, ps.rcPaint.top), bottom = s ? std::min(LONG(s->Height()), ps.rcPaint.bottom) : 0;
-    const LONG left = std::max(0L, ps.rcPaint.left), right = s ? std::min(LONG(s->Width()), ps.rcPaint.right) : 0;
+    const LONG top = std::max(0L, ps.rcPaint.top),
+               bottom = s ? std::min(LONG(s->Height()), ps.rcPaint.bottom) : 0;
+    const LONG left = std::max(0L, ps.rcPaint.left),
+               right = s ? std::min(LONG(s->Width()), ps.rcPaint.right) : 0;
     if (dc && s && top < bottom && left < right) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -412,7 +425,8 @@ void Win32Window::Queue(Event e) {
 rules::NativeMessage Win32Window::Native(::UINT message, WPARAM wParam, LPARAM lParam) const {
     ::POINT origin{0, 0};
     ClientToScreen(hwnd_, &origin);
-    const std::uint32_t keys = (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0);
+    const std::uint32_t keys =
+        (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0);
     return {message, wParam, lParam, std::uint32_t(GetMessageTime()), {origin.x, origin.y}, keys};
 }
 
@@ -451,10 +465,16 @@ void Win32Window::ClientChanged() {
 
 LRESULT Win32Window::Handle(::UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: Paint(); return 0;
-        case WM_ERASEBKGND: return 1;  // the surface covers the whole client
-        case WM_CLOSE: Queue({.kind = EventKind::Close}); return 0;
-        case WM_QUERYENDSESSION: return TRUE;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the surface covers the whole client
+        case WM_CLOSE:
+            Queue({.kind = EventKind::Close});
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
         case WM_ENDSESSION:
             if (wParam) Queue({.kind = EventKind::EndSession});
             return 0;
@@ -473,8 +493,11 @@ LRESULT Win32Window::Handle(::UINT message, WPARAM wParam, LPARAM lParam) {
         // Alt and the keys held with it are the window tree's (Alt+F4 among them): the system's
         // keyboard menu would take the keys that follow.
         case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP: Input(message, wParam, lParam); return 0;
-        case kDpiChangedMessage: return 0;  // the window keeps the size it was made at
+        case WM_SYSKEYUP:
+            Input(message, wParam, lParam);
+            return 0;
+        case kDpiChangedMessage:
+            return 0;  // the window keeps the size it was made at
         default:
             if (rules::IsInputMessage(message) && Input(message, wParam, lParam)) return 0;
     }

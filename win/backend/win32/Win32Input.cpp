@@ -56,7 +56,8 @@ bool IsInputMessage(std::uint32_t m) {
         case InputMessage::MButtonDown:
         case InputMessage::MButtonUp:
         case InputMessage::CaptureChanged:
-        case InputMessage::MouseLeave: return true;
+        case InputMessage::MouseLeave:
+            return true;
     }
     return false;
 }
@@ -72,16 +73,27 @@ std::uint32_t ReportedKey(std::uintptr_t vk) {
 
 PointerState::Result PointerState::Translate(const NativeMessage& m, bool capturedElsewhere) {
     switch (Kind(m)) {
-        case InputMessage::MouseMove: return Pointer(m);
-        case InputMessage::MouseLeave: tracking_ = false; return {PointerEvent(EventKind::Leave, m)};
-        case InputMessage::LButtonDown: return Button(m, 1, true);
-        case InputMessage::LButtonUp: return Button(m, 1, false);
-        case InputMessage::MButtonDown: return Button(m, 2, true);
-        case InputMessage::MButtonUp: return Button(m, 2, false);
-        case InputMessage::RButtonDown: return Button(m, 3, true);
-        case InputMessage::RButtonUp: return Button(m, 3, false);
-        case InputMessage::CaptureChanged: return CaptureLost(capturedElsewhere);
-        default: return {};
+        case InputMessage::MouseMove:
+            return Pointer(m);
+        case InputMessage::MouseLeave:
+            tracking_ = false;
+            return {PointerEvent(EventKind::Leave, m)};
+        case InputMessage::LButtonDown:
+            return Button(m, 1, true);
+        case InputMessage::LButtonUp:
+            return Button(m, 1, false);
+        case InputMessage::MButtonDown:
+            return Button(m, 2, true);
+        case InputMessage::MButtonUp:
+            return Button(m, 2, false);
+        case InputMessage::RButtonDown:
+            return Button(m, 3, true);
+        case InputMessage::RButtonUp:
+            return Button(m, 3, false);
+        case InputMessage::CaptureChanged:
+            return CaptureLost(capturedElsewhere);
+        default:
+            return {};
     }
 }
 
@@ -114,13 +126,17 @@ PointerState::Result PointerState::CaptureLost(bool capturedElsewhere) {
 
 std::optional<Event> TranslateKeyOrFocus(const NativeMessage& m) {
     switch (Kind(m)) {
-        case InputMessage::SetFocus: return Plain(EventKind::FocusGained, m.time);
-        case InputMessage::KillFocus: return Plain(EventKind::FocusLost, m.time);
+        case InputMessage::SetFocus:
+            return Plain(EventKind::FocusGained, m.time);
+        case InputMessage::KillFocus:
+            return Plain(EventKind::FocusLost, m.time);
         case InputMessage::KeyDown:
         case InputMessage::SysKeyDown:
         case InputMessage::KeyUp:
-        case InputMessage::SysKeyUp: break;
-        default: return std::nullopt;
+        case InputMessage::SysKeyUp:
+            break;
+        default:
+            return std::nullopt;
     }
     const std::uint32_t key = ReportedKey(m.wParam);
     if (key == 0) return std::nullopt;

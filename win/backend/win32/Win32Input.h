@@ -35,9 +35,9 @@ struct NativeMessage {
     std::uint32_t message = 0;
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
-    std::uint32_t time = 0;           // the message's time in milliseconds
-    TPoint clientOrigin;              // the client area's top-left corner on the screen
-    std::uint32_t keyModifiers = 0;   // keys: MK_SHIFT and MK_CONTROL as held (the words do not say)
+    std::uint32_t time = 0;          // the message's time in milliseconds
+    TPoint clientOrigin;             // the client area's top-left corner on the screen
+    std::uint32_t keyModifiers = 0;  // keys: MK_SHIFT and MK_CONTROL as held (the words do not say)
 };
 
 // The key codes the window tree is given, the same the X11 backend reports: letters, digits, the

@@ -9,7 +9,9 @@ namespace {
 
 // The caller centred the window on the monitor when the doubled centres differ by rounding at most.
 bool CentredOn(TPoint asked, TSize outer, const TRect& area) {
-    const auto near = [](long twiceCentre, long twiceAreaCentre) { return std::labs(twiceCentre - twiceAreaCentre) <= 1; };
+    const auto near = [](long twiceCentre, long twiceAreaCentre) {
+        return std::labs(twiceCentre - twiceAreaCentre) <= 1;
+    };
     const bool clampedX = asked.X == area.Left && outer.cx >= area.Width();
     const bool clampedY = asked.Y == area.Top && outer.cy >= area.Height();
     return (clampedX || near(2L * asked.X + outer.cx, long(area.Left) + area.Right)) &&
@@ -20,7 +22,9 @@ bool CentredOn(TPoint asked, TSize outer, const TRect& area) {
 LONG Centre(LONG low, LONG high, LONG length) { return std::max(low, low + (high - low - length) / 2); }
 
 // Inside [low, high) as far as length allows, the start winning when it does not fit.
-LONG Within(LONG start, LONG low, LONG high, LONG length) { return std::max(low, std::min(start, high - length)); }
+LONG Within(LONG start, LONG low, LONG high, LONG length) {
+    return std::max(low, std::min(start, high - length));
+}
 
 }  // namespace
 
@@ -30,7 +34,8 @@ TPoint PlaceOuter(TPoint asked, TSize outer, const MonitorAreas& monitor) {
     const TRect& work = monitor.work;
     if (CentredOn(asked, outer, monitor.screen))
         return {Centre(work.Left, work.Right, outer.cx), Centre(work.Top, work.Bottom, outer.cy)};
-    return {Within(asked.X, work.Left, work.Right, outer.cx), Within(asked.Y, work.Top, work.Bottom, outer.cy)};
+    return {Within(asked.X, work.Left, work.Right, outer.cx),
+            Within(asked.Y, work.Top, work.Bottom, outer.cy)};
 }
 
 int ChooseDpi(unsigned monitorDpi, int deviceContextDpi) {

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const std::string folder = path.substr(folderStart, slash - folderStart);
     std::string arguments;
     for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
-    std::FILE* log = std::fopen((path.substr(0, folderStart) + "install.log").c_str(), "ab");  // "\n" as the Linux stand-ins end their lines
+    std::FILE* log = std::fopen((path.substr(0, folderStart) + "install.log").c_str(),
+                                "ab");  // "\n" as the Linux stand-ins end their lines
     if (!log) return 1;
     std::fprintf(log, "%s|%s|%s\n", folder.c_str(), arguments.c_str(), Narrow(cwd).c_str());
     return std::fclose(log) == 0 ? 0 : 1;
