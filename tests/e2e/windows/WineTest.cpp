@@ -83,6 +83,19 @@ std::string Output(const std::string& command) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// Whether a window the program may destroy at any moment is viewable; a destroyed one is not.
+bool ViewableWhileItLasts(Display* display, Window window) {
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(IgnoreError);
+    XWindowAttributes a;
+    const bool viewable = XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return viewable;
+}
+
 // The hand cursor's size and hot spot, from its resource file's first directory entry.
 std::vector<unsigned long> HandCursor() {
     std::ifstream in(SETUP_SOURCE_DIR "/resources/art/handpoint.cur", std::ios::binary);
@@ -294,8 +307,7 @@ TEST_P(WineUnstartable, ShowsTheReasonBoxAndTheLauncherGoesOn) {
     const Point boxOrigin = ClientOrigin(X(), box);
     MovePointer(X(), boxOrigin.x + 5, boxOrigin.y + 5);  // the keyboard goes to the box
     PressChord(X(), {XK_Return});
-    EXPECT_TRUE(WaitUntil([&] { return WindowsNamed(X(), kBoxTitle).empty() || !Viewable(X(), box); }))
-        << "the box stays";
+    EXPECT_TRUE(WaitUntil([&] { return !ViewableWhileItLasts(X(), box); })) << "the box stays";
     EXPECT_TRUE(program_->Running()) << program_->Stderr();
     ClickAt(kEntry1);
     EXPECT_TRUE(AwaitLog({Started("Stratalon50")})) << "entry 1 does not start after the box; log:" << Log();
