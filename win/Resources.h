@@ -20,8 +20,8 @@ struct ResourceEntry {
     std::size_t packedSize;  // of data when it is packed, else 0 (data holds the resource as it is)
 };
 
-// Names compare ignoring ASCII case, as resource names do. Nothing when the name is not there or a
-// packed resource does not unpack.
+// Names compare ignoring ASCII case, as resource names do. Nothing when the name is not there;
+// std::bad_alloc when a packed one cannot be unpacked for want of memory.
 std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, std::string_view name);
 std::span<const ResourceEntry> AllResources();
 // True when the bytes lie within one embedded resource: they never change and live as long as the

@@ -1,4 +1,5 @@
-// sRGB, CIELAB and CIEDE2000 after the CIE's formulas (Sharma, Wu and Dalal's notes for CIEDE2000).
+// sRGB, CIELAB and CIEDE2000 after the CIE's formulas (Sharma, Wu and Dalal's notes for CIEDE2000),
+// and Oklab for moving colours to another hue.
 #include "tools/artgen/colour_space.h"
 
 #include <algorithm>
@@ -77,14 +78,38 @@ double DeltaE2000(const Lab& x, const Lab& y) {
     return std::sqrt(l * l + c * c + h * h + rt * c * h);
 }
 
+namespace {
+
+// Oklab (Björn Ottosson, 2020): lightness 0 to 1; its hues stay truer than CIELAB's when a colour is
+// made lighter or darker, which the recolouring does.
+Lab ToOklab(Rgb colour) {
+    const double r = Linear(colour.r), g = Linear(colour.g), b = Linear(colour.b);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+Rgb FromOklab(const Lab& c) {
+    const double l = std::pow(c.L + 0.3963377774 * c.a + 0.2158037573 * c.b, 3);
+    const double m = std::pow(c.L - 0.1055613458 * c.a - 0.0638541728 * c.b, 3);
+    const double s = std::pow(c.L - 0.0894841775 * c.a - 1.2914855480 * c.b, 3);
+    return {Encoded(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
+            Encoded(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
+            Encoded(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)};
+}
+
+}  // namespace
+
 Rgb Recolour(Rgb stock, Rgb text) {
     if (text == kStockTextColour) return stock;
-    const Lab from = ToLab(kStockTextColour), to = ToLab(text), colour = ToLab(stock);
-    const double L = colour.L <= from.L ? colour.L * to.L / from.L
-                                        : 100 - (100 - colour.L) * (100 - to.L) / (100 - from.L);
+    const Lab from = ToOklab(kStockTextColour), to = ToOklab(text), colour = ToOklab(stock);
+    const double L = colour.L <= from.L ? colour.L * to.L / from.L : 1 - (1 - colour.L) * (1 - to.L) / (1 - from.L);
     const double chroma = std::hypot(colour.a, colour.b) * std::hypot(to.a, to.b) / std::hypot(from.a, from.b);
     const double hue = std::atan2(colour.b, colour.a) + std::atan2(to.b, to.a) - std::atan2(from.b, from.a);
-    return ToRgb({L, chroma * std::cos(hue), chroma * std::sin(hue)});
+    return FromOklab({L, chroma * std::cos(hue), chroma * std::sin(hue)});
 }
 
 }  // namespace artgen

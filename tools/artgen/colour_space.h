@@ -20,7 +20,7 @@ inline double DeltaE2000(Rgb x, Rgb y) { return DeltaE2000(ToLab(x), ToLab(y)); 
 // The text colour the stock glyphs and wordmark are drawn for.
 inline constexpr Rgb kStockTextColour{0, 112, 0};
 
-// A colour of the stock glyphs or banner moved to another text colour, in CIE LCh: its lightness keeps
+// A colour of the stock glyphs or banner moved to another text colour, in Oklab's LCh: its lightness keeps
 // its place between black, the text colour and white, its chroma its ratio to the text colour's and its
 // hue its angle from it. For the stock text colour every colour stays exactly as it is.
 Rgb Recolour(Rgb stock, Rgb text);

@@ -217,7 +217,7 @@ private:
         if (!entry) return std::nullopt;
         const auto pair = IntegerPair(entry->value);
         if (!pair || pair->first <= 0 || pair->second <= 0 || pair->first > 4096 || pair->second > 4096) {
-            Error(entry->line, "'" + entry->key + "' is 'width, height' in pixels");
+            Error(entry->line, "'" + entry->key + "' is 'width, height' in pixels, each 1 to 4096");
             return std::nullopt;
         }
         return Size{pair->first, pair->second};

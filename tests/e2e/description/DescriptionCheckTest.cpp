@@ -162,6 +162,9 @@ const Case kCases[] = {
          return Replaced(kValid, "Command = Docs\\setup\n", "Command = Docs\\setup\nStoredWidth = 2147483647\n");
      },
      1, "d.ini:28: 'StoredWidth' is a width in pixels, 0 to 369\n"},
+    {"size_past_the_integers",
+     [](const Scratch&) { return Replaced(kValid, "Picture = product.png\n", "Picture = product.png\nSize = 2147483648, 1\n"); },
+     1, "d.ini:18: 'Size' is 'width, height' in pixels, each 1 to 4096\n"},
     {"picture_box_too_high",
      [](const Scratch&) { return Replaced(kValid, "Picture = product.png\n", "Picture = product.png\nSize = 200, 1000\n"); },
      1, "d.ini:17: the product picture (200x1000 at 13,83) must end above row 293 (the window is at most 298 pixels high)\n"},
