@@ -85,15 +85,30 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-// Whether a window the program may destroy at any moment is viewable; a destroyed one is not.
+// Reads of windows that Wine may destroy at any moment (a box that closes, a window it makes again):
+// while one lives, an error for a gone window is no failure of the test's connection.
+class ErrorsIgnored {
+public:
+    explicit ErrorsIgnored(Display* display) : display_(display) {
+        XSync(display_, False);
+        previous_ = XSetErrorHandler(IgnoreError);
+    }
+    ~ErrorsIgnored() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    ErrorsIgnored(const ErrorsIgnored&) = delete;
+    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
 bool ViewableWhileItLasts(Display* display, Window window) {
-    XSync(display, False);
-    const auto previous = XSetErrorHandler(IgnoreError);
+    ErrorsIgnored ignored(display);
     XWindowAttributes a;
-    const bool viewable = XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return viewable;
+    return XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
 }
 
 // The hand cursor's size and hot spot, from its resource file's first directory entry.
@@ -154,11 +169,10 @@ protected:
     // The client points that differ from the headless first frame, as "x,y #screen/#headless".
     std::vector<std::string> Differences(const Frame& expected) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(X(), window_, &a)) return {"no window"};
+        if (!Attributes(a)) return {"no window"};
         if (a.width != expected.width || a.height != expected.height)
             return {"size " + std::to_string(a.width) + "x" + std::to_string(a.height) + ", headless " +
                     std::to_string(expected.width) + "x" + std::to_string(expected.height)};
-        origin_ = ClientOrigin(X(), window_);
         const auto shown = ScreenPixels(X(), origin_.x, origin_.y, a.width, a.height);
         std::vector<std::string> differences;
         for (std::size_t i = 0; i < shown.size() && differences.size() < 5; ++i)
@@ -166,6 +180,20 @@ protected:
                 differences.push_back(std::to_string(i % a.width) + "," + std::to_string(i / a.width) + " " +
                                       Hex(shown[i]) + "/" + Hex(expected.pixels[i]));
         return differences;
+    }
+
+    // The launcher window's attributes and client origin; when Wine has made the window again, the
+    // new one's.
+    bool Attributes(XWindowAttributes& a) {
+        {
+            ErrorsIgnored ignored(X());
+            if (XGetWindowAttributes(X(), window_, &a) && a.map_state == IsViewable) {
+                origin_ = ClientOrigin(X(), window_);
+                return true;
+            }
+        }
+        for (Window w : WindowsNamed(X(), kLauncherTitle)) window_ = w;
+        return false;
     }
 
     // Waits for the launcher's first frame at 96 ppi, as the tests that go on from there need it.
