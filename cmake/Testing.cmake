@@ -5,7 +5,8 @@
 # `headless` (pixels on the headless display) or `e2e` (real programs under a private Xvfb); by
 # default the first folder of the group under tests/ (unit/..., e2e/...). TIMEOUT is per case;
 # FIXTURES names the CTest fixture every case requires; RESOURCE_LOCK a resource the cases take one at
-# a time.
+# a time. Each case sees its time-out as SETUP_CASE_TIMEOUT, so that the end-to-end watchdog
+# (tests/e2e/common/Watchdog.h) speaks first.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 set(SETUP_TEST_LABELS unit headless e2e)
@@ -22,7 +23,7 @@ function(setup_unit_test NAME)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(properties LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  set(properties LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT SETUP_CASE_TIMEOUT=${ARG_TIMEOUT})
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED ${ARG_FIXTURES})
   endif()

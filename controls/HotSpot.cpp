@@ -264,6 +264,34 @@ void THotSpot::PaintGlyph() {
         FImageList->Draw(Canvas(), Nudge(), y + Nudge(), FImageIndex + 1);
 }
 
+// A dotted outline: squares as wide as the scaled pixel on a checkerboard from the rectangle's
+// corner (the last row and column flush with its far edges), in the window colour inverted (what
+// the platform's inverted outline shows on the window colour). It is drawn before the caption and
+// its halo, which cover it where they cross it: no ink changes colour. The squares are the DC's
+// background colour for a moment, which the canvas does not track: it is put back.
+void THotSpot::PaintFocusDots(win::HDC dc) {
+    const win::TRect r = FocusRect();
+    const int n = std::max(Nudge(), 1);
+    const win::COLORREF before = win::SetBkColor(dc, vcl::ColorToRGB(Color()) ^ 0xFFFFFF);
+    const int columns = (r.Width() + n - 1) / n, rows = (r.Height() + n - 1) / n;
+    auto square = [&](int column, int row) {
+        if ((column + row) % 2) return;
+        const int x = column == columns - 1 ? r.Right - n : r.Left + column * n;
+        const int y = row == rows - 1 ? r.Bottom - n : r.Top + row * n;
+        const win::TRect dot{std::max<int>(x, r.Left), std::max<int>(y, r.Top), x + n, y + n};
+        win::ExtTextOut(dc, 0, 0, win::ETO_OPAQUE, &dot, {});
+    };
+    for (int column = 0; column < columns; ++column) {
+        square(column, 0);
+        square(column, rows - 1);
+    }
+    for (int row = 1; row < rows - 1; ++row) {
+        square(0, row);
+        square(columns - 1, row);
+    }
+    win::SetBkColor(dc, before);
+}
+
 void THotSpot::PaintCaption() {
     Canvas().Brush().SetStyle(bsSolid);
     Canvas().Brush().SetColor(Color());
@@ -271,6 +299,7 @@ void THotSpot::PaintCaption() {
     const int nudge = Nudge();
     win::InflateRect(r, 2 * nudge, 2 * nudge);
     win::ExtTextOut(Canvas().Handle(), 0, 0, win::ETO_OPAQUE, &r, {});
+    if (FocusShows()) PaintFocusDots(Canvas().Handle());
     win::TPoint p{FTextRect.Left, FTextRect.Top};
     if (PressedLook()) p = {p.X + nudge, p.Y + nudge};
     Canvas().SetFont(Font());
@@ -289,13 +318,17 @@ void THotSpot::Paint() {
     PaintGlyph();
     if (win::IsRectEmpty(FTextRect)) return;
     PaintCaption();
-    if (Focused() && FocusCuesShown()) win::DrawFocusRect(Canvas().Handle(), FocusRect());
 }
 
-// From two pixels left of the caption's cell, clear of its halo, to the text rectangle's right edge,
-// over the cell's rows: the band that every change of the look repaints holds it whole.
+// From two scaled pixels left of the caption (clear of its halo) to the text rectangle's right edge (the pressed halo's),
+// over the caption cell's rows as far as the entry shows them: inside the band that every change of
+// the look repaints, and with all four edges inside the entry however large the font's cell and
+// however long the caption.
 win::TRect THotSpot::FocusRect() const {
-    return {FTextRect.Left - 2, FTextRect.Top, FTextRect.Right, FTextRect.Bottom - 2};
+    const int nudge = Nudge();
+    const int cellBottom = FTextRect.Bottom - 2 * nudge;
+    return {FTextRect.Left - 2 * nudge, std::max<int>(FTextRect.Top, 0), std::min<int>(FTextRect.Right, Width()),
+            std::min<int>(cellBottom, Height())};
 }
 
 }  // namespace controls

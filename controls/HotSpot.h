@@ -72,6 +72,8 @@ private:
     int Nudge() const;
     void PaintGlyph();
     void PaintCaption();
+    void PaintFocusDots(win::HDC dc);
+    bool FocusShows() const { return Focused() && FocusCuesShown(); }
     bool PressedLook() const { return FPressed || FKeyPressed; }
     void EndKeyPress();
     void InvalidateHotSibling();

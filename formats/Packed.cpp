@@ -99,7 +99,7 @@ bool Unpack(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
         const std::uint8_t token = in[at++];
         std::size_t literals = token >> 4;
         if (!GetLength(in, at, literals) || literals > in.size() - at || literals > out.size() - written) return false;
-        std::memcpy(out.data() + written, in.data() + at, literals);
+        if (literals) std::memcpy(out.data() + written, in.data() + at, literals);  // an empty place may have no data
         at += literals;
         written += literals;
         if (at == in.size()) return (token & 15) == 0 && written == out.size();

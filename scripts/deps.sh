@@ -12,11 +12,12 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libfreetype-de
 portable=(clang lld llvm debian-archive-keyring)
 # Tests, benchmarks (with the slow medium's FUSE), fuzzing, the medium image, the arm64 launcher's runs
 # (qemu-aarch64) and the optional Debian 11 userland the portable launcher can also be tried in.
-tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-dev xvfb xdotool x11-utils openbox strace valgrind libclang-rt-14-dev xorriso qemu-user debootstrap)
+tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-dev libxdamage-dev xvfb xdotool x11-utils openbox strace valgrind libclang-rt-14-dev xorriso qemu-user debootstrap)
+# The window managers the launcher is tested under (tests/e2e/wm); xfwm4 and marco run under a session
+# bus of their own (dbus-run-session), marco with the MATE settings' schemas.
+tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome herbstluftwm bspwm xfwm4 dbus-daemon marco mate-settings-daemon-common)
 # The Windows launcher: mingw-w64 builds setup.exe, Wine runs it in its tests.
 tools+=(g++-mingw-w64-x86-64-posix wine64)
-# The window managers the launcher is tested under (tests/e2e/wm): those that start without a session bus.
-tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   medium) wanted=("${build[@]}" "${portable[@]}" xorriso) ;;

@@ -21,6 +21,8 @@ public:
     bool IncrementalDisplay() const { return false; }
     void SetBounds(int left, int top, int width, int height) override;
     void ScalePictures(int num, int den) override { picture_.Scale({num, den}); }
+    // Enlarged on the grid of a picture that starts phase pixels up and left of this one.
+    void ScalePictureOnGrid(win::ScaleFactor f, win::TPoint phase) { picture_.Scale(f, phase); }
 
 protected:
     void Paint() override;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "vcl/ExtCtrls.h"
 #include "vcl/Reader.h"
 #include "win/Icons.h"
 #include "win/MessageBox.h"
@@ -82,6 +83,48 @@ constexpr win::TSize kFrameAllowance{8, 32};
 
 }  // namespace
 
+// A picture laid over most of an earlier one is another look of it (a pressed picture over the
+// product picture): wherever the two show the same, the switch from one to the other must change
+// nothing, at every scale. offset: where it starts on the other, in stored pixels.
+struct PictureOverlay {
+    TImage* over;
+    TImage* under;
+    win::TPoint offset;
+};
+
+namespace {
+
+std::vector<PictureOverlay> PicturesOverOthers(TWinControl& form) {
+    std::vector<TImage*> images;
+    for (int i = 0; i < form.ControlCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(form.Controls(i))) images.push_back(image);
+    std::vector<PictureOverlay> overlays;
+    for (std::size_t b = 1; b < images.size(); ++b)
+        for (std::size_t a = 0; a < b; ++a) {
+            const win::TRect under = images[a]->BoundsRect(), over = images[b]->BoundsRect();
+            win::TRect common;
+            if (!win::IntersectRect(common, under, over)) continue;
+            if (2LL * common.Width() * common.Height() < 1LL * under.Width() * under.Height()) continue;
+            overlays.push_back({images[b], images[a], {over.Left - under.Left, over.Top - under.Top}});
+            break;
+        }
+    return overlays;
+}
+
+// Where a picture offset by `stored` source pixels starts on the scaled grid of the one below: the
+// first scaled pixel that shows that source pixel.
+int StartOnGrid(win::ScaleFactor f, int stored) {
+    int at = f.Apply(stored) - 2;
+    while (win::SourceUnder(f, at) < stored) ++at;
+    return at;
+}
+
+bool IsOverlay(const std::vector<PictureOverlay>& overlays, const TComponent* c) {
+    return std::any_of(overlays.begin(), overlays.end(), [c](const PictureOverlay& o) { return o.over == c; });
+}
+
+}  // namespace
+
 // The screen's resolution, lowered to the largest at which the window with its frame fits the work
 // area (never below the stored one, whose window is the smallest this form is shown at).
 int TCustomForm::FittingPixelsPerInch(int ppi) {
@@ -122,8 +165,10 @@ void TCustomForm::ScaleAtLoad() {
     int textHeight = TextHeightOfZero(Font());
     if (textHeight_ > 0 && textHeight != textHeight_) {
         layoutScale_ = {textHeight, textHeight_};
+        const std::vector<PictureOverlay> overlays = PicturesOverOthers(*this);
         ScaleControls(layoutScale_);
-        if (layoutScale_.Enlarges()) ScalePicturesFor(ppi);
+        if (layoutScale_.Enlarges()) ScalePicturesFor(ppi, overlays);
+        RegisterOverlays(overlays);
         textHeight_ = textHeight;
     }
     pixelsPerInch_ = ppi;
@@ -132,12 +177,24 @@ void TCustomForm::ScaleAtLoad() {
 // Pictures scale by the resolution, so that 192 pixels per inch replicates every pixel exactly where
 // the text's ratio is a little more (49 / 24); by the text's ratio where that is less, so that every
 // picture keeps to its scaled control.
-void TCustomForm::ScalePicturesFor(int ppi) {
+void TCustomForm::ScalePicturesFor(int ppi, const std::vector<PictureOverlay>& overlays) {
     const win::ScaleFactor screen{ppi, pixelsPerInch_};
     const bool withinLayout =
         std::int64_t(ppi) * layoutScale_.den <= std::int64_t(layoutScale_.num) * pixelsPerInch_;
     pictureScale_ = screen.Enlarges() && withinLayout ? screen : layoutScale_;
-    for (int i = 0; i < ComponentCount(); ++i) Components(i)->ScalePictures(pictureScale_.num, pictureScale_.den);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (!IsOverlay(overlays, Components(i))) Components(i)->ScalePictures(pictureScale_.num, pictureScale_.den);
+}
+
+// A picture over another starts where the other's scaled grid shows its first pixel and is scaled on
+// that grid, so that the two register pixel for pixel (the layout's rounding of each place alone
+// would put it up to a pixel off, and a picture scaled on its own grid samples other rows).
+void TCustomForm::RegisterOverlays(const std::vector<PictureOverlay>& overlays) {
+    for (const PictureOverlay& o : overlays) {
+        const win::TPoint start{StartOnGrid(pictureScale_, o.offset.X), StartOnGrid(pictureScale_, o.offset.Y)};
+        o.over->SetBounds(o.under->Left() + start.X, o.under->Top() + start.Y, o.over->Width(), o.over->Height());
+        if (!pictureScale_.Identity()) o.over->ScalePictureOnGrid(pictureScale_, start);
+    }
 }
 
 void TCustomForm::ReadingFinished() {

@@ -5,10 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vcl/Controls.h"
 
 namespace vcl {
+
+struct PictureOverlay;  // a picture laid over another (Forms.cpp)
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
@@ -116,7 +119,8 @@ private:
     void ScaleAtLoad();
     int FittingPixelsPerInch(int ppi);
     void ScaleControls(win::ScaleFactor f);
-    void ScalePicturesFor(int ppi);
+    void ScalePicturesFor(int ppi, const std::vector<PictureOverlay>& overlays);
+    void RegisterOverlays(const std::vector<PictureOverlay>& overlays);
 };
 
 class TForm : public TCustomForm {

@@ -234,12 +234,12 @@ win::Pixel PaletteColor(const formats::RGBQUAD& q) {
 
 }  // namespace
 
-void TBitmap::Scale(win::ScaleFactor f) {
+void TBitmap::Scale(win::ScaleFactor f, win::TPoint phase) {
     if (!indexed_) {
-        pixels_ = win::ScaleSurface(pixels_, f);
+        pixels_ = win::ScaleSurface(pixels_, f, phase);
         return;
     }
-    indices_ = win::ScalePixels(top_, rowStep_, width_, height_, f);
+    indices_ = win::ScalePixels(top_, rowStep_, width_, height_, f, phase);
     width_ = f.Apply(width_);
     height_ = f.Apply(height_);
     top_ = indices_.data();
@@ -325,9 +325,9 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {
     OnChange(this);
 }
 
-void TPicture::Scale(win::ScaleFactor f) {
+void TPicture::Scale(win::ScaleFactor f, win::TPoint phase) {
     if (!graphic_) return;
-    graphic_->Scale(f);
+    graphic_->Scale(f, phase);
     OnChange(this);
 }
 

@@ -175,8 +175,9 @@ public:
     virtual int Height() const = 0;
     virtual bool Empty() const = 0;
     virtual void Draw(TCanvas& canvas, int x, int y) = 0;
-    // Enlarges the graphic (see win::ScalePixels); one that cannot be scaled keeps its size.
-    virtual void Scale(win::ScaleFactor f) { (void)f; }
+    // Enlarges the graphic (see win::ScalePixels, also for the phase); one that cannot be scaled
+    // keeps its size.
+    virtual void Scale(win::ScaleFactor f, win::TPoint phase) { (void)f, (void)phase; }
 };
 
 // A bitmap read from a BMP file. A palette bitmap keeps its one-byte indices and its palette, a
@@ -193,7 +194,7 @@ public:
     bool Empty() const override { return Width() == 0 || Height() == 0; }
     void Draw(TCanvas& canvas, int x, int y) override;
     // A palette bitmap stays one: its indices are scaled, into memory of its own.
-    void Scale(win::ScaleFactor f) override;
+    void Scale(win::ScaleFactor f, win::TPoint phase) override;
 
     // Reads a BMP file; EInvalidGraphic when it is not one.
     void LoadFromBmp(const std::uint8_t* data, std::size_t size);
@@ -228,7 +229,7 @@ public:
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
     // The stream form: the class name as a short string, a 32-bit byte count and the graphic's data.
     void ReadData(std::span<const std::uint8_t> data);
-    void Scale(win::ScaleFactor f);
+    void Scale(win::ScaleFactor f, win::TPoint phase = {});
     TNotifyEvent OnChange;
 
 private:

@@ -293,7 +293,16 @@ bool SystemParametersInfo(UINT action, UINT, void* data, UINT) {
     return true;
 }
 
-UINT GetDpiForSystem() { return backend::Installed() ? UINT(backend::Current().ScreenDpi()) : 96; }
+// The resolutions the platform draws at: from 72 pixels per inch, whose window font is the smallest
+// strike the launcher carries (below it the layout would shrink under captions that cannot), to
+// 288, the largest (above it the font could not grow with the layout). A screen that claims another
+// resolution (an Xft.dpi of 1, say) is drawn at the nearest of these.
+constexpr int kLowestDpi = 72, kHighestDpi = 288;
+
+UINT GetDpiForSystem() {
+    if (!backend::Installed()) return 96;
+    return UINT(std::clamp(backend::Current().ScreenDpi(), kLowestDpi, kHighestDpi));
+}
 
 // ----- device contexts -----
 
@@ -564,30 +573,40 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
 
 // A row that takes the same source row as the one above it is a copy of that one.
 template <typename T>
-std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f) {
+std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f,
+                           TPoint phase) {
     const int w = std::max(f.Apply(width), 0), h = std::max(f.Apply(height), 0);
     std::vector<T> out(std::size_t(w) * std::size_t(h));
     std::vector<int> columns(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) columns[std::size_t(x)] = std::min(f.SourceOf(x), width - 1);
+    auto source = [&](int i, int shift, int size) {
+        return std::clamp(SourceUnder(f, i + shift) - SourceUnder(f, shift), 0, size - 1);
+    };
+    for (int x = 0; x < w; ++x) columns[std::size_t(x)] = source(x, phase.X, width);
     int previous = -1;
     for (int y = 0; y < h; ++y) {
-        const int source = std::min(f.SourceOf(y), height - 1);
+        const int sourceRow = source(y, phase.Y, height);
         T* row = out.data() + std::size_t(y) * std::size_t(w);
-        if (source == previous) {
+        if (sourceRow == previous) {
             std::copy_n(row - w, w, row);
             continue;
         }
-        const T* in = rows + std::ptrdiff_t(source) * stride;
+        const T* in = rows + std::ptrdiff_t(sourceRow) * stride;
         for (int x = 0; x < w; ++x) row[x] = in[columns[std::size_t(x)]];
-        previous = source;
+        previous = sourceRow;
     }
     return out;
 }
-template std::vector<std::uint8_t> ScalePixels(const std::uint8_t*, std::ptrdiff_t, int, int, ScaleFactor);
-template std::vector<Pixel> ScalePixels(const Pixel*, std::ptrdiff_t, int, int, ScaleFactor);
+template std::vector<std::uint8_t> ScalePixels(const std::uint8_t*, std::ptrdiff_t, int, int, ScaleFactor, TPoint);
+template std::vector<Pixel> ScalePixels(const Pixel*, std::ptrdiff_t, int, int, ScaleFactor, TPoint);
 
-Surface ScaleSurface(const Surface& source, ScaleFactor f) {
-    std::vector<Pixel> pixels = ScalePixels(source.Row(0), source.Width(), source.Width(), source.Height(), f);
+int SourceUnder(ScaleFactor f, int i) {
+    const long long n = (2LL * i + 1) * f.den, d = 2LL * f.num;
+    return int(n >= 0 ? n / d : -((-n + d - 1) / d));  // rounded down on both sides of 0
+}
+
+Surface ScaleSurface(const Surface& source, ScaleFactor f, TPoint phase) {
+    std::vector<Pixel> pixels =
+        ScalePixels(source.Row(0), source.Width(), source.Width(), source.Height(), f, phase);
     Surface scaled(f.Apply(source.Width()), f.Apply(source.Height()));
     if (!pixels.empty()) std::copy(pixels.begin(), pixels.end(), scaled.Row(0));
     return scaled;

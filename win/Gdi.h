@@ -146,10 +146,16 @@ bool MaskBlt(HDC dc, LONG x, LONG y, LONG w, LONG h, const Surface& src, LONG sx
 // Pictures enlarged for the screen: every pixel of the w x h result takes the source pixel under
 // its centre (ScaleFactor::SourceOf), so a whole factor replicates each pixel into a square and
 // hard edges stay hard. rows is the top source row, stride leads to the next (negative bottom-up).
-// For palette indices and masks (std::uint8_t) and device pixels (Pixel).
+// For palette indices and masks (std::uint8_t) and device pixels (Pixel). With a phase the result
+// keeps to the grid of a picture that starts phase scaled pixels up and left of it: its pixel (x, y)
+// takes the source pixel that pixel (x + phase.X, y + phase.Y) of that grid takes, less the one its
+// own first pixel takes (a picture laid over another registers with it at every scale).
 template <typename T>
-std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f);
-Surface ScaleSurface(const Surface& source, ScaleFactor f);
+std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int height, ScaleFactor f,
+                           TPoint phase = {});
+Surface ScaleSurface(const Surface& source, ScaleFactor f, TPoint phase = {});
+// The source pixel under the centre of scaled pixel i, for any i (the grid continues to the left).
+int SourceUnder(ScaleFactor f, int i);
 
 // Counters for tests and benchmarks: how often DrawText ran, and how many pixels were written.
 struct GdiCounters {

@@ -24,6 +24,14 @@ MessageBoxHook& Hook() {
 
 // ----- layout -----
 
+// The box is drawn for the screen's resolution as the window is: the 96-ppi box enlarged (192 doubles
+// every length, other resolutions take the nearest pixel), never shrunk; its text in the strike the
+// program has nearest the scaled font. The lengths below are the 96-ppi ones.
+ScaleFactor BoxScale() {
+    const int dpi = int(GetDpiForSystem());
+    return dpi > 96 ? ScaleFactor{dpi, 96} : ScaleFactor{};
+}
+
 constexpr LONG kMargin = 12;  // around the content, and between the icon and the text
 constexpr LONG kIconSize = 32;
 constexpr LONG kButtonWidth = 75;
@@ -35,9 +43,9 @@ constexpr LONG kTitleBarExtra = 48;
 constexpr UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
 constexpr char kButtonCaption[] = "OK";
 
-LOGFONT MessageFont() {
+LOGFONT MessageFont(ScaleFactor scale) {
     LOGFONT font;
-    font.lfHeight = -11;
+    font.lfHeight = scale.Apply(-11);
     font.lfWeight = FW_NORMAL;
     font.lfFaceName = "MS Sans Serif";
     return font;
@@ -59,22 +67,23 @@ TRect MeasureText(HDC dc, std::string_view text, UINT format, LONG maxWidth) {
 
 // Icon and text side by side, centred on each other; the button centred below them. Measured on the
 // box's own window.
-Layout LayoutBox(HWND hwnd, HFONT font, std::string_view text, std::string_view caption) {
+Layout LayoutBox(HWND hwnd, HFONT font, std::string_view text, std::string_view caption, ScaleFactor scale) {
+    const LONG margin = scale.Apply(kMargin), iconSize = scale.Apply(kIconSize);
+    const LONG buttonWidth = scale.Apply(kButtonWidth), buttonHeight = scale.Apply(kButtonHeight);
     HDC dc = GetDC(hwnd);
     SelectObject(dc, font);
-    TRect measured = MeasureText(dc, text, kTextFormat, kMaxTextWidth);
+    TRect measured = MeasureText(dc, text, kTextFormat, scale.Apply(kMaxTextWidth));
     LONG captionWidth = MeasureText(dc, caption, DT_SINGLELINE | DT_NOPREFIX, 0).Width();
     ReleaseDC(hwnd, dc);
-    LONG contentHeight = std::max(kIconSize, measured.Height());
+    LONG contentHeight = std::max(iconSize, measured.Height());
     Layout l;
-    l.icon = Bounds(kMargin, kMargin + (contentHeight - kIconSize) / 2, kIconSize, kIconSize);
-    l.text = Bounds(l.icon.Right + kMargin, kMargin + (contentHeight - measured.Height()) / 2,
-                    measured.Width(), measured.Height());
-    LONG width =
-        std::max({l.text.Right + kMargin, kButtonWidth + 2 * kMargin, captionWidth + kTitleBarExtra});
-    l.button =
-        Bounds((width - kButtonWidth) / 2, kMargin + contentHeight + kButtonGap, kButtonWidth, kButtonHeight);
-    l.client = {width, l.button.Bottom + kMargin};
+    l.icon = Bounds(margin, margin + (contentHeight - iconSize) / 2, iconSize, iconSize);
+    l.text = Bounds(l.icon.Right + margin, margin + (contentHeight - measured.Height()) / 2, measured.Width(),
+                    measured.Height());
+    LONG width = std::max({l.text.Right + margin, buttonWidth + 2 * margin, captionWidth + scale.Apply(kTitleBarExtra)});
+    l.button = Bounds((width - buttonWidth) / 2, margin + contentHeight + scale.Apply(kButtonGap), buttonWidth,
+                      buttonHeight);
+    l.client = {width, l.button.Bottom + margin};
     return l;
 }
 
@@ -110,7 +119,7 @@ void FillDisc(HDC dc, TPoint at, LONG radius, COLORREF color) {
 }
 
 // The stop icon: a red disc with a dark rim and a white diagonal cross.
-void DrawStopIcon(HDC dc, TPoint at) {
+void DrawStopIcon96(HDC dc, TPoint at) {
     FillDisc(dc, at, kIconSize / 2, kStopRim);
     FillDisc(dc, at, kIconSize / 2 - 1, kStopRed);
     for (LONG y = 10; y < kIconSize - 10; ++y) {
@@ -120,58 +129,72 @@ void DrawStopIcon(HDC dc, TPoint at) {
     }
 }
 
-void FrameOutline(HDC dc, const TRect& r, COLORREF color) {
-    Fill(dc, Rect(r.Left, r.Top, r.Right, r.Top + 1), color);
-    Fill(dc, Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), color);
-    Fill(dc, Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), color);
-    Fill(dc, Rect(r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1), color);
+// The 96-ppi icon enlarged, pixel for pixel as pictures are, on the box's face.
+void DrawStopIcon(HDC dc, TPoint at, ScaleFactor scale) {
+    if (scale.Identity()) return DrawStopIcon96(dc, at);
+    Surface icon(kIconSize, kIconSize, PixelFromColorRef(GetSysColor(COLOR_BTNFACE)));
+    {
+        DCHandle iconDC = CreateSurfaceDC(icon);
+        DrawStopIcon96(iconDC.get(), {0, 0});
+    }
+    const Surface enlarged = ScaleSurface(icon, scale);
+    BitBlt(dc, at.X, at.Y, enlarged.Width(), enlarged.Height(), enlarged, 0, 0);
+}
+
+// The button's lines are a scaled pixel wide.
+void FrameOutline(HDC dc, const TRect& r, COLORREF color, LONG t) {
+    Fill(dc, Rect(r.Left, r.Top, r.Right, r.Top + t), color);
+    Fill(dc, Rect(r.Left, r.Bottom - t, r.Right, r.Bottom), color);
+    Fill(dc, Rect(r.Left, r.Top + t, r.Left + t, r.Bottom - t), color);
+    Fill(dc, Rect(r.Right - t, r.Top + t, r.Right, r.Bottom - t), color);
 }
 
 // One ring of a 3D edge: the bottom and right lines own the corners they share with the top and left.
-void Bevel(HDC dc, const TRect& r, COLORREF topLeft, COLORREF bottomRight) {
-    Fill(dc, Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), bottomRight);
-    Fill(dc, Rect(r.Right - 1, r.Top, r.Right, r.Bottom - 1), bottomRight);
-    Fill(dc, Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), topLeft);
-    Fill(dc, Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), topLeft);
+void Bevel(HDC dc, const TRect& r, COLORREF topLeft, COLORREF bottomRight, LONG t) {
+    Fill(dc, Rect(r.Left, r.Bottom - t, r.Right, r.Bottom), bottomRight);
+    Fill(dc, Rect(r.Right - t, r.Top, r.Right, r.Bottom - t), bottomRight);
+    Fill(dc, Rect(r.Left, r.Top, r.Right - t, r.Top + t), topLeft);
+    Fill(dc, Rect(r.Left, r.Top + t, r.Left + t, r.Bottom - t), topLeft);
 }
 
-// A dotted rectangle: every other pixel along the outline.
-void DrawFocusRect(HDC dc, const TRect& r, COLORREF color) {
-    for (LONG x = r.Left; x < r.Right; x += 2) {
-        Fill(dc, Rect(x, r.Top, x + 1, r.Top + 1), color);
-        Fill(dc, Rect(x, r.Bottom - 1, x + 1, r.Bottom), color);
+// A dotted rectangle: every other (scaled) pixel along the outline.
+void DrawFocusRect(HDC dc, const TRect& r, COLORREF color, LONG t) {
+    for (LONG x = r.Left; x < r.Right; x += 2 * t) {
+        Fill(dc, Rect(x, r.Top, std::min(x + t, r.Right), r.Top + t), color);
+        Fill(dc, Rect(x, r.Bottom - t, std::min(x + t, r.Right), r.Bottom), color);
     }
-    for (LONG y = r.Top; y < r.Bottom; y += 2) {
-        Fill(dc, Rect(r.Left, y, r.Left + 1, y + 1), color);
-        Fill(dc, Rect(r.Right - 1, y, r.Right, y + 1), color);
+    for (LONG y = r.Top; y < r.Bottom; y += 2 * t) {
+        Fill(dc, Rect(r.Left, y, r.Left + t, std::min(y + t, r.Bottom)), color);
+        Fill(dc, Rect(r.Right - t, y, r.Right, std::min(y + t, r.Bottom)), color);
     }
 }
 
 // The OK button as the default push button: a dark frame round a raised bevel, or round a flat shadow
 // line with the caption moved down and right while it is pressed; the focus dots inside.
-void DrawPushButton(HDC dc, TRect r, bool pressed, HFONT font) {
+void DrawPushButton(HDC dc, TRect r, bool pressed, HFONT font, ScaleFactor scale) {
+    const LONG t = scale.Apply(1);
     TRect outer = r;
-    FrameOutline(dc, r, GetSysColor(COLOR_3DDKSHADOW));
-    InflateRect(r, -1, -1);
+    FrameOutline(dc, r, GetSysColor(COLOR_3DDKSHADOW), t);
+    InflateRect(r, -t, -t);
     if (pressed) {
-        FrameOutline(dc, r, GetSysColor(COLOR_BTNSHADOW));
-        InflateRect(r, -1, -1);
+        FrameOutline(dc, r, GetSysColor(COLOR_BTNSHADOW), t);
+        InflateRect(r, -t, -t);
     } else {
-        Bevel(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-        InflateRect(r, -1, -1);
-        Bevel(dc, r, GetSysColor(kColor3DLight), GetSysColor(COLOR_BTNSHADOW));
-        InflateRect(r, -1, -1);
+        Bevel(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW), t);
+        InflateRect(r, -t, -t);
+        Bevel(dc, r, GetSysColor(kColor3DLight), GetSysColor(COLOR_BTNSHADOW), t);
+        InflateRect(r, -t, -t);
     }
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
     TRect caption = r;
-    if (pressed) OffsetRect(caption, 1, 1);
+    if (pressed) OffsetRect(caption, t, t);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     DrawText(dc, kButtonCaption, caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
-    InflateRect(outer, -4, -4);
-    DrawFocusRect(dc, outer, GetSysColor(COLOR_BTNTEXT));
+    InflateRect(outer, -4 * t, -4 * t);
+    DrawFocusRect(dc, outer, GetSysColor(COLOR_BTNTEXT), t);
 }
 
 // ----- the box window -----
@@ -180,7 +203,7 @@ bool IsDismissKey(WPARAM vk) { return vk == VK_RETURN || vk == VK_SPACE || vk ==
 
 class MessageBoxWindow final : public WindowProcTarget {
 public:
-    MessageBoxWindow(std::string_view text, HFONT font) : text_(text), font_(font) {}
+    MessageBoxWindow(std::string_view text, HFONT font, ScaleFactor scale) : text_(text), font_(font), scale_(scale) {}
 
     void SetLayout(const Layout& layout) { layout_ = layout; }
     bool Dismissed() const { return dismissed_; }
@@ -220,14 +243,14 @@ private:
     LRESULT Paint(HWND hwnd) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, ps);
-        DrawStopIcon(dc, {layout_.icon.Left, layout_.icon.Top});
+        DrawStopIcon(dc, {layout_.icon.Left, layout_.icon.Top}, scale_);
         HGDIOBJ oldFont = SelectObject(dc, font_);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         TRect text = layout_.text;
         DrawText(dc, text_, text, kTextFormat);
         SelectObject(dc, oldFont);
-        DrawPushButton(dc, layout_.button, pressed_, font_);
+        DrawPushButton(dc, layout_.button, pressed_, font_, scale_);
         EndPaint(hwnd, ps);
         return 0;
     }
@@ -276,6 +299,7 @@ private:
 
     std::string text_;
     HFONT font_;
+    ScaleFactor scale_;
     Layout layout_;
     bool tracking_ = false;
     bool pressed_ = false;
@@ -389,12 +413,13 @@ HWND ShownOwner(HWND ownerRoot) {
 
 // Shows the box until it is dismissed; true when a quit request ended it.
 bool ShowModalBox(HWND ownerRoot, std::string_view text, std::string_view caption) {
-    FontHandle font{CreateFontIndirect(MessageFont())};
-    MessageBoxWindow box(text, font.font);
+    const ScaleFactor scale = BoxScale();
+    FontHandle font{CreateFontIndirect(MessageFont(scale))};
+    MessageBoxWindow box(text, font.font, scale);
     ownerRoot = ShownOwner(ownerRoot);
     WindowHandle window{CreateBoxWindow(box, ownerRoot, caption)};
     SetWindowIcon(window.hwnd, ApplicationIcon());  // taskbars show the program's icon for it too
-    Layout layout = LayoutBox(window.hwnd, font.font, text, caption);
+    Layout layout = LayoutBox(window.hwnd, font.font, text, caption, scale);
     box.SetLayout(layout);
     PlaceBox(window.hwnd, ownerRoot, layout.client);
     // Declared after the window: the others are enabled again before the box goes, so that the one

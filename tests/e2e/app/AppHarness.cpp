@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "common/Watchdog.h"
 
 namespace apptest {
 namespace {
@@ -33,11 +34,15 @@ void Collect(Display* display, Window window, const std::string& name, std::vect
     }
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Whether some process runs one of the medium's installers: its command line names one.
+bool InstallerRuns(const std::string& medium) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string cmdline = e2e::ReadText(it->path().string() + "/cmdline");
+        if (cmdline.find(medium + "/") != std::string::npos && cmdline.find("/setup.exe") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -62,15 +67,17 @@ Medium::Medium() : path_(scratch_.Path() + "/medium") {
 
 std::vector<std::string> Medium::LogLines() const {
     std::vector<std::string> lines;
-    std::istringstream in(ReadFile(path_ + "/install.log"));
+    std::istringstream in(e2e::ReadText(path_ + "/install.log"));
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> Medium::AwaitLogLines(std::size_t count) const {
+std::vector<std::string> Medium::AwaitLogLines(std::size_t count, const std::function<void()>& settle) const {
+    e2e::Step step("the installers' log holding " + std::to_string(count) + " lines");
     WaitUntil([&] { return LogLines().size() >= count; });
-    std::this_thread::sleep_for(500ms);
+    if (settle) settle();
+    WaitUntil([&] { return !InstallerRuns(path_); });
     return LogLines();
 }
 
@@ -79,31 +86,12 @@ Program::Program(const std::string& executable, const std::string& cwd, const st
     : stderrFile_(stderrFile) {
     std::vector<std::string> argv = {executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    pid_ = e2e::Spawn(argv, [&] {
+    process_ = e2e::ChildProcess(argv, [&] {
         if (chdir(cwd.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         e2e::WriteStreamsTo(stderrFile, {STDERR_FILENO}, true);
     });
 }
-
-Program::~Program() {
-    if (!status_) e2e::Stop(pid_, SIGKILL);
-}
-
-std::optional<int> Program::WaitExit(std::chrono::milliseconds limit) {
-    WaitUntil([&] { return !Running(); }, limit);
-    return status_;
-}
-
-bool Program::Running() {
-    if (status_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return false;
-}
-
-std::string Program::Stderr() const { return ReadFile(stderrFile_); }
 
 std::vector<Window> WindowsNamed(Display* display, const std::string& name) {
     std::vector<Window> found;
@@ -151,7 +139,7 @@ void Button(Display* display, unsigned button, bool press) {
 
 void Click(Display* display, int x, int y, unsigned button) {
     MovePointer(display, x, y);
-    std::this_thread::sleep_for(50ms);  // let the program see the pointer arrive before the press
+    SettleAt(display, x, y);
     Button(display, button, true);
     Button(display, button, false);
 }

@@ -41,32 +41,30 @@ public:
     const std::string& Path() const { return path_; }
     const std::string& Scratch() const { return scratch_.Path(); }  // outside the medium
     std::vector<std::string> LogLines() const;
-    // Waits until the log holds at least count lines, then a little longer so that stray extra lines
-    // would show too.
-    std::vector<std::string> AwaitLogLines(std::size_t count) const;
+    // Waits until the log holds at least count lines; then settle runs (a ping through the launcher:
+    // every start it was asked for has begun), and the wait goes on until no installer of this medium
+    // runs any more, so that a stray extra start shows too.
+    std::vector<std::string> AwaitLogLines(std::size_t count, const std::function<void()>& settle = {}) const;
 
 private:
     e2e::TempDir scratch_{"launcher-e2e"};
     std::string path_;
 };
 
-// The program, started with fork/exec in a directory with DISPLAY set; stderr goes to a file.
+// The program, started in a directory with DISPLAY set; stderr goes to a file.
 class Program {
 public:
     Program(const std::string& executable, const std::string& cwd, const std::string& display,
             const std::string& stderrFile, const std::vector<std::string>& arguments = {});
-    ~Program();  // kills it if it still runs
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    ~Program() { process_.Stop(SIGKILL); }
 
     // The exit code once it has ended within the limit; -1 for a signal; nullopt while it runs.
-    std::optional<int> WaitExit(std::chrono::milliseconds limit = 15s);
-    bool Running();
-    std::string Stderr() const;
+    std::optional<int> WaitExit(std::chrono::milliseconds limit = 15s) { return process_.WaitExit(limit); }
+    bool Running() { return process_.Running(); }
+    std::string Stderr() const { return e2e::ReadText(stderrFile_); }
 
 private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    e2e::ChildProcess process_;
     std::string stderrFile_;
 };
 
@@ -77,6 +75,8 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
 
 using e2e::AtomNamed;
 using e2e::ScreenPixel;
+using e2e::Settle;
+using e2e::SettleAt;
 using e2e::Viewable;
 
 // All windows anywhere in the tree whose WM_NAME is name.
@@ -98,7 +98,8 @@ constexpr std::uint32_t Rgb(int r, int g, int b) {
 }
 std::string Hex(std::uint32_t rgb);
 
-// Real input through XTest, at screen coordinates.
+// Real input through XTest, at screen coordinates. A click first lets the client under the point
+// see the pointer arrive (a ping answered there).
 void MovePointer(Display* display, int x, int y);
 void Button(Display* display, unsigned button, bool press);
 void Click(Display* display, int x, int y, unsigned button = 1);

@@ -8,7 +8,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "AppHarness.h"
@@ -97,7 +100,9 @@ protected:
         return s;
     }
     std::string LogLine(const char* folder) const { return std::string(folder) + "||" + medium_.Path(); }
-    std::vector<std::string> AwaitLog(std::size_t count) const { return medium_.AwaitLogLines(count); }
+    std::vector<std::string> AwaitLog(std::size_t count) const {
+        return medium_.AwaitLogLines(count, [&] { Settle(X(), window_, 1); });
+    }
 
     XServer server_;
     Medium medium_;
@@ -206,6 +211,146 @@ TEST_F(KeyboardTest, PointerAndKeysShareTheLitEntry) {
     PressChord(X(), {XK_Return});
     EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine("Win32client")});
     EXPECT_TRUE(Shows(2, true)) << DescribeScreen();
+}
+
+// Keys as fast as a script types them (xdotool with no delay): every press starts the installer.
+TEST_F(KeyboardTest, EveryPressOfAFloodActs) {
+    Start();
+    PressChord(X(), {XK_Down});
+    ASSERT_TRUE(AwaitShows(1, true)) << DescribeScreen();
+    constexpr std::size_t kPresses = 200;
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "0"};
+    argv.insert(argv.end(), kPresses, "Return");
+    const std::string display = server_.Name();
+    const pid_t xdotool = e2e::Spawn(argv, [&] { setenv("DISPLAY", display.c_str(), 1); });
+    int status = 0;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(xdotool, &status, WNOHANG) == xdotool; }, 30s)) << "xdotool hangs";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WaitUntil([&] { return medium_.LogLines().size() >= kPresses; }, 60s))
+        << medium_.LogLines().size() << " of " << kPresses << " started";
+    EXPECT_EQ(medium_.LogLines(), std::vector<std::string>(kPresses, LogLine("Stratalon50")));
+}
+
+// A key acts once per press the launcher saw go down. Held while the keyboard goes away and comes
+// back (the pointer leaving and returning, with the focus on the pointer's root; the focus given
+// elsewhere and back, as a window manager does) it repeats into the window again, but Enter started
+// its installer once and Space, whose press the keyboard's going cut off, acts not. Entry 2's digit
+// afterwards shows that every key before it has been handled.
+struct HeldCase {
+    const char* name;
+    KeySym key;
+    bool byPointer;     // the pointer takes the keyboard away; else the focus goes to the root
+    int absences;
+    bool startsEntry1;  // Enter's one start
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldAcrossTheKeyboardsAbsence : public KeyboardTest, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    void TakeKeyboardAway(bool byPointer) {
+        if (byPointer) MovePointer(X(), 2, 2);
+        else XSetInputFocus(X(), OtherWindow(), RevertToPointerRoot, CurrentTime);
+        XSync(X(), False);
+    }
+    void GiveKeyboardBack(bool byPointer) {
+        if (byPointer) MoveTo(kRest);
+        else XSetInputFocus(X(), window_, RevertToPointerRoot, CurrentTime);
+        XSync(X(), False);
+    }
+    // A small window of the test's own, in a corner, that takes the keyboard as another program would.
+    Window OtherWindow() {
+        if (other_) return other_;
+        XSetWindowAttributes a = {};
+        a.override_redirect = True;
+        other_ = XCreateWindow(X(), DefaultRootWindow(X()), 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect, &a);
+        XMapWindow(X(), other_);
+        EXPECT_TRUE(WaitUntil([&] { return Viewable(X(), other_); }));
+        return other_;
+    }
+    Window other_ = 0;
+    // Waits until the server has sent the window some repeats of the held key.
+    bool AwaitRepeats(int count) {
+        int presses = 0;
+        return WaitUntil([&] {
+            XEvent e;
+            while (XCheckTypedWindowEvent(X(), window_, KeyPress, &e)) ++presses;
+            return presses >= count;
+        });
+    }
+};
+
+TEST_P(HeldAcrossTheKeyboardsAbsence, ActsAtMostOnceAndSpaceNotAtAll) {
+    const HeldCase& c = GetParam();
+    Start();
+    PressChord(X(), {XK_Down});
+    ASSERT_TRUE(AwaitShows(1, true)) << DescribeScreen();
+    XSelectInput(X(), window_, KeyPressMask);
+    XkbSetAutoRepeatRate(X(), XkbUseCoreKbd, 100, 20);
+    XAutoRepeatOn(X());
+    HoldKey(X(), c.key, true);
+    if (!AwaitRepeats(2)) GTEST_SKIP() << "the server does not repeat held keys";
+    for (int i = 0; i < c.absences; ++i) {
+        TakeKeyboardAway(c.byPointer);
+        EXPECT_TRUE(AwaitShows(0, false)) << "away " << i << DescribeScreen();  // no selection without the keyboard
+        GiveKeyboardBack(c.byPointer);
+        EXPECT_TRUE(AwaitShows(1, true)) << "back " << i << DescribeScreen();
+        EXPECT_TRUE(AwaitRepeats(3)) << "back " << i;
+    }
+    HoldKey(X(), c.key, false);
+    PressChord(X(), {XK_2});
+    std::vector<std::string> expected;
+    if (c.startsEntry1) expected.push_back(LogLine("Stratalon50"));
+    expected.push_back(LogLine("Win32client"));
+    EXPECT_TRUE(WaitUntil([&] { return medium_.LogLines().size() >= expected.size() && medium_.LogLines().back() == expected.back(); }));
+    EXPECT_EQ(medium_.LogLines(), expected);
+}
+
+const HeldCase kHeldCases[] = {
+    {"EnterPointerAwayThreeTimes", XK_Return, true, 3, true},
+    {"EnterFocusAwayThreeTimes", XK_Return, false, 3, true},
+    {"SpacePointerAway", XK_space, true, 1, false},
+    {"SpaceFocusAway", XK_space, false, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldAcrossTheKeyboardsAbsence, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A key held down before the launcher had the keyboard is not its press: Enter held while the
+// program starts and the pointer then brings it the keyboard starts nothing, however it repeats.
+TEST_F(KeyboardTest, AKeyDownBeforeTheKeyboardCameActsNot) {
+    XkbSetAutoRepeatRate(X(), XkbUseCoreKbd, 100, 20);
+    XAutoRepeatOn(X());
+    MovePointer(X(), 2, 2);
+    HoldKey(X(), XK_Return, true);
+    Start();  // rests the pointer in the window: the keyboard comes with it
+    XSelectInput(X(), window_, KeyPressMask);
+    int presses = 0;
+    const bool repeated = WaitUntil([&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(X(), window_, KeyPress, &e)) ++presses;
+        return presses >= 3;
+    });
+    HoldKey(X(), XK_Return, false);
+    if (!repeated) GTEST_SKIP() << "the server does not repeat held keys";
+    PressChord(X(), {XK_2});
+    EXPECT_TRUE(WaitUntil([&] { return !medium_.LogLines().empty(); }));
+    EXPECT_EQ(medium_.LogLines(), std::vector<std::string>{LogLine("Win32client")}) << program_->Stderr();
+}
+
+// Without a window manager the keyboard follows the pointer: once the pointer has left, keys go to
+// the root and the screen shows no selection; back in the window, the selection shows again.
+TEST_F(KeyboardTest, SelectionShowsOnlyWhileTheWindowHasTheKeyboard) {
+    Start();
+    MoveOnto(3);
+    PressChord(X(), {XK_Down});
+    ASSERT_TRUE(AwaitShows(3, true)) << DescribeScreen();
+    MovePointer(X(), 2, 2);
+    EXPECT_TRUE(AwaitShows(0, false)) << DescribeScreen();
+    PressChord(X(), {XK_Down});  // the root's key: the launcher never sees it
+    MoveTo(kRest);
+    EXPECT_TRUE(AwaitShows(3, true)) << DescribeScreen();
 }
 
 // Before any key the pointer lights only the entry under it, and no focus rectangle shows anywhere.

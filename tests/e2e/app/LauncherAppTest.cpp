@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "AppHarness.h"
 
@@ -79,7 +78,11 @@ protected:
 
     std::string LogLine(const std::string& folder) const { return folder + "||" + medium_.Path(); }
 
-    std::vector<std::string> AwaitLog(std::size_t count) const { return medium_.AwaitLogLines(count); }
+    std::vector<std::string> AwaitLog(std::size_t count) const {
+        return medium_.AwaitLogLines(count, [&] {
+            for (Window launcher : WindowsNamed(X(), kLauncherTitle)) Settle(X(), launcher, 1);
+        });
+    }
 
     XServer server_;
     Medium medium_;
@@ -207,7 +210,7 @@ TEST_P(NoFormTest, ShowsApplicationErrorAndExitsWithOne) {
     Window box = AwaitWindow(X(), "Application Error");
     ASSERT_NE(box, 0u) << "no \"Application Error\" window";
     EXPECT_TRUE(WindowsNamed(X(), kLauncherTitle).empty()) << "the launcher window exists";
-    std::this_thread::sleep_for(300ms);  // let the box paint and settle before the input
+    Settle(X(), box, 1);  // the box has handled its first events before the input
     EXPECT_TRUE(program->Running()) << "ended before the box was dismissed";
 
     XWindowAttributes attributes;
@@ -240,8 +243,8 @@ TEST_P(InstallerEntryTest, LeftClickStartsExactlyThatInstallerAndTheWindowStays)
     EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine(entry.folder)});
     EXPECT_TRUE(program->Running());
     EXPECT_TRUE(Viewable(X(), window));
-    // A second click starts it again.
-    ClickClient(window, entry.x, entry.y);
+    // A second click starts it again: beside the first, out of the square a double click lies in.
+    ClickClient(window, entry.x + 5, entry.y);
     EXPECT_EQ(AwaitLog(2), (std::vector<std::string>{LogLine(entry.folder), LogLine(entry.folder)}));
     EXPECT_TRUE(program->Running());
 }
@@ -324,11 +327,11 @@ TEST_F(LauncherTest, PressOnAnEntryReleasedOutsideItStartsNothing) {
     ASSERT_NE(window, 0u);
     const Point origin = ClientOrigin(X(), window);
     MovePointer(X(), origin.x + kEntries[0].x, origin.y + kEntries[0].y);
-    std::this_thread::sleep_for(50ms);
+    Settle(X(), window, 1);
     Button(X(), 1, true);
-    std::this_thread::sleep_for(50ms);
+    Settle(X(), window, 1);
     MovePointer(X(), origin.x + 300, origin.y + 117);  // the gap below entry 1
-    std::this_thread::sleep_for(50ms);
+    Settle(X(), window, 1);
     Button(X(), 1, false);
     ClickClient(window, kEntries[1].x, kEntries[1].y);
     EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine("Win32client")});
@@ -341,13 +344,13 @@ TEST_F(LauncherTest, LeftPressOnThePictureReleasedOutsideTheWindowHidesThePresse
     const Point origin = ClientOrigin(X(), window);
     auto beigeShown = [&] { return PressedPictureShown(origin); };
     MovePointer(X(), origin.x + 60, origin.y + 150);
-    std::this_thread::sleep_for(50ms);
+    Settle(X(), window, 1);
     Button(X(), 1, true);
     EXPECT_TRUE(WaitUntil(beigeShown)) << "press did not show the pressed picture";
     MovePointer(X(), origin.x + 120, origin.y + 200);  // over the pressed picture
     ASSERT_GT(origin.x, 10) << "point 2,2 would not be outside the window";
     MovePointer(X(), 2, 2);  // outside the window
-    std::this_thread::sleep_for(50ms);
+    Settle(X(), window, 1);
     EXPECT_TRUE(beigeShown()) << "moving with the button held hid the pressed picture";
     Button(X(), 1, false);
     EXPECT_TRUE(WaitUntil([&] { return !beigeShown(); })) << "release outside did not hide it";
@@ -363,7 +366,7 @@ TEST_P(PressedPictureTest, PressShowsThePressedPictureAndReleaseHidesIt) {
     auto beigeShown = [&] { return PressedPictureShown(origin); };
     EXPECT_FALSE(beigeShown()) << "pressed picture visible before any press";
     MovePointer(X(), origin.x + 60, origin.y + 150);
-    std::this_thread::sleep_for(50ms);
+    Settle(X(), window, 1);
     Button(X(), GetParam(), true);
     EXPECT_TRUE(WaitUntil(beigeShown)) << "press did not show the pressed picture";
     Button(X(), GetParam(), false);

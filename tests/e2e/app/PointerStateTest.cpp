@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "AppHarness.h"
 
@@ -55,10 +54,10 @@ protected:
         auto pixels = ScreenPixels(X(), origin_.x + 75, origin_.y + 100, 5, 171);
         return std::count(pixels.begin(), pixels.end(), kPressedBeige) > 0;
     }
-    // The pointer to a client point, with time for the launcher to see it arrive.
+    // The pointer to a client point, once the launcher has seen it arrive.
     void PointAt(Point p) const {
         MovePointer(X(), origin_.x + p.x, origin_.y + p.y);
-        std::this_thread::sleep_for(50ms);
+        Settle(X(), window_, 1);
     }
     // What `xdotool windowunmap` and `windowmap` do, from the tests' own connection; under a window
     // manager, `xdotool windowminimize` and the map request that restores the window.
@@ -164,8 +163,7 @@ TEST_F(PointerStateTest, AltF4WithoutAWindowManagerEndsWithExitCodeZero) {
     XSetInputFocus(X(), window_, RevertToPointerRoot, CurrentTime);
     XSync(X(), False);
     Key(X(), XK_F4);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(program_->Running()) << "F4 alone closed the launcher";
+    EXPECT_TRUE(Settle(X(), window_, 1) && program_->Running()) << "F4 alone closed the launcher";
     const KeyCode alt = XKeysymToKeycode(X(), XK_Alt_L);
     XTestFakeKeyEvent(X(), alt, True, CurrentTime);
     Key(X(), XK_F4);

@@ -2,14 +2,20 @@
 #include "Process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -37,6 +43,39 @@ void CloseDescriptorsBut(int keep) {
     _exit(127);
 }
 
+// A descriptor that becomes readable when the process ends; -1 where the kernel has none.
+int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Reaps the child once it has ended within the limit: blocks on its pidfd, or polls without one.
+std::optional<int> Reap(pid_t pid, int pidfd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) return status;
+        if (reaped < 0 && errno != EINTR) return 0;  // not ours to wait for (reaped elsewhere)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0) return std::nullopt;
+        if (pidfd < 0) {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(5)));
+            continue;
+        }
+        pollfd ended = {pidfd, POLLIN, 0};
+        poll(&ended, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+// target: the pid, or the negated pid for its whole group.
+std::optional<int> StopPid(pid_t pid, pid_t target, int pidfd, int signal, std::chrono::milliseconds deadline) {
+    kill(target, signal);
+    auto status = Reap(pid, pidfd, deadline);
+    if (!status) kill(target, SIGKILL);
+    if (!status) status = Reap(pid, pidfd, 24h);  // SIGKILL cannot be refused
+    if (target < 0) kill(target, SIGKILL);       // what the group's leader left
+    return status;
+}
+
 }  // namespace
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::function<void()>& setup, int keep) {
@@ -46,10 +85,69 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::function<void()>& s
     return pid;
 }
 
-void Stop(pid_t pid, int signal) {
+void Stop(pid_t pid, int signal, std::chrono::milliseconds deadline) {
     if (pid <= 0) return;
-    kill(pid, signal);
-    waitpid(pid, nullptr, 0);
+    const int pidfd = OpenPidfd(pid);
+    StopPid(pid, pid, pidfd, signal, deadline);
+    if (pidfd >= 0) close(pidfd);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::function<void()>& setup, int keep,
+                           bool ownGroup)
+    : group_(ownGroup) {
+    pid_ = Spawn(
+        argv,
+        [&] {
+            if (ownGroup) setpgid(0, 0);
+            if (setup) setup();
+        },
+        keep);
+    if (ownGroup) setpgid(pid_, pid_);  // either side may come first
+    pidfd_ = OpenPidfd(pid_);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), pidfd_(std::exchange(other.pidfd_, -1)), group_(other.group_),
+      status_(std::exchange(other.status_, std::nullopt)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Stop();
+        pid_ = std::exchange(other.pid_, -1);
+        pidfd_ = std::exchange(other.pidfd_, -1);
+        group_ = other.group_;
+        status_ = std::exchange(other.status_, std::nullopt);
+    }
+    return *this;
+}
+
+bool ChildProcess::Running() { return pid_ > 0 && !WaitStatus(0ms); }
+
+std::optional<int> ChildProcess::WaitStatus(std::chrono::milliseconds limit) {
+    if (!status_ && pid_ > 0) status_ = Reap(pid_, pidfd_, limit);
+    if (status_) Release();
+    return status_;
+}
+
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds limit) {
+    const auto status = WaitStatus(limit);
+    if (!status) return std::nullopt;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+void ChildProcess::Signal(int signal) const {
+    if (pid_ > 0 && !status_) kill(Target(), signal);
+}
+
+std::optional<int> ChildProcess::Stop(int signal, std::chrono::milliseconds deadline) {
+    if (pid_ > 0 && !status_) status_ = StopPid(pid_, Target(), pidfd_, signal, deadline);
+    Release();
+    return status_;
+}
+
+void ChildProcess::Release() {
+    if (pidfd_ >= 0) close(pidfd_);
+    pidfd_ = -1;
 }
 
 void WriteStreamsTo(const std::string& file, std::initializer_list<int> streams, bool append) {
@@ -84,6 +182,11 @@ std::vector<std::string> TempDir::Entries() const {
     for (const auto& entry : std::filesystem::directory_iterator(path_))
         names.push_back(entry.path().filename().string());
     return names;
+}
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace e2e

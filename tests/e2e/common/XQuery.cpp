@@ -1,6 +1,9 @@
 // Reads from the X server for the end-to-end tests (see XQuery.h).
 #include "XQuery.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -39,7 +42,28 @@ Bool IsPingAnswer(Display*, XEvent* event, XPointer arg) {
            event->xclient.data.l[1] == awaited->stamp;
 }
 
+Bool Matches(Display*, XEvent* event, XPointer arg) {
+    return (*reinterpret_cast<const std::function<bool(const XEvent&)>*>(arg))(*event) ? True : False;
+}
+
 }  // namespace
+
+bool AwaitEvent(Display* display, const std::function<bool(const XEvent&)>& match,
+                std::chrono::milliseconds limit, XEvent* taken) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    XEvent event;
+    XFlush(display);
+    for (;;) {
+        if (XCheckIfEvent(display, &event, Matches, reinterpret_cast<XPointer>(const_cast<std::function<bool(const XEvent&)>*>(&match)))) {
+            if (taken) *taken = event;
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd input = {ConnectionNumber(display), POLLIN, 0};
+        if (poll(&input, 1, static_cast<int>(left.count())) > 0) XEventsQueued(display, QueuedAfterReading);
+    }
+}
 
 Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
@@ -69,6 +93,33 @@ Window FindWindowByName(Display* display, const std::string& name, std::chrono::
 bool Viewable(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+namespace {
+bool AnswersPings(Display* display, Window window) {
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(display, window, &protocols, &count)) return false;
+    const Atom ping = AtomNamed(display, "_NET_WM_PING");
+    const bool answers = std::find(protocols, protocols + count, ping) != protocols + count;
+    XFree(protocols);
+    return answers;
+}
+}  // namespace
+
+Window PingableClientAt(Display* display, int rootX, int rootY) {
+    const Window root = DefaultRootWindow(display);
+    for (Window window = root;;) {
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display, root, window, rootX, rootY, &x, &y, &child) || child == None) return 0;
+        if (AnswersPings(display, child)) return child;
+        window = child;
+    }
+}
+
+void SettleAt(Display* display, int rootX, int rootY) {
+    if (const Window client = PingableClientAt(display, rootX, rootY)) Settle(display, client, 1);
 }
 
 Window TopLevelAncestor(Display* display, Window window) {
@@ -174,12 +225,10 @@ bool Settle(Display* display, Window launcher, int rounds) {
     for (int i = 0; i < rounds; ++i) {
         AwaitedPing awaited{protocols, ping, ++stamp};
         SendProtocol(display, launcher, "_NET_WM_PING", {awaited.stamp, static_cast<long>(launcher)});
-        XEvent answer;
-        bool answered = WaitUntil(
-            [&] {
-                XSync(display, False);
-                return XCheckIfEvent(display, &answer, IsPingAnswer, reinterpret_cast<XPointer>(&awaited)) ==
-                       True;
+        const bool answered = AwaitEvent(
+            display,
+            [&](const XEvent& e) {
+                return IsPingAnswer(display, const_cast<XEvent*>(&e), reinterpret_cast<XPointer>(&awaited)) == True;
             },
             10s);
         if (!answered) return false;

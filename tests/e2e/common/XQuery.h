@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,19 @@ namespace e2e {
 
 Atom AtomNamed(Display* display, const char* name);
 
+// Blocks in poll on the connection, up to the limit, until an event that matches has come; that one
+// is taken from the queue (into *taken when given), the others stay.
+bool AwaitEvent(Display* display, const std::function<bool(const XEvent&)>& match,
+                std::chrono::milliseconds limit, XEvent* taken = nullptr);
+
 // The first window below (or at) window whose WM_NAME is name, depth first; 0 when there is none.
 Window FindInTree(Display* display, Window window, const std::string& name);
 // A client window by WM_NAME anywhere in the tree (also below a window manager's frame), waited for.
 Window FindWindowByName(Display* display, const std::string& name, std::chrono::milliseconds limit);
 bool Viewable(Display* display, Window window);
+// The client window under the screen point that answers pings (_NET_WM_PING in its WM_PROTOCOLS),
+// below any window manager's frame; 0 when there is none.
+Window PingableClientAt(Display* display, int rootX, int rootY);
 // The ancestor that is a child of the root: the window manager's frame, or the window itself.
 Window TopLevelAncestor(Display* display, Window window);
 
@@ -54,5 +63,8 @@ void SendProtocol(Display* display, Window window, const char* protocol, std::ve
 // The launcher answers _NET_WM_PING on its one thread: once the answer is back, every event sent to it
 // before has been handled and whatever it drew or changed for them has reached the server.
 bool Settle(Display* display, Window launcher, int rounds = 2);
+// Settles the client under the screen point, when one answers pings there: the pointer's arrival
+// there, and what was sent before, has been handled.
+void SettleAt(Display* display, int rootX, int rootY);
 
 }  // namespace e2e

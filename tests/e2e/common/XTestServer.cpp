@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "XQuery.h"
+#include "Watchdog.h"
+#include "WindowManager.h"
 
 namespace e2e {
 namespace {
@@ -28,19 +29,6 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds limit) {
     return text.substr(0, text.find('\n'));
 }
 
-// Openbox names itself on the root before it handles requests: it is ready when it answers one.
-bool AnswersFrameRequests(Display* display, std::chrono::milliseconds limit) {
-    const Window root = DefaultRootWindow(display);
-    if (LongProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return false;
-    Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-    SendToRoot(display, probe, "_NET_REQUEST_FRAME_EXTENTS", {});
-    bool answered = WaitUntil(
-        [&] { return !LongProperty(display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); }, limit);
-    XDestroyWindow(display, probe);
-    XSync(display, False);
-    return answered;
-}
-
 }  // namespace
 
 XTestServer::XTestServer(XTestServerOptions options) : options_(std::move(options)) {
@@ -58,7 +46,8 @@ XTestServer::~XTestServer() { Kill(options_.stopSignal); }
 void XTestServer::StartXvfb() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", options_.screen, "-nolisten",
+    Step step("Xvfb starting");
+    xvfb_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", options_.screen, "-nolisten",
                    "tcp", "-noreset"},
                   {}, fds[1]);
     close(fds[1]);
@@ -76,14 +65,14 @@ void XTestServer::StartXvfb() {
 void XTestServer::StartWindowManager() {
     if (options_.emptyHome) home_.emplace("e2e-home");
     const std::string home = home_ ? home_->Path() : std::string();
-    windowManager_ = Spawn({"openbox", "--sm-disable"}, [&] {
+    windowManager_ = ChildProcess({"openbox", "--sm-disable"}, [&] {
         setenv("DISPLAY", name_.c_str(), 1);
         if (home.empty()) return;
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
     });
-    if (!WaitUntil([&] { return AnswersFrameRequests(client_, options_.probeLimit); }, options_.startLimit))
-        throw std::runtime_error("openbox did not start on " + name_);
+    const std::string missing = AwaitManagerReady(name_, true, options_.startLimit);
+    if (!missing.empty()) throw std::runtime_error("openbox is not ready on " + name_ + ": " + missing);
 }
 
 void XTestServer::Kill(int signal) {
@@ -91,9 +80,8 @@ void XTestServer::Kill(int signal) {
         XCloseDisplay(client_);
         client_ = nullptr;
     }
-    Stop(windowManager_, signal);
-    Stop(xvfb_, signal);
-    windowManager_ = xvfb_ = -1;
+    windowManager_.Stop(signal);
+    xvfb_.Stop(signal);
 }
 
 }  // namespace e2e

@@ -24,7 +24,7 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 // This folder's server: longer limits than the shared ones, openbox under an empty home, and openbox
 // left to the constructor so that the resources come first.
 e2e::XTestServerOptions SharedOptions(const ServerOptions& options) {
-    return {.screen = options.screen, .emptyHome = true, .startLimit = 30s, .probeLimit = 200ms};
+    return {.screen = options.screen, .emptyHome = true, .startLimit = 30s};
 }
 
 }  // namespace
@@ -55,36 +55,14 @@ Launcher::Launcher(const XServer& server, std::vector<std::string> wrapper) {
     const std::string display = server.Name();
     const std::string dir = dir_.Path();
     const std::string output = outputDir_.Path() + "/output.txt";
-    pid_ = e2e::Spawn(argv, [&] {
+    process_ = e2e::ChildProcess(argv, [&] {
         setenv("DISPLAY", display.c_str(), 1);
         if (chdir(dir.c_str()) != 0) _exit(126);
         e2e::WriteStreamsTo(output, {STDOUT_FILENO, STDERR_FILENO});
     });
 }
 
-Launcher::~Launcher() {
-    if (!status_) e2e::Stop(pid_, SIGKILL);
-}
-
-std::string Launcher::Output() const {
-    std::ifstream in(outputDir_.Path() + "/output.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::optional<int> Launcher::WaitExit(std::chrono::milliseconds limit) {
-    if (status_) return status_;
-    int status = 0;
-    WaitUntil(
-        [&] {
-            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-            status_ = status;
-            return true;
-        },
-        limit);
-    return status_;
-}
+std::string Launcher::Output() const { return e2e::ReadText(outputDir_.Path() + "/output.txt"); }
 
 int CountColour(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
     int n = 0;

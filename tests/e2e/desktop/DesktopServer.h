@@ -55,22 +55,21 @@ public:
 class Launcher {
 public:
     Launcher(const XServer& server, std::vector<std::string> wrapper = {});
-    ~Launcher();  // kills it when it still runs
+    ~Launcher() { process_.Stop(SIGKILL); }
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;
 
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
     const TempDir& WorkingDir() const { return dir_; }
     std::string Output() const;  // what it wrote on standard output and error
 
     // The raw wait status once the process has ended, or nothing when it still runs after the limit.
-    std::optional<int> WaitExit(std::chrono::milliseconds limit = 20s);
+    std::optional<int> WaitExit(std::chrono::milliseconds limit = 20s) { return process_.WaitStatus(limit); }
 
 private:
     TempDir dir_;
     TempDir outputDir_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    e2e::ChildProcess process_;
 };
 
 using e2e::WaitUntil;  // polls until the condition holds; 10s unless told

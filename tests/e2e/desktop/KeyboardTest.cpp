@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "DesktopServer.h"
@@ -27,12 +29,14 @@ protected:
         managed_ = GetParam() == Desk::Openbox;
         server_.emplace(ServerOptions{.windowManager = managed_});
         MovePointer(D(), 2, 2);  // off the window: nothing is hovered, and no keys follow the pointer
+        BeforeTheStart();
         launcher_.emplace(*server_);
         window_ = AwaitLauncherWindow(D(), managed_);
         ASSERT_NE(window_, 0u) << launcher_->Output();
         ASSERT_TRUE(GiveKeyboard());
     }
     Display* D() const { return server_->Client(); }
+    virtual void BeforeTheStart() {}
 
     // Openbox focuses the new window by itself; without a manager the test offers the keyboard as a
     // manager would. Either way the launcher takes it.
@@ -132,6 +136,44 @@ TEST_P(KeyboardOnADesktop, SelectionComesBackWithTheKeyboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, KeyboardOnADesktop, ::testing::Values(Desk::Openbox, Desk::NoManager),
+                         [](const auto& p) { return std::string(p.param == Desk::Openbox ? "Openbox" : "NoManager"); });
+
+// Enter held down across the start, repeating, is no press of the launcher's: once it has the
+// keyboard the held key starts nothing, and the next key acts as ever.
+class KeyHeldAcrossTheStart : public KeyboardOnADesktop {
+protected:
+    void BeforeTheStart() override {
+        XkbSetAutoRepeatRate(D(), XkbUseCoreKbd, 100, 20);
+        XAutoRepeatOn(D());
+        XTestFakeKeyEvent(D(), XKeysymToKeycode(D(), XK_Return), True, CurrentTime);
+        XSync(D(), False);
+    }
+    void TearDown() override { ReleaseEnter(); }
+    void ReleaseEnter() {
+        XTestFakeKeyEvent(D(), XKeysymToKeycode(D(), XK_Return), False, CurrentTime);
+        XSync(D(), False);
+    }
+};
+
+TEST_P(KeyHeldAcrossTheStart, StartsNothing) {
+    XSelectInput(D(), window_, KeyPressMask);
+    int presses = 0;
+    const bool repeated = WaitUntil([&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(D(), window_, KeyPress, &e)) ++presses;
+        return presses >= 3;
+    });
+    ReleaseEnter();
+    if (!repeated) GTEST_SKIP() << "the server does not repeat held keys";
+    Keys({XK_3});
+    EXPECT_TRUE(WaitUntil([&] { return launcher_->Output().find("cannot start") != std::string::npos; }))
+        << launcher_->Output();
+    EXPECT_EQ(launcher_->Output().find("cannot start Stratalon50"), std::string::npos) << launcher_->Output();
+    EXPECT_NE(launcher_->Output().find("cannot start Ferrolinker11\\setup.exe"), std::string::npos)
+        << launcher_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, KeyHeldAcrossTheStart, ::testing::Values(Desk::Openbox, Desk::NoManager),
                          [](const auto& p) { return std::string(p.param == Desk::Openbox ? "Openbox" : "NoManager"); });
 
 }  // namespace

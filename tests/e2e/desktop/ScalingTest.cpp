@@ -300,6 +300,28 @@ TEST(LauncherScalingLimit, KeepsToTheWorkArea) {
     EXPECT_LE(client.y + client.height, 1080);
 }
 
+// A current desktop that names no area of _NET_WORKAREA (a number past its end, or one that Xlib
+// hands over sign-extended) leaves the whole screen: the window opens at the resolution's size.
+TEST(LauncherScalingLimit, ADesktopNumberBeyondTheWorkAreasLeavesTheScreen) {
+    for (const long current : {0xFFFFFFFFL, 0x80000000L, 0x3FFFFFFFL, 2L}) {
+        SCOPED_TRACE(current);
+        XServer server({.screen = kBigScreen, .resources = "Xft.dpi:\t192\n"});
+        Display* d = server.Client();
+        const long areas[] = {0, 40, 3840, 2100, 0, 0, 100, 100};
+        XChangeProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(areas), 8);
+        XChangeProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&current), 1);
+        XSync(d, False);
+        Launcher launcher(server);
+        const Window window = AwaitLauncherWindow(d, false);
+        ASSERT_NE(window, 0u) << launcher.Output();
+        const Box client = RootGeometry(d, window);
+        EXPECT_EQ(client.width, MulDiv(kClientWidth, 49, 24));
+        EXPECT_EQ(client.height, MulDiv(kClientHeight, 49, 24));
+    }
+}
+
 // The icon is offered at 32x32 and at 64x64, for panels of high resolution.
 TEST(LauncherIcon, ComesInTwoSizes) {
     XServer server;

@@ -57,7 +57,7 @@ Launcher::Launcher(const Medium& medium, const std::optional<std::string>& displ
     const std::string program = medium.Program().string();
     const std::string dir = medium.Dir().string();
     const std::string err = errFile_.string();
-    pid_ = e2e::Spawn({program}, [&] {
+    process_ = e2e::ChildProcess({program}, [&] {
         e2e::WriteStreamsTo(err, {STDERR_FILENO});
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (display)
@@ -68,16 +68,11 @@ Launcher::Launcher(const Medium& medium, const std::optional<std::string>& displ
     });
 }
 
-Launcher::~Launcher() {
-    if (!reaped_) e2e::Stop(pid_, SIGKILL);
-}
-
 Exit Launcher::WaitExit(std::chrono::milliseconds limit) {
     Exit result;
-    int status = 0;
-    WaitUntil([&] { return reaped_ || waitpid(pid_, &status, WNOHANG) == pid_ ? (reaped_ = true) : false; },
-              limit);
-    if (!reaped_) return result;
+    const auto ended = process_.WaitStatus(limit);
+    if (!ended) return result;
+    const int status = *ended;
     if (WIFEXITED(status)) {
         result.exited = true;
         result.code = WEXITSTATUS(status);
@@ -85,11 +80,6 @@ Exit Launcher::WaitExit(std::chrono::milliseconds limit) {
         result.signal = WTERMSIG(status);
     }
     return result;
-}
-
-std::string Launcher::Stderr() const {
-    std::ifstream in(errFile_);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // ----- X

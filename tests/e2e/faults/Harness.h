@@ -51,14 +51,13 @@ class Launcher {
 public:
     Launcher(const Medium& medium, const std::optional<std::string>& display,
              const std::function<void()>& inChild = {});
-    ~Launcher();  // kills it if it still runs
-    pid_t Pid() const { return pid_; }
+    ~Launcher() { process_.Stop(SIGKILL); }
+    pid_t Pid() const { return process_.Pid(); }
     Exit WaitExit(std::chrono::milliseconds limit);
-    std::string Stderr() const;
+    std::string Stderr() const { return e2e::ReadText(errFile_.string()); }
 
 private:
-    pid_t pid_ = -1;
-    bool reaped_ = false;
+    e2e::ChildProcess process_;
     std::filesystem::path errFile_;
 };
 

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
-#include <thread>
+
 
 using namespace faults;
 namespace fs = std::filesystem;
@@ -231,17 +231,17 @@ TEST_P(NotAProgram, AClickDoesNotHangAndTheWindowKeepsAnswering) {
     const Window window = FindViewable(x, kTitle, 20s);
     ASSERT_NE(window, 0u) << "no launcher window; its stderr: " << launcher.Stderr();
 
-    // Each click says why in a box, which the user then closes.
-    const auto clickAndCloseTheBox = [&] {
-        ClickAt(x, window, kEntryX, kEntryY);
+    // Each click says why in a box, which the user then closes; the second lands beside the first,
+    // out of the square a double click lies in, so that it is a click of its own.
+    const auto clickAndCloseTheBox = [&](int dx) {
+        ClickAt(x, window, kEntryX + dx, kEntryY);
         const Window box = FindViewable(x, "Setup", 10s);
         ASSERT_NE(box, 0u) << "no box says why " << installer << " did not start";
         PressReturnIn(x, box);
         ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(x) == std::vector<Window>{window}; }, 10s));
     };
-    clickAndCloseTheBox();
-    std::this_thread::sleep_for(600ms);  // past the double-click time: the second is a click of its own
-    clickAndCloseTheBox();
+    clickAndCloseTheBox(0);
+    clickAndCloseTheBox(5);
     ClickAt(x, window, kSecondEntryX, kSecondEntryY);
     EXPECT_TRUE(WaitUntil([&] { return LinesIn(marker) == 1; }, 15s))
         << "the launcher stopped handling input after the click on " << installer;
@@ -576,7 +576,7 @@ std::vector<std::uint32_t> LauncherOnScreen(const std::string& depth) {
         return {};
     }
     const e2e::Box box = e2e::RootGeometry(x, window);
-    std::this_thread::sleep_for(300ms);  // the idle run after the first frame changes nothing, but let it pass
+    e2e::Settle(x, window);  // the idle run after the first frame has passed (and changed nothing)
     std::vector<std::uint32_t> pixels = e2e::ScreenPixels(x, box);
     e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);

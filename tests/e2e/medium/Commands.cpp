@@ -1,28 +1,35 @@
 // The medium tests' commands (see Commands.h), over the shared child processes of common/.
 #include "Commands.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "common/Process.h"
+#include "common/Watchdog.h"
 
 namespace mediumtest {
 
+using namespace std::chrono_literals;
+
+// Longer than any command here takes on a loaded machine, shorter than a case's time-out.
+constexpr auto kCommandLimit = 150s;
+
 Result RunCommand(const std::vector<std::string>& argv, const std::function<void()>& setup) {
+    e2e::Step step("running " + argv[0]);
     e2e::TempDir scratch{"medium-run"};
     const std::string log = scratch.Path() + "/output.txt";
-    const pid_t pid = e2e::Spawn(argv, [&] {
-        e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO});
-        if (setup) setup();
-    });
-    int status = 0;
+    // Its own process group: what it started (xorriso) ends with it.
+    e2e::ChildProcess command(
+        argv,
+        [&] {
+            e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO});
+            if (setup) setup();
+        },
+        -1, true);
     Result result;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.code = WEXITSTATUS(status);
-    std::ifstream in(log);
-    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto code = command.WaitExit(kCommandLimit);
+    result.code = code.value_or(-1);
+    result.output = e2e::ReadText(log);
+    if (!code) result.output += "\n(still running after " + std::to_string(kCommandLimit.count()) + " s: stopped)";
     return result;
 }
 

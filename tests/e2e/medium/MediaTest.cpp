@@ -269,7 +269,7 @@ protected:
         XSync(server_.Client(), False);
     }
     void TearDown() override {
-        e2e::Stop(pid_, SIGKILL);
+        autorun_.Stop(SIGKILL);
         if (mounted_) umount2(medium_.c_str(), MNT_DETACH);
     }
 
@@ -277,7 +277,7 @@ protected:
     void StartAutorun() {
         std::vector<std::string> command = std::get<Shell>(GetParam()).command;
         command.push_back("autorun.sh");
-        pid_ = e2e::Spawn(command, [&] {
+        autorun_ = e2e::ChildProcess(command, [&] {
             e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
             if (chdir(medium_.c_str()) != 0) _exit(126);
             clearenv();
@@ -292,21 +292,8 @@ protected:
                 _exit(125);
         });
     }
-    std::optional<int> WaitExit() {
-        int status = 0;
-        std::optional<int> code;
-        apptest::WaitUntil([&] {
-            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            pid_ = -1;
-            return true;
-        });
-        return code;
-    }
-    std::string Output() const {
-        std::ifstream in(output_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::optional<int> WaitExit() { return autorun_.WaitExit(std::chrono::seconds(10)); }
+    std::string Output() const { return e2e::ReadText(output_); }
     bool AwaitOutput(const std::string& line) {
         return apptest::WaitUntil([&] { return Output().find(line) != std::string::npos; });
     }
@@ -340,7 +327,7 @@ protected:
     std::string output_ = scratch_.Path() + "/output.txt";
     bool mounted_ = false;
     apptest::XServer server_;
-    pid_t pid_ = -1;
+    e2e::ChildProcess autorun_;  // the shell running autorun.sh
     Point origin_;
 };
 
@@ -391,7 +378,7 @@ TEST_P(MediaTest, EndingAutorunEndsTheLauncherAndLeavesNothingBehind) {
     StartAutorun();
     const Window window = apptest::AwaitWindow(X(), kLauncherTitle);
     ASSERT_NE(window, 0u) << Output();
-    kill(pid_, SIGTERM);
+    autorun_.Signal(SIGTERM);
     EXPECT_EQ(WaitExit(), std::optional<int>(0)) << Output();
     EXPECT_TRUE(apptest::WaitUntil([&] { return apptest::WindowsNamed(X(), kLauncherTitle).empty(); }));
     EXPECT_TRUE(fs::is_empty(runtime_)) << "the private copy outlived the launcher";

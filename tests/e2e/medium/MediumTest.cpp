@@ -113,7 +113,7 @@ TEST_P(ExtractedLauncherTest, ClickOnEntry1StartsTheMediumsInstaller) {
     const Start& start = GetParam();
     const std::string program = extracted_ + "/" + start.program;
     const std::string cwd = start.fromMediumFolder ? extracted_ : elsewhere_.Path();
-    const pid_t pid = e2e::Spawn({program}, [&] {
+    e2e::ChildProcess launcher({program}, [&] {
         e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
         if (chdir(cwd.c_str()) != 0) _exit(126);
         setenv("DISPLAY", server_.Name().c_str(), 1);
@@ -126,7 +126,7 @@ TEST_P(ExtractedLauncherTest, ClickOnEntry1StartsTheMediumsInstaller) {
     // The sample installer says where it runs: the medium's folder, whatever autorun.sh was started in.
     const std::string started = "Stratalon50/setup.exe started (arguments: ) in " + extracted_ + "\n";
     EXPECT_TRUE(apptest::WaitUntil([&] { return Output().find(started) != std::string::npos; })) << Output();
-    e2e::Stop(pid, SIGTERM);
+    launcher.Stop(SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ExtractedLauncherTest, ::testing::ValuesIn(kStarts),

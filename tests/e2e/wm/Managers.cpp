@@ -3,14 +3,11 @@
 
 #include <unistd.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "common/XQuery.h"
+#include "common/WindowManager.h"
 
 namespace wm {
 namespace {
@@ -25,6 +22,12 @@ constexpr const char* kFvwmConfig = "# the built-in look and bindings, without t
 constexpr const char* kFluxboxInit = "session.styleFile: ~/.fluxbox/style\n";
 constexpr const char* kFluxboxStyle = "background: flat\nbackground.color: black\n";
 
+constexpr const char* kTiledFirstFrame =
+    "in a tile larger than the window the first frame is first shown repeated across the tile (the background "
+    "pixmap tiles), then the launcher paints the tile";
+constexpr const char* kCompositedFirstFrame =
+    "the compositor first shows the client black for 5-20 ms, then the first frame";
+
 bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
@@ -37,23 +40,8 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-// A manager has taken over once some client redirects the root's structure requests; one that speaks
-// EWMH names itself on the root after that. Read without selecting anything on the root ourselves,
-// which would keep the manager from taking it.
-bool TookOver(Display* display, bool ewmh) {
-    XWindowAttributes root;
-    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
-    if (!(root.all_event_masks & SubstructureRedirectMask)) return false;
-    if (!ewmh) return true;
-    auto check =
-        e2e::LongProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return !check.empty() && e2e::LongProperty(display, static_cast<Window>(check[0]),
-                                               "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
-}
-
 std::string Tail(const std::string& file) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = e2e::ReadText(file);
     return text.size() > 300 ? text.substr(text.size() - 300) : text;
 }
 
@@ -65,29 +53,53 @@ const std::vector<Manager>& Managers() {
         {"icewm", {"icewm"}, true},
         {"jwm", {"jwm"}, true},
         {"fluxbox", {"fluxbox"}, true, {{".fluxbox/init", kFluxboxInit}, {".fluxbox/style", kFluxboxStyle}}},
-        {"twm", {"twm"}, false},
+        {.name = "twm",
+         .argv = {"twm"},
+         .ewmh = false,
+         .knownFault = "the frame is first shown a title bar higher, then moved; its border is not counted in the centre"},
         {"fvwm", {"fvwm"}, true, {{".fvwm/config", kFvwmConfig}}},
         {"metacity", {"metacity"}, true},
-        {"i3", {"i3"}, true, {{".config/i3/config", kI3Config}}},
+        {.name = "i3",
+         .argv = {"i3"},
+         .ewmh = true,
+         .files = {{".config/i3/config", kI3Config}},
+         .knownFault = "the frame is first shown in another place, then moved"},
         {"awesome", {"awesome"}, true},
-        {"xfwm4",
-         {"xfwm4", "--compositor=off"},
-         true,
-         {},
-         "needs a session bus: its settings come from xfconf over D-Bus, and it ends without them"},
+        // Tiling, without reparenting frames: where the launcher's own size and place count for nothing.
+        // A tile larger than the window first shows the first frame repeated across it, as the
+        // background pixmap it is, until the launcher paints the tile's size.
+        {.name = "herbstluftwm",
+         .argv = {"herbstluftwm", "--autostart", "/bin/true"},
+         .ewmh = true,
+         .knownFault = kTiledFirstFrame},
+        {.name = "bspwm", .argv = {"bspwm"}, .ewmh = true, .knownFault = kTiledFirstFrame},
+        // Compositing managers: the screen shows what the compositor paints, not the window itself.
+        {.name = "xfwm4",
+         .argv = {"xfwm4", "--compositor=on"},
+         .ewmh = true,
+         .knownFault = kCompositedFirstFrame,
+         .sessionBus = true},
+        {.name = "marco",
+         .argv = {"marco", "--composite"},
+         .ewmh = true,
+         .knownFault = kCompositedFirstFrame,
+         .sessionBus = true},
     };
     return managers;
 }
 
-RunningManager::RunningManager(const Manager& manager, Display* display, const std::string& displayName) {
+RunningManager::RunningManager(const Manager& manager, const std::string& displayName) {
     if (manager.cannotStart) {
         failure_ = manager.cannotStart;
         return;
     }
-    if (!OnPath(manager.argv[0])) {
-        failure_ = manager.argv[0] + " is not installed";
-        return;
-    }
+    std::vector<std::string> argv = manager.argv;
+    if (manager.sessionBus) argv.insert(argv.begin(), {"dbus-run-session", "--"});
+    for (const std::string& program : {argv[0], manager.argv[0]})
+        if (!OnPath(program)) {
+            failure_ = program + " is not installed";
+            return;
+        }
     const std::string home = home_.Path();
     for (const auto& [path, content] : manager.files) {
         const std::filesystem::path file = home + "/" + path;
@@ -95,17 +107,21 @@ RunningManager::RunningManager(const Manager& manager, Display* display, const s
         std::ofstream(file) << content;
     }
     const std::string log = home + "/manager.log";
-    pid_ = e2e::Spawn(manager.argv, [&] {
-        setenv("DISPLAY", displayName.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO});
-    });
-    if (!e2e::WaitUntil([&] { return TookOver(display, manager.ewmh); }, 20s))
-        failure_ = std::string(manager.name) + " did not take over the screen: " + Tail(log);
+    process_ = e2e::ChildProcess(
+        argv,
+        [&] {
+            setenv("DISPLAY", displayName.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            unsetenv("SESSION_MANAGER");
+            e2e::WriteStreamsTo(log, {STDOUT_FILENO, STDERR_FILENO});
+        },
+        -1, true);  // with the bus and what it started
+    const std::string missing = e2e::AwaitManagerReady(displayName, manager.ewmh, 20s);
+    if (!missing.empty()) failure_ = std::string(manager.name) + " is not ready: " + missing + "; " + Tail(log);
 }
 
-RunningManager::~RunningManager() { e2e::Stop(pid_, SIGKILL); }
+RunningManager::~RunningManager() { process_.Stop(SIGTERM, 2s); }
 
 }  // namespace wm

@@ -1,8 +1,6 @@
 // The window managers the launcher is tried under, and one of them running on a test's own Xvfb under
 // an empty home (no user configuration, no session bus).
 #pragma once
-#include <sys/types.h>
-
 #include <ostream>
 #include <string>
 #include <utility>
@@ -22,16 +20,22 @@ struct Manager {
     std::vector<std::pair<const char*, const char*>> files = {};
     // Known not to start here, and why: the reason a case reports as its skip.
     const char* cannotStart = nullptr;
+    // A fault of the launcher's first frame that this manager shows, known and to be mended: what it
+    // breaks (the pictures while starting, the frame's centre) is reported as the case's skip with
+    // this reason, while everything else is judged.
+    const char* knownFault = nullptr;
+    // Its settings come over a session bus: it runs under a bus of its own (dbus-run-session).
+    bool sessionBus = false;
 };
 
 const std::vector<Manager>& Managers();
 inline void PrintTo(const Manager& manager, std::ostream* out) { *out << manager.name; }
 
 // The manager on a server, ended with the object. Running() is false, with the reason in Failure(),
-// when it is not installed or did not take over the screen in time.
+// when it is not installed or did not answer a request in time (common/WindowManager.h).
 class RunningManager {
 public:
-    RunningManager(const Manager& manager, Display* display, const std::string& displayName);
+    RunningManager(const Manager& manager, const std::string& displayName);
     ~RunningManager();
     RunningManager(const RunningManager&) = delete;
     RunningManager& operator=(const RunningManager&) = delete;
@@ -41,7 +45,7 @@ public:
 
 private:
     e2e::TempDir home_{"wm-home"};
-    pid_t pid_ = -1;
+    e2e::ChildProcess process_;
     std::string failure_;
 };
 

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -422,7 +424,9 @@ std::vector<Event> KeyRecords(Backend& backend, std::size_t count) {
 }
 
 // A server without detectable auto-repeat sends a release and a press with the same time stamp for
-// each repeat of a held key: that release is dropped, so the repeat is a second press.
+// each repeat of a held key: that release is dropped, so the repeat is a second press. So it is for
+// the key events this server made before the backend, at its first key, asked for the repeats it
+// can tell.
 TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreARepeat) {
     auto window = Shown(Params("Repeats"));
     const Window xid = FindWindowByName(Client(), "Repeats");
@@ -450,6 +454,113 @@ TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreARepeat) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].kind, EventKind::KeyDown) << i;
     EXPECT_EQ(seen[3].kind, EventKind::KeyUp);
     for (const Event& e : seen) EXPECT_EQ(e.key, win::VK_RETURN);
+}
+
+// With detectable auto-repeat (which this server grants) a release and a press with the same time
+// stamp are a real release and a new press, as a script or a fast typist makes them: none is lost.
+TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreTwoPresses) {
+    auto window = Shown(Params("Repeats"));
+    const Window xid = FindWindowByName(Client(), "Repeats");
+    XSetInputFocus(Client(), xid, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+    ASSERT_TRUE(Await(EventKind::FocusGained));  // with the keyboard the backend asked for the repeats it can tell
+    const KeyCode code = XKeysymToKeycode(Client(), XK_Return);
+    auto send = [&](int type, Time time) {
+        XEvent e = {};
+        e.xkey.type = type;
+        e.xkey.display = Client();
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(Client());
+        e.xkey.time = time;
+        e.xkey.keycode = code;
+        e.xkey.same_screen = True;
+        XSendEvent(Client(), xid, False, NoEventMask, &e);
+    };
+    send(KeyPress, 1000);
+    send(KeyRelease, 1500);
+    send(KeyPress, 1500);
+    send(KeyRelease, 1530);
+    send(KeyPress, 1530);
+    send(KeyRelease, 1600);
+    XSync(Client(), False);
+    const auto seen = KeyRecords(*backend_, 6);
+    ASSERT_EQ(seen.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(seen[i].kind, i % 2 ? EventKind::KeyUp : EventKind::KeyDown) << i;
+        EXPECT_EQ(seen[i].key, win::VK_RETURN) << i;
+    }
+    XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+}
+
+// Real presses as fast as the server takes them (one batch, so most share a time stamp): every press
+// and every release arrives, in order.
+TEST_F(X11BackendTest, AFloodOfRealPressesArrivesWhole) {
+    auto window = Shown(Params("Flood"));
+    XSetInputFocus(Client(), FindWindowByName(Client(), "Flood"), RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+    ASSERT_TRUE(Await(EventKind::FocusGained));
+    constexpr int kPresses = 200;
+    const KeyCode code = XKeysymToKeycode(Client(), XK_Return);
+    for (int i = 0; i < kPresses; ++i) {
+        XTestFakeKeyEvent(Client(), code, True, CurrentTime);
+        XTestFakeKeyEvent(Client(), code, False, CurrentTime);
+    }
+    XSync(Client(), False);
+    const auto seen = KeyRecords(*backend_, 2 * kPresses);
+    ASSERT_EQ(seen.size(), std::size_t(2 * kPresses));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i].kind, i % 2 ? EventKind::KeyUp : EventKind::KeyDown) << i;
+    XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(Client(), False);
+}
+
+// A key acts only for a press the window saw go down: one held as the keyboard comes (by a focus
+// change, or the pointer entering while the focus is the pointer's root) is let go unseen, while
+// other keys arrive as ever.
+TEST_F(X11BackendTest, AKeyHeldAsTheKeyboardComesIsNotTheWindows) {
+    auto window = Shown(Params("HeldBefore"));
+    const Window xid = FindWindowByName(Client(), "HeldBefore");
+    const std::function<void()> bringKeyboard[] = {
+        [&] { XSetInputFocus(Client(), xid, RevertToPointerRoot, CurrentTime); },
+        [&] { MovePointer(kLeft + 5, kTop + 5); },
+    };
+    for (const auto& bring : bringKeyboard) {
+        XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        MovePointer(0, 0);
+        DrainEvents(*backend_);
+        Key(XK_Return, true);
+        bring();
+        XSync(Client(), False);
+        ASSERT_TRUE(Await(EventKind::FocusGained));
+        Key(XK_Return, false);
+        Key(XK_space, true);
+        Key(XK_space, false);
+        const auto seen = KeyRecords(*backend_, 2);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].key, win::VK_SPACE);
+        EXPECT_EQ(seen[0].kind, EventKind::KeyDown);
+        EXPECT_EQ(seen[1].kind, EventKind::KeyUp);
+    }
+    XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    MovePointer(0, 0);
+}
+
+// With the focus on the pointer's root (no window manager) the keyboard goes with the pointer: its
+// entering brings the keyboard before the motion, its leaving takes it away.
+TEST_F(X11BackendTest, WithTheFocusOnThePointersRootTheKeyboardFollowsThePointer) {
+    XSetInputFocus(Client(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    auto window = Shown(Params("FollowsPointer"));
+    DrainEvents(*backend_);
+    MovePointer(kLeft + 5, kTop + 5);
+    auto gained = Await(EventKind::FocusGained);
+    ASSERT_TRUE(gained);
+    EXPECT_EQ(gained->window, window.get());
+    EXPECT_TRUE(Await(EventKind::Motion));
+    MovePointer(kLeft + kWidth + 30, kTop);
+    auto lost = Await(EventKind::FocusLost);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->window, window.get());
 }
 
 // A key held down on the server repeats as presses alone (detectable auto-repeat), then one release.
@@ -595,22 +706,34 @@ TEST_F(X11BackendTest, DeleteWindowRequestArrivesAsClose) {
     EXPECT_EQ(close->window, window.get());
 }
 
-TEST_F(X11BackendTest, PingIsAnsweredToTheRoot) {
+// The answer goes when the program is about to sleep: not while it still has events to handle, so
+// that an answer tells that everything before the ping is handled and drawn.
+TEST_F(X11BackendTest, PingIsAnsweredToTheRootOnceTheProgramWouldSleep) {
     auto window = Shown(Params("Pinged"));
     const Window root = DefaultRootWindow(Client()), xid = FindWindowByName(Client(), "Pinged");
     XSelectInput(Client(), root, SubstructureNotifyMask);
+    const long ping = static_cast<long>(AtomNamed(Client(), "_NET_WM_PING"));
     e2e::SendProtocol(Client(), xid, "_NET_WM_PING", {4242, static_cast<long>(xid)});
+    const auto isAnswer = [&](const XEvent& e) {
+        return e.type == ClientMessage && e.xclient.window == root && e.xclient.data.l[0] == ping &&
+               e.xclient.data.l[1] == 4242 && e.xclient.data.l[2] == static_cast<long>(xid);
+    };
+    DrainEvents(*backend_);  // the ping is read
+    backend_->Flush();
+    XSync(Client(), False);
+    EXPECT_FALSE(e2e::AwaitEvent(Client(), isAnswer, 0ms)) << "answered before the program would sleep";
 
-    bool answered = WaitUntil([&] {
-        DrainEvents(*backend_);
-        XEvent reply;
-        while (XCheckTypedWindowEvent(Client(), root, ClientMessage, &reply))
-            if (reply.xclient.data.l[0] == static_cast<long>(AtomNamed(Client(), "_NET_WM_PING")) &&
-                reply.xclient.data.l[1] == 4242 &&
-                reply.xclient.data.l[2] == static_cast<long>(xid))
-                return true;
-        return false;
+    alarm(20);  // a wait that never ends fails the test instead of hanging it
+    bool answered = false;
+    std::thread closer([&] {  // the tests' own connection, used by this thread alone meanwhile
+        answered = e2e::AwaitEvent(Client(), isAnswer, 10s);
+        e2e::SendProtocol(Client(), xid, "WM_DELETE_WINDOW");  // wakes the wait
     });
+    Event event;
+    bool closed = false;
+    while (!closed && backend_->WaitEvent(event)) closed = event.kind == EventKind::Close;
+    closer.join();
+    alarm(0);
     XSelectInput(Client(), root, NoEventMask);
     EXPECT_TRUE(answered);
 }
@@ -754,6 +877,49 @@ TEST_F(X11BackendTest, ScreenSizeAndResolution) {
             << (c.resources ? c.resources : "none");
     }
     XDeleteProperty(Client(), root, XA_RESOURCE_MANAGER);
+    XSync(Client(), False);
+}
+
+// _NET_WORKAREA holds an area per desktop and _NET_CURRENT_DESKTOP says whose counts: a number or an
+// area that names no desktop or no place on this screen leaves the whole screen.
+TEST_F(X11BackendTest, WorkAreaIsTheCurrentDesktopsOrTheWholeScreen) {
+    const Window root = DefaultRootWindow(Client());
+    const Atom areaAtom = AtomNamed(Client(), "_NET_WORKAREA"), currentAtom = AtomNamed(Client(), "_NET_CURRENT_DESKTOP");
+    const TRect whole{0, 0, 1024, 768};
+    struct Case {
+        std::vector<long> areas;
+        std::optional<long> current;  // none: no _NET_CURRENT_DESKTOP
+        TRect expected;
+    };
+    const std::vector<long> two = {0, 40, 1024, 700, 10, 20, 500, 400};
+    const Case cases[] = {
+        {two, std::nullopt, {0, 40, 1024, 740}},
+        {two, 0, {0, 40, 1024, 740}},
+        {two, 1, {10, 20, 510, 420}},
+        {two, 2, whole},
+        {two, 0xFFFFFFFFL, whole},  // read back sign-extended as -1
+        {two, 0x80000000L, whole},
+        {two, 0x40000000L, whole},
+        {two, 0x3FFFFFFFL, whole},
+        {{0, 40, 1024}, 0, whole},
+        {{0, 40, 0xFFFFFFFFL, 700}, 0, whole},
+        {{0x7FFFFFFFL, 0x7FFFFFFFL, 0x7FFFFFFFL, 0x7FFFFFFFL}, 0, whole},
+        {{-2000, 0, 100, 100}, 0, whole},
+    };
+    for (const Case& c : cases) {
+        XChangeProperty(Client(), root, areaAtom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(c.areas.data()), int(c.areas.size()));
+        if (c.current)
+            XChangeProperty(Client(), root, currentAtom, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&*c.current), 1);
+        else
+            XDeleteProperty(Client(), root, currentAtom);
+        XSync(Client(), False);
+        EXPECT_EQ(backend_->WorkArea(), c.expected) << "desktop " << c.current.value_or(-1) << " of "
+                                                    << c.areas.size() << " values";
+    }
+    XDeleteProperty(Client(), root, areaAtom);
+    XDeleteProperty(Client(), root, currentAtom);
     XSync(Client(), False);
 }
 

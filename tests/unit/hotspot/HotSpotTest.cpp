@@ -677,9 +677,12 @@ TEST_F(HotSpotTest, NewHotSpotDefaults) {
 
 // The focus rectangle as the platform draws it: every other pixel of the outline inverted, in a
 // checkerboard fixed to the window's surface.
-void AddFocusDots(win::Surface& look, const TRect& r, int surfaceX, int surfaceY) {
+// The focus rectangle's dots: every other pixel of its outline from its corner, in the window colour
+// inverted, drawn under the caption and its halo (only window-coloured pixels take them).
+void AddFocusDots(win::Surface& look, const TRect& r) {
+    constexpr win::Pixel kBackPixel = 0xFFFFFA, kDotPixel = kBackPixel ^ 0xFFFFFF;
     auto dot = [&](int x, int y) {
-        if (((x + surfaceX + y + surfaceY) & 1) == 0) look.Set(x, y, look.At(x, y) ^ 0xFFFFFFu);
+        if (((x - r.Left + y - r.Top) & 1) == 0 && look.At(x, y) == kBackPixel) look.Set(x, y, kDotPixel);
     };
     for (int x = r.Left; x < r.Right; ++x) {
         dot(x, r.Top);
@@ -699,7 +702,7 @@ TEST_F(HotSpotTest, KeyboardSelectionPaintsTheHotLookAndTheFocusRectangle) {
     auto focusLook = [&](THotSpot* s, bool pressed) {
         const TRect t = TextRectFor(s, true, 10);
         win::Surface look = Expected(s, true, pressed, vcl::clYellow, t);
-        AddFocusDots(look, {t.Left - 2, t.Top, t.Right, t.Bottom - 2}, s->Left(), s->Top());
+        AddFocusDots(look, {t.Left - 2, t.Top, t.Right, std::min<int>(t.Bottom - 2, s->Height())});
         return look;
     };
     auto plainLook = [&](THotSpot* s) { return Expected(s, false, false, vcl::clYellow, TextRectFor(s, true, 10)); };

@@ -4,6 +4,7 @@
 // by the same factor), hover and press inside the entry's band, and the window within the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -253,6 +254,67 @@ TEST_P(LauncherAtResolution, HoverAndPressAreDrawnInTheBand) {
     session->Release();
 }
 
+// The focus rectangle adds dots and nothing else: compared with the same entry lit by the pointer
+// alone (keyboard cues still hidden), hot and pressed, every pixel that changes was the window's
+// colour and becomes the dot colour, and each of the rectangle's four edges, inside the entry, shows.
+TEST_P(LauncherAtResolution, FocusRectangleAddsOnlyDotsOnAllFourEdges) {
+    launcher::TForm1* f = session->form;
+    controls::THotSpot* entries[] = {f->HotSpot1, f->HotSpot2, f->HotSpot3, f->HotSpot4, f->HotSpot5};
+    const win::TPoint rest{Layout(400), Layout(290)};  // off every entry and picture
+    auto centre = [](controls::THotSpot* e) { return win::TPoint{e->Left() + e->Width() / 2, e->Top() + e->Height() / 2}; };
+    std::vector<Surface> hot, hotPressed;
+    for (controls::THotSpot* e : entries) {
+        session->MoveTo(centre(e).X, centre(e).Y);
+        hot.push_back(session->Screen());
+        session->Press();
+        hotPressed.push_back(session->Screen());
+        session->MoveTo(rest.X, rest.Y);
+        session->Release();  // away from the entry: no click
+    }
+    session->Backend().Key(win::VK_DOWN);
+    session->Pump();
+    constexpr Pixel kDot = kWindowColour ^ 0xFFFFFF;
+    auto onlyDotsAdded = [&](const Surface& without, const Surface& with, const TRect& entry) {
+        int wrong = 0;
+        for (int y = 0; y < with.Height(); ++y)
+            for (int x = 0; x < with.Width(); ++x)
+                if (without.At(x, y) != with.At(x, y))
+                    wrong += !win::PtInRect(entry, {x, y}) || without.At(x, y) != kWindowColour || with.At(x, y) != kDot;
+        return wrong;
+    };
+    auto edgeDots = [&](const Surface& shown, const TRect& edge) { return Count(shown, edge, kDot); };
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        controls::THotSpot* e = entries[i];
+        SCOPED_TRACE(e->Name());
+        session->MoveTo(centre(e).X, centre(e).Y);
+        ASSERT_TRUE(e->Focused());
+        const Surface focused = session->Screen();
+        session->Backend().KeyDown(win::VK_SPACE);
+        session->Pump();
+        const Surface focusedPressed = session->Screen();
+        controls::THotSpot* next = entries[(i + 1) % std::size(entries)];
+        session->MoveTo(centre(next).X, centre(next).Y);  // the focus goes: the press ends unclicked
+        session->Backend().KeyUp(win::VK_SPACE);
+        session->Pump();
+
+        const TRect entry = e->BoundsRect();
+        TRect r = e->FocusRect();
+        EXPECT_GE(r.Top, 0);
+        EXPECT_LE(r.Bottom, e->Height());
+        win::OffsetRect(r, entry.Left, entry.Top);
+        const TRect edges[] = {{r.Left, r.Top, r.Right, r.Top + 1},
+                               {r.Left, r.Bottom - 1, r.Right, r.Bottom},
+                               {r.Left, r.Top, r.Left + 1, r.Bottom},
+                               {r.Right - 1, r.Top, r.Right, r.Bottom}};
+        for (const Surface* shown : {&focused, &focusedPressed})
+            for (const TRect& edge : edges)
+                EXPECT_GE(edgeDots(*shown, edge), (edge.Width() + edge.Height()) / 6)
+                    << "edge " << edge.Left << "," << edge.Top << "-" << edge.Right << "," << edge.Bottom;
+        EXPECT_EQ(onlyDotsAdded(hot[i], focused, entry), 0);
+        EXPECT_EQ(onlyDotsAdded(hotPressed[i], focusedPressed, entry), 0);
+    }
+}
+
 TEST_P(LauncherAtResolution, HandCursorIsScaled) {
     controls::THotSpot* entry = session->form->HotSpot1;
     session->MoveTo(entry->Left() + 5, entry->Top() + 5);
@@ -273,12 +335,73 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, LauncherAtResolution,
                                            Resolution{192, 49}, Resolution{240, 62}, Resolution{288, 74}),
                          [](const auto& p) { return "dpi" + std::to_string(p.param.dpi); });
 
+// The pressed picture registers with the product picture at every resolution: pressing changes only
+// pixels whose source pixel (on the product picture's enlarged grid) changes at 96 ppi, so whatever
+// the two pictures share stays put.
+class PressedPictureAtResolution : public ::testing::TestWithParam<int> {};
+
+struct Pressing {
+    Surface before, after;
+    TRect product;  // Image1, where the layout put it
+};
+
+Pressing PressTheProduct(Session& s) {
+    Pressing p{s.Screen(), {}, s.form->Image1->BoundsRect()};
+    s.MoveTo(p.product.Left + p.product.Width() / 2, p.product.Top + p.product.Height() / 2);
+    p.before = s.Screen();
+    s.Press();
+    p.after = s.Screen();
+    s.Release();
+    return p;
+}
+
+TEST_P(PressedPictureAtResolution, PressingChangesOnlyWhatDiffersAt96) {
+    static const Pressing at96 = [] {
+        Session s(96, {1024, 768});
+        return PressTheProduct(s);
+    }();
+    Session s(GetParam(), {3840, 2160});
+    const Pressing scaled = PressTheProduct(s);
+    const win::ScaleFactor f = s.form->ScaleFactor();
+    int changed = 0, wrong = 0;
+    for (int y = 0; y < scaled.after.Height(); ++y)
+        for (int x = 0; x < scaled.after.Width(); ++x) {
+            if (scaled.before.At(x, y) == scaled.after.At(x, y)) continue;
+            ++changed;
+            const int sx = at96.product.Left + win::SourceUnder(f, x - scaled.product.Left);
+            const int sy = at96.product.Top + win::SourceUnder(f, y - scaled.product.Top);
+            const bool inside = sx >= 0 && sy >= 0 && sx < at96.after.Width() && sy < at96.after.Height();
+            wrong += !inside || at96.before.At(sx, sy) == at96.after.At(sx, sy);
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(wrong, 0) << "of " << changed << " changed pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, PressedPictureAtResolution, ::testing::Values(108, 120, 144, 168, 192, 240, 288),
+                         [](const auto& p) { return "dpi" + std::to_string(p.param); });
+
 // The 96-ppi window stays what it was: the stored layout unscaled.
 TEST(LauncherAt96, IsTheStoredLayout) {
     Session s(96, {1024, 768});
     EXPECT_TRUE(s.form->ScaleFactor().Identity());
     EXPECT_EQ(s.form->HotSpot1->BoundsRect(), win::Bounds(226, 83, s.form->Label1->Width() + 40, 26));
     EXPECT_EQ(s.form->ImageList1->Width(), 20);
+}
+
+// A screen that claims a resolution the launcher cannot draw at is drawn at the nearest it can, 72 or
+// 288 pixels per inch: the very same window, every caption whole.
+TEST(LauncherAtAnUnusableResolution, IsTheNearestUsableOne) {
+    const struct {
+        int claimed, drawn;
+    } cases[] = {{1, 72}, {7, 72}, {71, 72}, {289, 288}, {1000, 288}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.claimed) + " dpi");
+        const Surface usable = Session(c.drawn, {3840, 2160}).Screen();
+        const Surface claimed = Session(c.claimed, {3840, 2160}).Screen();
+        EXPECT_EQ(claimed.Width(), usable.Width());
+        EXPECT_EQ(claimed.Height(), usable.Height());
+        EXPECT_TRUE(std::ranges::equal(claimed.Pixels(), usable.Pixels()));
+    }
 }
 
 // A window that would not fit the work area takes the largest resolution at which it does.

@@ -67,6 +67,61 @@ TEST_F(MessageBoxLook, DrawsStopIconTextAndDefaultButton) {
     EXPECT_EQ(CountColor(s, kBlack, {0, 0, icon.Left, s.Height()}), 0);
 }
 
+// On a screen of higher resolution the box is the 96-ppi box enlarged, as the window is: the icon
+// pixel for pixel, the button's size and lines, the margins; its text in a larger strike, whole.
+class MessageBoxAtResolution : public MessageBoxLook, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MessageBoxAtResolution, IsThe96PpiBoxEnlarged) {
+    const ScaleFactor f{GetParam(), 96};
+    const Seen at96 = Show(nullptr, "Disk full", "Setup");
+    const TRect icon96 = ColorBounds(at96.pixels, kStopRed, at96.pixels.Bounds());
+    const TRect button96 = FindButton(at96.pixels);
+    UseScreenOf(GetParam());
+    const Seen seen = Show(nullptr, "Disk full", "Setup");
+    const Surface& s = seen.pixels;
+
+    // One line: the icon's height rules, between the scaled margins, gap and button.
+    EXPECT_EQ(at96.pixels.Height(), 12 + 32 + 14 + 23 + 12);
+    EXPECT_EQ(s.Height(), 2 * f.Apply(12) + f.Apply(32) + f.Apply(14) + f.Apply(23));
+    EXPECT_GE(s.Width(), f.Apply(button96.Width() + 2 * 12));
+    const TRect button = FindButton(s);
+    EXPECT_EQ(button.Width(), f.Apply(75));
+    EXPECT_EQ(button.Height(), f.Apply(23));
+    EXPECT_LE(std::abs(button.Left - (s.Width() - button.Right)), 1) << "centred";
+    const int t = f.Apply(1);
+    for (int i = 0; i < t; ++i) {
+        EXPECT_EQ(s.At(button.Left + i, Centre(button).Y), kBlack) << "frame column " << i;
+        EXPECT_EQ(s.At(button.Left + t + i, Centre(button).Y), kWhite) << "bevel column " << i;
+    }
+
+    // The icon: the 96-ppi one enlarged, at the scaled margin.
+    const TRect icon = ColorBounds(s, kStopRed, s.Bounds());
+    Surface icon96Pixels(32, 32);
+    const TRect square96 = Bounds(12, (at96.pixels.Height() - 23 - 14 - 12 - 32), 32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) icon96Pixels.Set(x, y, at96.pixels.At(square96.Left + x, square96.Top + y));
+    const Surface enlarged = ScaleSurface(icon96Pixels, f);
+    const int left = f.Apply(12), top = f.Apply(square96.Top);
+    int differ = 0;
+    for (int y = 0; y < enlarged.Height(); ++y)
+        for (int x = 0; x < enlarged.Width(); ++x) differ += s.At(left + x, top + y) != enlarged.At(x, y);
+    EXPECT_EQ(differ, 0);
+
+    // The text: whole, between the icon and the margin, larger than at 96 ppi.
+    const TRect text = ColorBounds(s, kBlack, {icon.Right, 0, s.Width(), button.Top});
+    const TRect text96 = ColorBounds(at96.pixels, kBlack, {icon96.Right, 0, at96.pixels.Width(), button96.Top});
+    EXPECT_GE(text.Left - icon.Right, f.Apply(12) - 1);
+    EXPECT_LE(text.Right, s.Width() - f.Apply(12));
+    EXPECT_GE(text.Height(), text96.Height());
+    EXPECT_GE(text.Width(), text96.Width());
+    if (GetParam() >= 144) {
+        EXPECT_GT(text.Height(), text96.Height()) << "a larger strike";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, MessageBoxAtResolution, ::testing::Values(120, 144, 192, 240, 288),
+                         [](const auto& p) { return "dpi" + std::to_string(p.param); });
+
 TEST_F(MessageBoxLook, WrapsLongTextAndBreaksAtNewlines) {
     std::string longText;
     for (int i = 0; i < 60; ++i) longText += "mmmm ";

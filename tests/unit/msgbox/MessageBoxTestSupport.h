@@ -27,6 +27,8 @@ constexpr Pixel kStopRed = 0xFF0000;
 // The headless display, with a script of steps to run while the program waits for input.
 class ScriptedDisplay final : public backend::Backend {
 public:
+    explicit ScriptedDisplay(int dpi = 96)
+        : headless_(std::make_unique<backend::HeadlessBackend>(TSize{1024, 768}, dpi)) {}
     backend::HeadlessBackend& Screen() { return *headless_; }
     void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
     // Waits that found no step left: the box was still up after the script ran out.
@@ -56,7 +58,7 @@ public:
     void Flush() override {}
 
 private:
-    std::unique_ptr<backend::HeadlessBackend> headless_ = std::make_unique<backend::HeadlessBackend>();
+    std::unique_ptr<backend::HeadlessBackend> headless_;
     std::deque<std::function<void()>> steps_;
     int waitsAfterScript_ = 0;
 };
@@ -141,9 +143,12 @@ inline TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + 
 
 class MessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { UseScreenOf(96); }
+    // A fresh display of that resolution, with no windows.
+    void UseScreenOf(int dpi) {
         ResetWindowSystem();
-        auto display = std::make_unique<ScriptedDisplay>();
+        if (display_) backend::Uninstall();
+        auto display = std::make_unique<ScriptedDisplay>(dpi);
         display_ = display.get();
         backend::Install(std::move(display));
     }

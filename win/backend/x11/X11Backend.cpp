@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,36 +112,51 @@ private:
 
     void WaitForInput();
     void AskForDetectableAutoRepeat();
+    bool ServerMarksRepeats(const XKeyEvent& k) const;
     void MapPendingWindows();
     bool Translate(XEvent& xevent, Event& event);
     bool Begin(Event& event, EventKind kind, ::Window xid);
     void TakeLatestMotion(XEvent& xevent);
     void AnswerPing(XEvent xevent);
+    void AnswerPendingPings();
 
     bool OnMotion(XEvent& xevent, Event& event);
     bool OnEnter(XEvent& xevent, Event& event);
+    bool CrossingMovesKeyboard(const XCrossingEvent& c);
     bool OnLeave(XEvent& xevent, Event& event);
     bool OnUnmap(XEvent& xevent, Event& event);
     bool OnDestroy(XEvent& xevent, Event& event);
     bool OnButton(XEvent& xevent, Event& event);
     bool OnKey(XEvent& xevent, Event& event);
     bool IsAutoRepeatRelease(const XKeyEvent& release);
+    bool BeganBeforeTheKeyboardCame(const XKeyEvent& k, bool press);
     bool OnFocus(XEvent& xevent, Event& event);
+    bool OnKeymap(XEvent& xevent, Event& event);
+    void KeyboardCame();
     void TakeFocus(const XClientMessageEvent& m);
     bool OnClientMessage(XEvent& xevent, Event& event);
     bool OnExpose(XEvent& xevent, Event& event);
     bool OnConfigure(XEvent& xevent, Event& event);
     bool OnMapping(XEvent& xevent, Event& event);
+    bool OnMap(XEvent& xevent, Event& event);
     bool OnProperty(XEvent& xevent, Event& event);
     bool OnReparent(XEvent& xevent, Event& event);
     X11Window* WindowOf(::Window xid);
 
     EndSessionSignals signals_;
     X11Context cx_;
+    std::vector<XEvent> pendingPings_;  // answered when the program is about to sleep
     bool detectableAutoRepeatAsked_ = false;
+    // Granted from this serial number on: the server sends no release between repeats.
+    std::optional<unsigned long> detectableAutoRepeatSince_;
+    // Keys the server reported down as the keyboard came to the window (keycodes): their presses
+    // began elsewhere, so neither their repeats nor their releases reach the window tree.
+    std::bitset<256> heldBeforeTheKeyboard_;
+    bool keymapTellsWhatIsHeld_ = false;  // the next KeymapNotify follows the keyboard's arrival
+    std::optional<Event> queued_;         // a second record one X event made, returned next
 };
 
-// Events without a handler (map, property, reparent ...) need nothing from the window tree.
+// Events the window tree needs nothing from (map, property, reparent ...) return false.
 const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     std::array<Handler, LASTEvent> handlers{};
     handlers[MotionNotify] = &X11Backend::OnMotion;
@@ -153,18 +170,21 @@ const std::array<X11Backend::Handler, LASTEvent> X11Backend::kHandlers = [] {
     handlers[KeyRelease] = &X11Backend::OnKey;
     handlers[FocusIn] = &X11Backend::OnFocus;
     handlers[FocusOut] = &X11Backend::OnFocus;
+    handlers[KeymapNotify] = &X11Backend::OnKeymap;
     handlers[ClientMessage] = &X11Backend::OnClientMessage;
     handlers[kExposeEventType] = &X11Backend::OnExpose;
     handlers[ConfigureNotify] = &X11Backend::OnConfigure;
     handlers[MappingNotify] = &X11Backend::OnMapping;
     handlers[PropertyNotify] = &X11Backend::OnProperty;
     handlers[ReparentNotify] = &X11Backend::OnReparent;
+    handlers[MapNotify] = &X11Backend::OnMap;
     return handlers;
 }();
 
 bool X11Backend::WaitEvent(Event& event) {
     while (!PollEvent(event)) {
         MapPendingWindows();
+        AnswerPendingPings();
         WaitForInput();
     }
     return true;
@@ -181,6 +201,11 @@ bool X11Backend::PollEvent(Event& event) {
     if (signals_.TakePending()) {
         event = Event{};
         event.kind = EventKind::EndSession;
+        return true;
+    }
+    if (queued_) {
+        event = *queued_;
+        queued_.reset();
         return true;
     }
     while (XPending(cx_.display) > 0) {
@@ -201,15 +226,23 @@ void X11Backend::WaitForInput() {
     }
 }
 
-// A held key then repeats as presses alone; where the server cannot, OnKey drops the release that
-// comes between two repeats. Asked the first time the program waits, after its first frame went out:
-// the request and the extension's query are two round trips, and no key matters before the window
-// is up.
+// A held key then repeats as presses alone; only where the server cannot does OnKey drop the release
+// that comes between two repeats (with it granted, a release and a press with the same time stamp
+// are two real presses, as a fast typist or a script makes them). Asked the first time the program
+// waits, after its first frame went out (the request and the extension's query are two round
+// trips, and no key matters before the window is up), or when the keyboard or a key comes before
+// that. Key events the server made before it granted the request come as before: the serial numbers
+// tell them apart.
 void X11Backend::AskForDetectableAutoRepeat() {
     if (detectableAutoRepeatAsked_) return;
     detectableAutoRepeatAsked_ = true;
-    Bool detectable = False;
-    XkbSetDetectableAutoRepeat(cx_.display, True, &detectable);
+    Bool supported = False;
+    if (XkbSetDetectableAutoRepeat(cx_.display, True, &supported) && supported)
+        detectableAutoRepeatSince_ = LastKnownRequestProcessed(cx_.display);
+}
+
+bool X11Backend::ServerMarksRepeats(const XKeyEvent& k) const {
+    return detectableAutoRepeatSince_ && k.serial >= *detectableAutoRepeatSince_;
 }
 
 int X11Backend::ScreenDpi() {
@@ -229,8 +262,14 @@ TRect X11Backend::WorkArea() {
     const std::vector<long> areas = GetLongProperty(cx_, cx_.root, workArea, XA_CARDINAL);
     const std::vector<long> desktop =
         current == None ? std::vector<long>{} : GetLongProperty(cx_, cx_.root, current, XA_CARDINAL);
-    const std::size_t at = desktop.empty() ? 0 : std::size_t(desktop[0]) * 4;
-    if (at + 4 > areas.size() || areas[at + 2] <= 0 || areas[at + 3] <= 0) return whole;
+    // Xlib hands format-32 data over sign-extended: the desktop's number is its low 32 bits.
+    const std::size_t number = desktop.empty() ? 0 : std::size_t(std::uint32_t(desktop[0]));
+    if (number >= areas.size() / 4) return whole;
+    const std::size_t at = number * 4;
+    // The protocol's coordinates and sizes are 16-bit: anything beyond is no area of this screen.
+    const auto onScreenScale = [](long v) { return v >= -65536 && v <= 65536; };
+    if (!std::all_of(areas.begin() + long(at), areas.begin() + long(at) + 4, onScreenScale)) return whole;
+    if (areas[at + 2] <= 0 || areas[at + 3] <= 0) return whole;
     TRect area;
     if (!IntersectRect(area, Bounds(areas[at], areas[at + 1], areas[at + 2], areas[at + 3]), whole)) return whole;
     return area;
@@ -280,6 +319,8 @@ bool X11Backend::OnMotion(XEvent& xevent, Event& event) {
     return true;
 }
 
+// With the focus on the pointer's root (no window manager) the pointer entering brings the keyboard:
+// the window hears that first, then the motion.
 bool X11Backend::OnEnter(XEvent& xevent, Event& event) {
     const XCrossingEvent& c = xevent.xcrossing;
     if (!Begin(event, EventKind::Motion, c.window)) return false;
@@ -287,17 +328,37 @@ bool X11Backend::OnEnter(XEvent& xevent, Event& event) {
     event.time = static_cast<std::uint32_t>(c.time);
     event.modifiers = ModifiersFromState(c.state);
     event.buttons = ButtonsFromState(c.state);
+    if (!CrossingMovesKeyboard(c)) return true;
+    queued_ = event;
+    event.kind = EventKind::FocusGained;
+    KeyboardCame();
     return true;
 }
 
+// The server reports no focus change when the pointer crosses a window while the focus is the
+// pointer's root; the keyboard goes with the pointer all the same. Asked only for a crossing of a
+// window that may have the keyboard (the crossing's focus flag).
+bool X11Backend::CrossingMovesKeyboard(const XCrossingEvent& c) {
+    if (c.mode != NotifyNormal || c.detail == NotifyInferior || !c.focus) return false;
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(cx_.display, &focus, &revert);
+    return focus == PointerRoot;
+}
+
 // A crossing into another client's grab (the window manager's, a menu's) takes the pointer away
-// without moving it; the release of a press on the window will not come.
+// without moving it; the release of a press on the window will not come. Leaving with the focus on
+// the pointer's root takes the keyboard away too.
 bool X11Backend::OnLeave(XEvent& xevent, Event& event) {
     const XCrossingEvent& c = xevent.xcrossing;
     const EventKind kind = c.mode == NotifyGrab ? EventKind::PointerLost : EventKind::Leave;
     if (!Begin(event, kind, c.window)) return false;
     SetPointer(event, c.x, c.y, c.x_root, c.y_root);
     event.time = static_cast<std::uint32_t>(c.time);
+    if (CrossingMovesKeyboard(c)) {
+        queued_ = event;
+        queued_->kind = EventKind::FocusLost;
+    }
     return true;
 }
 
@@ -332,9 +393,11 @@ bool X11Backend::OnButton(XEvent& xevent, Event& event) {
 // The keysym is looked up with the modifiers, so that Shift+Tab, Num Lock and the keypad read as
 // they are labelled.
 bool X11Backend::OnKey(XEvent& xevent, Event& event) {
+    AskForDetectableAutoRepeat();
     XKeyEvent& k = xevent.xkey;
     const bool press = xevent.type == KeyPress;
-    if (!press && IsAutoRepeatRelease(k)) return false;
+    if (!press && !ServerMarksRepeats(k) && IsAutoRepeatRelease(k)) return false;
+    if (BeganBeforeTheKeyboardCame(k, press)) return false;
     KeySym keysym = NoSymbol;
     char text[8];
     XLookupString(&k, text, sizeof text, &keysym, nullptr);
@@ -357,12 +420,39 @@ bool X11Backend::IsAutoRepeatRelease(const XKeyEvent& release) {
            next.xkey.keycode == release.keycode && next.xkey.time == release.time;
 }
 
-// A crossing of the focus between a window and its own parts tells nothing. With the focus on the
-// pointer's root (no window manager) the window has the keyboard while the pointer is in it.
+// A key acts only for a press the window saw go down: one held as the keyboard came is let go
+// unseen, repeats and release alike.
+bool X11Backend::BeganBeforeTheKeyboardCame(const XKeyEvent& k, bool press) {
+    if (k.keycode >= heldBeforeTheKeyboard_.size() || !heldBeforeTheKeyboard_[k.keycode]) return false;
+    if (!press) heldBeforeTheKeyboard_[k.keycode] = false;
+    return true;
+}
+
+void X11Backend::KeyboardCame() {
+    AskForDetectableAutoRepeat();
+    keymapTellsWhatIsHeld_ = true;
+}
+
+// The server tells which keys are down right after the keyboard comes (a FocusIn, or an EnterNotify
+// that brought it); after other crossings the keys held are the window's own.
+bool X11Backend::OnKeymap(XEvent& xevent, Event&) {
+    if (!keymapTellsWhatIsHeld_) return false;
+    keymapTellsWhatIsHeld_ = false;
+    const XKeymapEvent& k = xevent.xkeymap;
+    for (std::size_t code = 0; code < heldBeforeTheKeyboard_.size(); ++code)
+        heldBeforeTheKeyboard_[code] = (static_cast<unsigned char>(k.key_vector[code / 8]) >> (code % 8)) & 1;
+    return false;
+}
+
+// A crossing of the focus between a window and its own parts tells nothing; with the focus on the
+// pointer's root (no window manager) the crossings of the pointer tell (OnEnter, OnLeave).
 bool X11Backend::OnFocus(XEvent& xevent, Event& event) {
     const XFocusChangeEvent& f = xevent.xfocus;
     if (f.detail == NotifyInferior || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return false;
-    return Begin(event, xevent.type == FocusIn ? EventKind::FocusGained : EventKind::FocusLost, f.window);
+    const bool gained = xevent.type == FocusIn;
+    if (!Begin(event, gained ? EventKind::FocusGained : EventKind::FocusLost, f.window)) return false;
+    if (gained) KeyboardCame();
+    return true;
 }
 
 // The window manager offers the focus: we take it for the window, with the offer's time stamp.
@@ -387,9 +477,19 @@ bool X11Backend::OnClientMessage(XEvent& xevent, Event& event) {
 }
 
 // The window manager checks that we are alive: the answer is its own message, sent back to the root.
+// It goes once the program is about to sleep, when every event before the ping has been handled and
+// what they changed is drawn: so an answer also tells that the screen is up to date.
 void X11Backend::AnswerPing(XEvent xevent) {
     xevent.xclient.window = cx_.root;
-    XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &xevent);
+    pendingPings_.push_back(xevent);
+}
+
+void X11Backend::AnswerPendingPings() {
+    if (pendingPings_.empty()) return;
+    for (XEvent& answer : pendingPings_)
+        XSendEvent(cx_.display, cx_.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &answer);
+    pendingPings_.clear();
+    XFlush(cx_.display);
 }
 
 // The exposure that mapping causes is answered already: the first frame is the window's background.
@@ -411,7 +511,7 @@ bool X11Backend::OnConfigure(XEvent& xevent, Event& event) {
     const XConfigureEvent& c = xevent.xconfigure;
     X11Window* window = WindowOf(c.window);
     if (!window) return false;
-    window->Configured();
+    window->Configured(c.border_width);
     int x = c.x, y = c.y;
     ::Window child = None;
     if (!window->ConfigureIsOnRoot(c) &&
@@ -434,6 +534,11 @@ bool X11Backend::OnProperty(XEvent& xevent, Event&) {
 bool X11Backend::OnReparent(XEvent& xevent, Event&) {
     const XReparentEvent& r = xevent.xreparent;
     if (X11Window* window = WindowOf(r.window)) window->Reparented(r.parent);
+    return false;
+}
+
+bool X11Backend::OnMap(XEvent& xevent, Event&) {
+    if (X11Window* window = WindowOf(xevent.xmap.window)) window->Mapped();
     return false;
 }
 

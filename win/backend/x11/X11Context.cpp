@@ -165,13 +165,22 @@ void CloseContext(X11Context& cx) {
     cx.display = nullptr;
 }
 
-bool WindowManagerAnswersFrameRequests(const X11Context& cx) {
+bool WindowManagerRuns(const X11Context& cx) {
+    XWindowAttributes root;
+    return XGetWindowAttributes(cx.display, cx.root, &root) && (root.all_event_masks & SubstructureRedirectMask);
+}
+
+bool WindowManagerSpeaksEwmh(const X11Context& cx) {
     auto check = GetLongProperty(cx, cx.root, cx[AtomId::NetSupportingWmCheck], XA_WINDOW);
     if (check.empty()) return false;
     // A window manager that has gone leaves a stale check window behind (BadWindow, expected).
     auto own =
         GetLongProperty(cx, static_cast<::Window>(check[0]), cx[AtomId::NetSupportingWmCheck], XA_WINDOW);
-    if (own.empty() || own[0] != check[0]) return false;
+    return !own.empty() && own[0] == check[0];
+}
+
+bool WindowManagerAnswersFrameRequests(const X11Context& cx) {
+    if (!WindowManagerSpeaksEwmh(cx)) return false;
     auto supported = GetLongProperty(cx, cx.root, cx[AtomId::NetSupported], XA_ATOM);
     return std::find(supported.begin(), supported.end(),
                      static_cast<long>(cx[AtomId::NetRequestFrameExtents])) != supported.end();

@@ -83,7 +83,11 @@ struct X11Context {
 void OpenContext(X11Context& cx, const std::string& displayName);
 void CloseContext(X11Context& cx);
 
-// True when a window manager runs that answers _NET_REQUEST_FRAME_EXTENTS.
+// What runs as the window manager: whether one does (some client redirects the root's structure
+// requests), whether it speaks EWMH (a live _NET_SUPPORTING_WM_CHECK window), and whether it answers
+// _NET_REQUEST_FRAME_EXTENTS.
+bool WindowManagerRuns(const X11Context& cx);
+bool WindowManagerSpeaksEwmh(const X11Context& cx);
 bool WindowManagerAnswersFrameRequests(const X11Context& cx);
 
 // Property helpers. Format-32 data is passed as longs, as Xlib wants it.

@@ -19,16 +19,13 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeMask | PointerMotionMask |
                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                            KeyPressMask | KeyReleaseMask | FocusChangeMask;
+                            KeyPressMask | KeyReleaseMask | KeymapStateMask | FocusChangeMask;
 
 // A window manager that answers a frame-extents request before it manages the window does so within a
 // millisecond or two, while the window's contents are made; placing the window waits for the answer
 // until this long after the request at most. Later answers, and managers that never answer, have the
 // window placed again when its frame is known.
 constexpr std::chrono::milliseconds kFrameAnswerWait{20};
-
-// Wider than any frame's side (title bars are some 20 to 40 pixels high).
-constexpr int kMostFrameSide = 100;
 
 // Motif window manager hints: a dialog frame that can be moved and closed, and nothing else.
 constexpr long kMotifFunctionsAndDecorations = 1 | 2;
@@ -73,6 +70,13 @@ bool CoversWhole(std::span<const TRect> rects, const TRect& whole) {
     return area == static_cast<long long>(whole.Width()) * whole.Height();
 }
 
+// What the window manager tells of frames decides how a window is placed before its frame is known.
+FrameTelling FramesOfManager(const X11Context& cx) {
+    if (WindowManagerSpeaksEwmh(cx))
+        return WindowManagerAnswersFrameRequests(cx) ? FrameTelling::WhenAsked : FrameTelling::WhenManaged;
+    return WindowManagerRuns(cx) ? FrameTelling::ByReparenting : FrameTelling::NoManager;
+}
+
 std::string HostName() {
     char name[256] = "";
     gethostname(name, sizeof name - 1);
@@ -86,7 +90,8 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
       width_(std::max(params.clientWidth, 1)),
       height_(std::max(params.clientHeight, 1)),
       fixedSize_(params.fixedSize),
-      modal_(params.modal) {
+      modal_(params.modal),
+      placement_(FramesOfManager(cx)) {
     // No destructor runs for a constructor that throws: what exists by then is taken down here.
     try {
         Create(params);
@@ -175,15 +180,14 @@ void X11Window::SetDialogFrame() {
     SetLongProperty(cx_, xid_, cx_[AtomId::MotifWmHints], cx_[AtomId::MotifWmHints], hints);
 }
 
-// The place is the user's (USPosition), so window managers keep it (twm would ask the user for one).
-// With the frame known we place the client ourselves (static gravity); otherwise centre gravity lets
-// the manager put its frame's centre on the client's centre.
+// The place is the user's (USPosition), so window managers keep it (twm would ask the user for one);
+// the gravity is the placement's.
 void X11Window::WriteSizeHints() {
     XSizeHints hints = {};
     hints.flags = USPosition | PPosition | PSize | PWinGravity;
     hints.width = width_;
     hints.height = height_;
-    hints.win_gravity = placesClient_ ? StaticGravity : CenterGravity;
+    hints.win_gravity = gravity_ == Gravity::Static ? StaticGravity : CenterGravity;
     if (fixedSize_) {
         hints.flags |= PMinSize | PMaxSize;
         hints.min_width = hints.max_width = width_;
@@ -224,21 +228,21 @@ void X11Window::WriteUserTime(bool noActivation) {
 // Asks the window manager what frame it will give the window; the answer is awaited, if it must be, when
 // the window is placed.
 void X11Window::RequestFrameExtents() {
-    if (!WindowManagerAnswersFrameRequests(cx_)) return;
+    if (!placement_.AsksForFrame()) return;
     SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
     XFlush(cx_.display);
-    frameRequested_ = true;
     frameAnswerDeadline_ = std::chrono::steady_clock::now() + kFrameAnswerWait;
 }
 
 // Takes the answer to the request if it has come; with wait, waits for it until the deadline. After a
-// wait that ran out, a late answer arrives as any other property change.
-void X11Window::TakeFrameAnswer(bool wait) {
-    if (!frameAnswerDeadline_) return;
+// wait that ran out, a late answer arrives as any other property change. True when it was taken now.
+bool X11Window::TakeFrameAnswer(bool wait) {
+    if (!frameAnswerDeadline_) return false;
     const auto deadline = wait ? *frameAnswerDeadline_ : std::chrono::steady_clock::now();
     const bool answered = TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, deadline);
     if (answered || wait) frameAnswerDeadline_.reset();
     frameStale_ = frameStale_ || answered;
+    return answered;
 }
 
 // Read again only after the server said it changed: placing a window asks for it often.
@@ -264,77 +268,71 @@ std::optional<FrameExtents> X11Window::FrameOfParent() {
         top = parent;
     }
     XWindowAttributes outer;
-    int x = 0, y = 0;
+    Corner inside;
     ::Window child = 0;
     if (top == xid_ || !XGetWindowAttributes(cx_.display, top, &outer) ||
-        !XTranslateCoordinates(cx_.display, xid_, top, 0, 0, &x, &y, &child))
+        !XTranslateCoordinates(cx_.display, xid_, top, 0, 0, &inside.x, &inside.y, &child))
         return std::nullopt;
-    const int border = outer.border_width;
-    FrameExtents f{x + border, outer.width + border - x - width_, y + border,
-                   outer.height + border - y - height_};
-    // A parent far larger than the client is a container (a tiling manager's, before it floats the
-    // window), not a frame around it.
-    auto fits = [](int side) { return side >= 0 && side <= kMostFrameSide; };
-    if (!fits(f.left) || !fits(f.right) || !fits(f.top) || !fits(f.bottom)) return std::nullopt;
-    return f;
+    return FrameAround({inside, outer.width, outer.height, outer.border_width}, {width_, height_});
 }
 
 // What is known now: the caller's places are corrected when more is known (see MoveTo).
 FrameExtents X11Window::Frame() {
-    TakeFrameAnswer(false);
+    const bool answeredNow = TakeFrameAnswer(false);
     reportedFrame_ = KnownFrame();
+    if (answeredNow && reportedFrame_) FrameBecameKnown(*reportedFrame_);  // as if the property changed
+    if (!reportedFrame_) reportedFrame_ = placement_.Frame();
     return reportedFrame_.value_or(FrameExtents{});
 }
 
 // (x, y) is the outer corner as the caller worked it out with the frame Frame() last told; the frame's
 // centre goes where that puts it, whatever frame is known by now. (The program places its windows
-// centred: the launcher on the screen, a message box over its owner.) Centres are kept doubled, so
-// that halves are not lost.
+// centred: the launcher on the screen, a message box over its owner.)
 void X11Window::MoveTo(int x, int y) {
-    const FrameExtents told = reportedFrame_.value_or(FrameExtents{});
-    PlaceCentredAt({2 * x + width_ + told.left + told.right, 2 * y + height_ + told.top + told.bottom});
+    PlaceCentredAt(CentreOf({x, y}, {width_, height_}, reportedFrame_.value_or(FrameExtents{})));
 }
 
-// The client's corner that puts the frame's (doubled) centre there.
-std::pair<int, int> X11Window::ClientCornerFor(std::pair<int, int> centre2, const FrameExtents& f) const {
-    return {(centre2.first - width_ - f.left - f.right) / 2 + f.left,
-            (centre2.second - height_ - f.top - f.bottom) / 2 + f.top};
-}
-
-// Without a known frame the client goes there itself: with centre gravity the window manager puts its
-// frame's centre on the client's.
-void X11Window::PlaceCentredAt(std::pair<int, int> centre2) {
+void X11Window::PlaceCentredAt(Centre2 centre) {
     TakeFrameAnswer(true);
-    auto frame = KnownFrame();
-    placesClient_ = frame.has_value();
-    WriteSizeHints();
-    if (frame)
-        unframedCentre_.reset();
-    else
-        unframedCentre_ = centre2;
-    const auto [x, y] = ClientCornerFor(centre2, frame.value_or(FrameExtents{}));
-    XMoveWindow(cx_.display, xid_, x, y);
+    const PlaceRequest request = placement_.Place(centre, {width_, height_}, KnownFrame());
+    MoveClient(request.client, request.gravity);
 }
 
-// Once the frame of a window placed without it is known, the frame goes where the placement meant it;
-// a manager that applied the centre gravity has put it there already, and the window stays.
-void X11Window::CorrectPlacement() {
-    if (!unframedCentre_ || !KnownFrame()) return;
-    const auto [x, y] = ClientCornerFor(*unframedCentre_, *KnownFrame());
-    unframedCentre_.reset();
-    int nowX = 0, nowY = 0;
+// A window's place is its border's outer corner; the client's corner is inside the border.
+void X11Window::MoveClient(Corner to, Gravity gravity) {
+    if (gravity != gravity_) {
+        gravity_ = gravity;
+        WriteSizeHints();
+    }
+    XMoveWindow(cx_.display, xid_, to.x - border_, to.y - border_);
+}
+
+// A manager that puts no frame window round the client may draw its border as the window's own: that
+// is its frame then.
+std::optional<FrameExtents> X11Window::OwnBorder() const {
+    if (parent_ != cx_.root || border_ <= 0) return std::nullopt;
+    return FrameExtents{border_, border_, border_, border_};
+}
+
+// Where the client is on the screen now; nothing when the window went.
+std::optional<Corner> X11Window::ClientOnRoot() {
+    Corner now;
     ::Window child = 0;
-    if (!XTranslateCoordinates(cx_.display, xid_, cx_.root, 0, 0, &nowX, &nowY, &child)) return;
-    if (std::abs(nowX - x) <= 1 && std::abs(nowY - y) <= 1) return;
-    placesClient_ = true;
-    WriteSizeHints();
-    XMoveWindow(cx_.display, xid_, x, y);
+    if (!XTranslateCoordinates(cx_.display, xid_, cx_.root, 0, 0, &now.x, &now.y, &child)) return std::nullopt;
+    return now;
+}
+
+void X11Window::FrameBecameKnown(const FrameExtents& frame) {
+    if (!placement_.Pending()) return;
+    auto now = ClientOnRoot();
+    if (!now) return;
+    if (auto to = placement_.FrameKnown(frame, *now)) MoveClient(*to, Gravity::Static);
 }
 
 void X11Window::FrameExtentsChanged() {
     frameStale_ = true;
     frameAnswerDeadline_.reset();
-    CorrectPlacement();
+    if (auto frame = KnownFrame()) FrameBecameKnown(*frame);
 }
 
 void X11Window::Reparented(::Window parent) {
@@ -345,9 +343,37 @@ void X11Window::Reparented(::Window parent) {
 // A manager without EWMH frames shows its frame by the window it puts the client in; one that first
 // holds it in a container (i3, before it floats the window) shows it by a later configure event.
 void X11Window::LearnFrameOfParent() {
-    if (frameRequested_ || !unframedCentre_ || parent_ == cx_.root) return;
-    if (!KnownFrame()) frame_ = FrameOfParent();
-    CorrectPlacement();
+    if (placement_.AsksForFrame() || !placement_.WantsFrame() || parent_ == cx_.root) return;
+    auto frame = KnownFrame();
+    if (!frame) frame = FrameOfParent();
+    if (frame) FrameBecameKnown(*frame);
+}
+
+// Before the window is shown a configure event may show its frame (a frame window, or a border of its
+// own); the first after is where the manager put it.
+void X11Window::Configured(int borderWidth) {
+    border_ = borderWidth;
+    if (!placement_.Pending()) return;
+    if (!placement_.IsShown()) {
+        if (auto border = OwnBorder()) return FrameBecameKnown(*border);
+        return LearnFrameOfParent();
+    }
+    TakeFrameAnswer(false);
+    auto frame = KnownFrame();
+    if (!frame && !placement_.AsksForFrame() && parent_ != cx_.root) frame = FrameOfParent();
+    if (!frame) frame = OwnBorder();
+    auto now = ClientOnRoot();
+    if (!now) return;
+    if (auto to = placement_.Configured(*now, frame)) MoveClient(*to, Gravity::Static);
+}
+
+// The manager has put the window on screen (or we have, without one): it is checked where it is.
+void X11Window::Mapped() {
+    if (!placement_.Pending()) return;
+    TakeFrameAnswer(false);
+    auto now = ClientOnRoot();
+    if (!now) return;
+    if (auto to = placement_.Shown(*now, parent_ != cx_.root, KnownFrame())) MoveClient(*to, Gravity::Static);
 }
 
 void X11Window::SetClientSize(int width, int height) {

@@ -1,6 +1,5 @@
 // One top-level X window: its ICCCM/EWMH properties (names, class, size hints, dialog frame, modality),
-// its placement (by the frame when known, else by centre gravity, corrected once the frame is
-// known), its show states, and presenting a surface into it (the first frame as its background).
+// its placement (carried out here as X11Placement decides it), its show states, and presenting a surface into it (the first frame as its background).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "win/backend/x11/X11Context.h"
+#include "win/backend/x11/X11Placement.h"
 
 namespace win::backend::x11 {
 
@@ -28,10 +28,12 @@ public:
     // True when it was mapped now.
     bool MapIfPending();
     // What the server told about the window: its frame extents changed, it has a new parent, it was
-    // configured. Each may make the frame known, and a window placed without it is placed again.
+    // configured, it was mapped (by us or by the window manager). Each may make the frame known, and a
+    // window not yet where it was meant to be is placed again.
     void FrameExtentsChanged();
     void Reparented(::Window parent);
-    void Configured() { LearnFrameOfParent(); }
+    void Configured(int borderWidth);
+    void Mapped();
     // A configure event's corner is on the root when the window is the root's child or when the
     // window manager sent the event; otherwise it must be asked for.
     bool ConfigureIsOnRoot(const XConfigureEvent& e) const { return e.send_event || parent_ == cx_.root; }
@@ -62,13 +64,15 @@ private:
     void PresentFirstFrame(const Surface& surface);
     void LeaveFrameAsBackground();
     void RequestFrameExtents();
-    void TakeFrameAnswer(bool wait);
+    bool TakeFrameAnswer(bool wait);
     std::optional<FrameExtents> KnownFrame();
     std::optional<FrameExtents> FrameOfParent();
-    void PlaceCentredAt(std::pair<int, int> centre2);
-    std::pair<int, int> ClientCornerFor(std::pair<int, int> centre2, const FrameExtents& f) const;
-    void CorrectPlacement();
+    void PlaceCentredAt(Centre2 centre);
+    void FrameBecameKnown(const FrameExtents& frame);
     void LearnFrameOfParent();
+    std::optional<Corner> ClientOnRoot();
+    std::optional<FrameExtents> OwnBorder() const;
+    void MoveClient(Corner to, Gravity gravity);
 
     X11Context& cx_;
     ::Window xid_ = 0;
@@ -83,16 +87,15 @@ private:
     bool frameIsBackground_ = false;      // the first frame paints the window's exposures
     bool exposed_ = false;                // since, the window has been on screen
     bool presentedOverBackground_ = false;  // since, the surface went out, to a window not yet on screen
-    bool placesClient_ = false;  // the frame is known: we place the client, with static gravity
-    std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read, else the parent's geometry
+    Placement placement_;
+    Gravity gravity_ = Gravity::Centre;  // how the manager is asked to read the client's place
+    std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read
     std::optional<FrameExtents> reportedFrame_;  // what Frame() last told: the caller's places use it
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
-    bool frameRequested_ = false;        // the manager answers frame-extents requests and was asked
     // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
-    // The (doubled) centre asked for while the frame was unknown: the frame goes there once it is known.
-    std::optional<std::pair<int, int>> unframedCentre_;
     ::Window parent_ = 0;
+    int border_ = 0;  // the window's own border, which a manager without frame windows may give it
     std::vector<std::uint32_t> scratch_;  // the surface converted for a visual that does not take it as it is
 };
 
