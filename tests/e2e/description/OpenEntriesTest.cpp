@@ -5,6 +5,8 @@
 // installer records its arguments. Without an opener the box says why.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,12 +42,17 @@ std::string Description() {
 }
 
 // The description's launcher, built once in the tests' build tree (kept for later runs), and the
-// medium folder it is copied into.
+// medium folder it is copied into. Each case runs in a process of its own, side by side with the
+// others: one at a time writes the shared description folder and makes its launcher, so that none
+// reads a picture another is still writing.
 class OpenEntries : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const fs::path folder = fs::path(SETUP_BINARY_DIR) / "medium-tests" / "open-entries";
         fs::create_directories(folder);
+        const int lock = open((folder.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
         for (const char* picture : {"banner.png", "product.png", "pressed.png", "icon.png"})
             fs::copy_file(kAcme / picture, folder / picture, fs::copy_options::overwrite_existing);
         std::ofstream(folder / "d.ini") << Description();
@@ -57,6 +64,7 @@ protected:
         std::smatch match;
         static const std::regex building("building the launcher for .* in (/[^\n]+)\n");
         if (made_->code == 0 && std::regex_search(made_->output, match, building)) tree_ = match[1].str();
+        close(lock);
     }
     static void TearDownTestSuite() {
         delete made_;
