@@ -24,8 +24,10 @@ constexpr win::UINT kNoOpener = win::SE_ERR_NOASSOC;
 #endif
 #define WIN32_LEAN_AND_MEAN
 #define UNICODE
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, which it needs; its ShellExecute macro would rename ours.
+#include <shellapi.h>
+#undef ShellExecute
 
 namespace win {
 namespace {
@@ -255,7 +257,7 @@ UINT ShellExecute(const char* file) {
     const Found target = Target(name);
     if (!target.ok) return Fail(name, target.result);
     const std::wstring folder = OwnFolder();
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.path.c_str(), nullptr,
+    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", target.path.c_str(), nullptr,
                                                                 folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
     if (result > 32) return kStarted;
     return Fail(name, result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE ? kNoOpener
