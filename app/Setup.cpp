@@ -1,8 +1,11 @@
 // Setup: the launcher's entry point. It prepares the application object, gives it the taskbar title of
 // the launcher description ("Setup" for the stock launcher), creates the launcher window as the main
-// window and runs the message loop until that window is closed. The command line is ignored.
+// window and runs the message loop until that window is closed. The command line is ignored. The
+// one difference between the systems is the display it opens: the X server, or the Win32 desktop.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +16,11 @@
 #include "launcher/Main.h"
 #include "vcl/Forms.h"
 #include "win/MessageBox.h"
+#ifdef _WIN32
+#include "win/backend/win32/Win32Backend.h"
+#else
 #include "win/backend/x11/X11Backend.h"
+#endif
 
 namespace {
 
@@ -23,11 +30,13 @@ constexpr const char* kApplicationErrorCaption = "Application Error";
 // (the signal pipe, the X socket) would take those numbers, and what is meant for standard error would
 // go into the X connection; /dev/null holds the places instead.
 void OpenMissingStandardDescriptors() {
+#ifndef _WIN32
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1) continue;
         const int opened = open("/dev/null", O_RDWR);  // the lowest free number: fd itself
         if (opened > STDERR_FILENO) close(opened);
     }
+#endif
 }
 
 // Returns the report's text after writing it to standard error, where it is the whole report when no
@@ -58,7 +67,11 @@ void ShowApplicationError(std::exception_ptr error) noexcept {
 
 std::unique_ptr<win::backend::Backend> OpenDisplay() {
     try {
+#ifdef _WIN32
+        return win::backend::CreateWin32Backend();
+#else
         return win::backend::CreateX11Backend("");
+#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "setup: %s\n", e.what());
         return nullptr;

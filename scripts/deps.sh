@@ -18,6 +18,8 @@ tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-de
 tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome herbstluftwm bspwm xfwm4 dbus-daemon marco mate-settings-daemon-common)
 # Faces for the tests of descriptions that name one (Font =): CJK, and Greek.
 tools+=(fonts-ipafont-gothic fonts-dejavu-core)
+# The Windows launcher: mingw-w64 builds setup.exe, Wine runs it in its tests.
+tools+=(g++-mingw-w64-x86-64-posix wine64)
 case "${1:-run}" in
   run) wanted=("${build[@]}" xvfb) ;;  # Xvfb for the screenshot when there is no display
   medium) wanted=("${build[@]}" "${portable[@]}" xorriso) ;;

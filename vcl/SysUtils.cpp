@@ -2,7 +2,9 @@
 #include "vcl/SysUtils.h"
 
 #include <cxxabi.h>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cerrno>  // program_invocation_short_name
 #include <cstdint>
@@ -36,6 +38,19 @@ struct ModuleAddress {
     std::uintptr_t offset;
 };
 
+#ifdef _WIN32
+}  // namespace
+extern "C" const char __ImageBase;  // the linker's: where the program's image begins
+namespace {
+
+// Windows: one module, the program; its file name is what the runtime started.
+ModuleAddress Locate(const void* address) {
+    std::string path = _pgmptr ? _pgmptr : "setup.exe";
+    const auto slash = path.find_last_of("\\/");
+    return {slash == std::string::npos ? path : path.substr(slash + 1),
+            reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(&__ImageBase)};
+}
+#else
 ModuleAddress Locate(const void* address) {
     Dl_info info{};
     if (address && dladdr(address, &info) && info.dli_fname) {
@@ -47,6 +62,7 @@ ModuleAddress Locate(const void* address) {
     // Unknown: the running program's own file, at no particular place.
     return {program_invocation_short_name, reinterpret_cast<std::uintptr_t>(address)};
 }
+#endif
 
 // ---- Type names ----
 // The runtime's demangler is about 47 KB of the static program; the names of exception types are

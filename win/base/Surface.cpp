@@ -1,7 +1,9 @@
 // Surface storage and filling.
 #include "win/base/Surface.h"
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,8 +14,20 @@ namespace win {
 namespace {
 
 // From this size on the pixels get pages of their own, mapped and faulted in with one call: taking
-// a window's few hundred pages one fault at a time costs more than drawing into them.
+// a window's few hundred pages one fault at a time costs more than drawing into them. (Windows has no
+// such call; the heap's pages serve there.)
+#ifdef _WIN32
+constexpr std::size_t kMappedBytes = SIZE_MAX;
+void* MapPopulated(std::size_t) { return nullptr; }
+void Unmap(void*, std::size_t) {}
+#else
 constexpr std::size_t kMappedBytes = 64 * 1024;
+void* MapPopulated(std::size_t bytes) {
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+}
+void Unmap(void* pages, std::size_t bytes) { munmap(pages, bytes); }
+#endif
 
 }  // namespace
 
@@ -44,8 +58,8 @@ void Surface::Allocate(std::size_t count) {
     if (count == 0) return;
     const std::size_t bytes = count * sizeof(Pixel);
     if (bytes >= kMappedBytes) {
-        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (pages == MAP_FAILED) throw std::bad_alloc();
+        void* pages = MapPopulated(bytes);
+        if (!pages) throw std::bad_alloc();
         pixels_ = static_cast<Pixel*>(pages);
         mapped_ = true;
         return;
@@ -56,7 +70,7 @@ void Surface::Allocate(std::size_t count) {
 
 void Surface::Release() {
     if (pixels_ && mapped_)
-        munmap(pixels_, Count() * sizeof(Pixel));
+        Unmap(pixels_, Count() * sizeof(Pixel));
     else
         std::free(pixels_);
     pixels_ = nullptr;

@@ -5,6 +5,7 @@
 // unwritable folder said before any long work.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -157,11 +158,23 @@ TEST(MakeMediumPreview, AloneMakesOnlyThePictureAlsoFromAFolderNamedWithASemicol
     EXPECT_EQ(Bytes(out.Path() + "/p.png").substr(1, 3), "PNG");
 }
 
+// A process's command line; empty once it has gone (reading its /proc entry then fails).
+std::string CommandLine(const fs::path& process) {
+    const int fd = open((process / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+    close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // The pid of a running xorriso whose command line names the path, or 0.
 pid_t XorrisoWriting(const std::string& path) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string cmdline = Bytes(entry.path().string() + "/cmdline");
+        const std::string cmdline = CommandLine(entry.path());
         if (cmdline.starts_with("xorriso") && cmdline.find(path) != std::string::npos)
             return std::atoi(entry.path().filename().c_str());
     }
