@@ -231,7 +231,8 @@ private:
     }
 
     void CheckKey(const SectionRule& rule, const IniSection& section, const IniEntry& entry) {
-        const auto [key, language] = KeyAndLanguage(entry.key);
+        const auto parts = KeyAndLanguage(entry.key);  // not a structured binding: a lambda takes the key
+        const std::string_view key = parts.first, language = parts.second;
         if (std::ranges::none_of(rule.keys, [&](const KeyRule& k) { return SameName(k.name, key); }))
             return Error(entry.line, "unknown key '" + entry.key + "' in [" + section.name + "]");
         if (language.empty() && key.size() == entry.key.size()) return;
