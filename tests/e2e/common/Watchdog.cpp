@@ -17,6 +17,13 @@
 #include <vector>
 
 namespace e2e {
+
+std::chrono::seconds CaseLimit() {
+    const char* text = std::getenv("SETUP_CASE_TIMEOUT");
+    const long seconds = text ? std::atol(text) : 0;
+    return std::chrono::seconds(seconds > 0 ? seconds - std::max(1L, seconds / 10) : 110);
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -31,11 +38,6 @@ Steps& AllSteps() {
     return *steps;
 }
 
-std::chrono::seconds CaseLimit() {
-    const char* text = std::getenv("SETUP_CASE_TIMEOUT");
-    const long seconds = text ? std::atol(text) : 0;
-    return std::chrono::seconds(seconds > 0 ? seconds - std::max(1L, seconds / 10) : 110);
-}
 
 // The watching thread and its state live as long as the process: GoogleTest deletes its listeners
 // at exit, while the thread still waits.

@@ -14,8 +14,6 @@ namespace mediumtest {
 
 using namespace std::chrono_literals;
 
-// Longer than any command here takes on a loaded machine, shorter than a case's time-out.
-constexpr auto kCommandLimit = 150s;
 
 Result RunCommand(const std::vector<std::string>& argv, const std::function<void()>& setup) {
     e2e::Step step("running " + argv[0]);
@@ -30,10 +28,13 @@ Result RunCommand(const std::vector<std::string>& argv, const std::function<void
         },
         -1, true);
     Result result;
-    const auto code = command.WaitExit(kCommandLimit);
+    // A command may take what is left of its case's time (a description's first build on two busy
+    // cores takes minutes); past that the watchdog ends the case and names this step.
+    const auto limit = e2e::CaseLimit();
+    const auto code = command.WaitExit(limit);
     result.code = code.value_or(-1);
     result.output = e2e::ReadText(log);
-    if (!code) result.output += "\n(still running after " + std::to_string(kCommandLimit.count()) + " s: stopped)";
+    if (!code) result.output += "\n(still running after " + std::to_string(limit.count()) + " s: stopped)";
     return result;
 }
 

@@ -60,7 +60,10 @@ const std::vector<Manager>& Managers() {
         {"fvwm", {"fvwm"}, true, {{".fvwm/config", kFvwmConfig}}},
         {"metacity", {"metacity"}, true},
         {"i3", {"i3"}, true, {{".config/i3/config", kI3Config}}},
-        {"awesome", {"awesome"}, true},
+        {.name = "awesome",
+         .argv = {"awesome"},
+         .ewmh = true,
+         .knownFault = "on two busy cores the frame is first shown where awesome put it, then moved once"},
         // Tiling, without reparenting frames: where the launcher's own size and place count for nothing.
         // A tile larger than the window first shows the first frame repeated across it, as the
         // background pixmap it is, until the launcher paints the tile's size.
