@@ -85,10 +85,14 @@ std::optional<Corner> Placement::Shown(Corner now, bool parented, const std::opt
     return Settle(now);
 }
 
+// Once shown, a configure event settles the window: by its frame, or as having none. A manager that
+// answers the frame request is waited for instead (under load its answer comes after it has shown and
+// configured the window; settling without the frame would put the frame off by half its sides).
 std::optional<Corner> Placement::Configured(Corner now, const std::optional<FrameExtents>& frame) {
     if (!meant_) return std::nullopt;
     if (!shown_) return frame ? FrameKnown(*frame, now) : std::nullopt;
     if (frame && !IsNone(*frame)) frame_ = frame;
+    if (!frame_ && manager_ == FrameTelling::WhenAsked) return std::nullopt;
     if (!frame_) frame_ = FrameExtents{};
     return Settle(now);
 }
