@@ -9,15 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// The rows, from the file FIRST_FRAME_FILE names, aligned for 32-bit reads.
-asm(".section .rodata\n"
-    ".balign 64\n"
-    "firstFrame:\n"
-    ".incbin \"" FIRST_FRAME_FILE "\"\n"
-    "firstFrameEnd:\n"
-    ".previous\n");
-extern "C" const char firstFrame[];
-extern "C" const char firstFrameEnd[];
+#include "bench/FirstFrame.h"
 
 namespace {
 

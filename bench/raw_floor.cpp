@@ -20,14 +20,7 @@
 #include <string>
 #include <vector>
 
-asm(".section .rodata\n"
-    ".balign 64\n"
-    "firstFrame:\n"
-    ".incbin \"" FIRST_FRAME_FILE "\"\n"
-    "firstFrameEnd:\n"
-    ".previous\n");
-extern "C" const char firstFrame[];
-extern "C" const char firstFrameEnd[];
+#include "bench/FirstFrame.h"
 
 namespace {
 
