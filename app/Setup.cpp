@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/BuildFirstFrame.h"
 #include "launcher/Main.h"
 #include "vcl/Forms.h"
 #include "win/MessageBox.h"
@@ -82,6 +83,7 @@ int RunLauncher() {
     using vcl::Application;
     try {
         launcher::RegisterLauncherClasses();
+        launcher::UseBuildFirstFrame(&kBuildFirstFrame);
         Application->Initialize();
         Application->SetTitle(launcher::kTaskbarTitle);
         Application->CreateForm(launcher::Form1);

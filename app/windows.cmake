@@ -11,7 +11,7 @@ configure_file(setup.rc.in ${CMAKE_CURRENT_BINARY_DIR}/setup.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/setup.rc PROPERTIES
   OBJECT_DEPENDS "${SETUP_ICON};${SETUP_MANIFEST}")
 foreach(variant setup setup_noform)
-  add_executable(${variant} WIN32 Setup.cpp ${CMAKE_CURRENT_BINARY_DIR}/setup.rc)
+  add_executable(${variant} WIN32 Setup.cpp NoFirstFrame.cpp ${CMAKE_CURRENT_BINARY_DIR}/setup.rc)
   add_dependencies(${variant} launcher_description)
   target_link_libraries(${variant} PRIVATE launcher win_win32)
   target_link_options(${variant} PRIVATE -static -static-libgcc -static-libstdc++)

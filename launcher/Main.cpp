@@ -60,6 +60,8 @@ std::string Replaced(std::string text, std::string_view placeholder, std::string
 
 const char* Variable(const char* name) { return std::getenv(name); }
 
+const win::backend::CodedFrame* g_buildFirstFrame = nullptr;
+
 }  // namespace
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {}
@@ -102,7 +104,16 @@ void TForm1::BindEntry(THotSpot* entry, TLabel* label, TNotifyEvent onClick) {
     entry->OnClick = onClick;
 }
 
-void TForm1::FormCreate(TObject*) { ShowTexts(description::kTranslations, DesktopLanguages(&Variable)); }
+void UseBuildFirstFrame(const win::backend::CodedFrame* frame) { g_buildFirstFrame = frame; }
+
+// The build drew the first frame in the plain texts at the layout's own resolution.
+void TForm1::FormCreate(TObject*) {
+    std::vector<std::string> languages = DesktopLanguages(&Variable);
+    if (!ChoosesTranslation(description::kTranslations, languages) && LayoutScale().Identity() &&
+        ScaleFactor().Identity())
+        SetCodedFirstFrame(g_buildFirstFrame);
+    ShowTexts(description::kTranslations, std::move(languages));
+}
 
 void TForm1::ShowTexts(std::span<const Translation> texts, std::vector<std::string> languages) {
     texts_ = texts;

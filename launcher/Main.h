@@ -20,6 +20,11 @@
 
 namespace launcher {
 
+// The first frame the build drew of the launcher window (tools/framecode): its plain texts, at the
+// resolution its layout was made for. The window shows it before it paints when the desktop asks for
+// no translation and loading did not scale the layout; none by default.
+void UseBuildFirstFrame(const win::backend::CodedFrame* frame);
+
 class TForm1 : public vcl::TForm {
 public:
     explicit TForm1(vcl::TComponent* owner);

@@ -62,4 +62,12 @@ const char* Translate(std::span<const Translation> table, const std::vector<std:
     return nullptr;
 }
 
+bool ChoosesTranslation(std::span<const Translation> table, const std::vector<std::string>& languages) {
+    return std::ranges::any_of(languages, [&](const std::string& language) {
+        return std::ranges::any_of(table, [&](const Translation& t) {
+            return *t.language != '\0' && win::SameText(language, t.language);
+        });
+    });
+}
+
 }  // namespace launcher

@@ -25,5 +25,7 @@ std::vector<std::string> DesktopLanguages(Environment getenv);
 // The text of key in the first of languages the table has it in, else nullptr (the plain key's).
 const char* Translate(std::span<const Translation> table, const std::vector<std::string>& languages,
                       std::string_view key);
+// True when one of languages has a translation in the table: some text differs from the plain one.
+bool ChoosesTranslation(std::span<const Translation> table, const std::vector<std::string>& languages);
 
 }  // namespace launcher

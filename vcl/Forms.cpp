@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Reader.h"
@@ -254,12 +255,14 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
         return;
     }
     Handle();
-    win::SetWindowIcon(Handle(), win::ApplicationIcon());
     PlaceOnFirstShow();
+    win::SetCodedFirstFrame(Handle(), std::exchange(codedFirstFrame_, nullptr));
     int cmd = windowState_ == wsMaximized   ? win::SW_SHOWMAXIMIZED
               : windowState_ == wsMinimized ? win::SW_SHOWMINNOACTIVE
                                             : win::SW_SHOWNORMAL;
     win::ShowWindow(Handle(), cmd);
+    // After showing, which may have sent a coded first frame: decoding the icon is no part of it.
+    win::SetWindowIcon(Handle(), win::ApplicationIcon());
 }
 
 void TCustomForm::Dispatch(TMessage& m) {

@@ -63,6 +63,9 @@ public:
 
     void Close();
     void Show() override;
+    // The first frame as the build drew it, shown when the form is first shown, before it paints (see
+    // win::SetCodedFirstFrame): the caller vouches that the form paints just that.
+    void SetCodedFirstFrame(const win::backend::CodedFrame* frame) { codedFirstFrame_ = frame; }
     void ReadingFinished() override;
     // During loading the client size is held back until the layout has been scaled.
     void StoreClientWidth(int v);
@@ -102,6 +105,7 @@ private:
     void ClickTabStop(std::size_t index);
 
     TWinControl* activeControl_ = nullptr;
+    const win::backend::CodedFrame* codedFirstFrame_ = nullptr;
     std::vector<TWinControl*> tabStops_;  // kept, so that a key allocates nothing once it was used
 
     TFormBorderStyle borderStyle_ = bsSizeable;

@@ -109,20 +109,35 @@ backend::IconImage EnlargeIcon(const backend::IconImage& icon, int factor) {
 }
 
 namespace {
-std::unique_ptr<IconSizes>& AppIcon() {
-    static std::unique_ptr<IconSizes> icon;
+struct AppIconState {
+    std::string name;  // the resource, decoded when the icon is first asked for
+    std::unique_ptr<IconSizes> sizes;
+};
+AppIconState& AppIcon() {
+    static AppIconState icon;
     return icon;
 }
 }  // namespace
 
+// Decoding and enlarging the icon waits until a window wants it: the launcher's goes on after its
+// first frame.
 bool LoadApplicationIcon(std::string_view name) {
-    auto data = FindResource("ICON", name);
-    auto icon = data ? ParseIcon(*data) : std::nullopt;
-    AppIcon() = icon ? std::make_unique<IconSizes>(IconSizes{*icon, EnlargeIcon(*icon, 2)}) : nullptr;
-    return AppIcon() != nullptr;
+    AppIconState& icon = AppIcon();
+    icon.sizes.reset();
+    icon.name = FindResource("ICON", name) ? std::string(name) : std::string();
+    return !icon.name.empty();
 }
 
-HICON ApplicationIcon() { return AppIcon().get(); }
+HICON ApplicationIcon() {
+    AppIconState& icon = AppIcon();
+    if (!icon.sizes && !icon.name.empty()) {
+        auto data = FindResource("ICON", icon.name);
+        auto parsed = data ? ParseIcon(*data) : std::nullopt;
+        if (parsed) icon.sizes = std::make_unique<IconSizes>(IconSizes{*parsed, EnlargeIcon(*parsed, 2)});
+        icon.name.clear();
+    }
+    return icon.sizes.get();
+}
 
 bool SetWindowIcon(HWND hwnd, HICON icon) {
     backend::NativeWindow* native = GetNativeWindow(hwnd);

@@ -24,9 +24,10 @@ using HICON = const IconSizes*;
 // The icon image enlarged by a whole factor, each pixel replicated.
 backend::IconImage EnlargeIcon(const backend::IconImage& icon, int factor);
 // Loads the icon resource as the application's icon, at its stored size and at twice that for
-// screens and panels of high resolution; false when there is none.
+// screens and panels of high resolution; false when there is none. It is decoded when it is first
+// asked for.
 bool LoadApplicationIcon(std::string_view name);
-HICON ApplicationIcon();  // nullptr when none was loaded
+HICON ApplicationIcon();  // nullptr when none was loaded or it is no icon
 // Gives a top-level window its icon, as WM_SETICON does; false for a null icon or a window shown
 // by no native window.
 bool SetWindowIcon(HWND hwnd, HICON icon);

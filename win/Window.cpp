@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "win/base/FifoQueue.h"
 #include "win/Gdi.h"
@@ -39,6 +41,7 @@ struct WindowSystem {
     Window* focus = nullptr;
     std::bitset<256> keysDown;   // virtual keys pressed and not yet released, as key messages told
     std::uint32_t keyModifiers = 0;  // MK_SHIFT, MK_CONTROL with the last key event
+    std::uint64_t eventsHandled = 0;
 };
 
 WindowSystem& Sys() {
@@ -97,10 +100,21 @@ Window* FindWindowToPaint() {
     return nullptr;
 }
 
+// The surface holds the coded first frame's pixels, which the display shows already, unless an event
+// came between (it may have changed what the window shows).
+bool ShowsCodedFrameStill(Window* root) {
+    const auto shownAt = std::exchange(root->codedFrameShownAt, std::nullopt);
+    return shownAt && *shownAt == Sys().eventsHandled;
+}
+
 void PresentDirty() {
     bool presented = false;
     for (Window* root : Sys().roots) {
         if (!root->native || root->dirty.Empty()) continue;
+        if (ShowsCodedFrameStill(root)) {
+            root->dirty.Clear();
+            continue;
+        }
         if (root->visible) root->native->Present(root->surface, root->dirty.Rects());
         root->dirty.Clear();
         presented = true;
@@ -352,6 +366,7 @@ void OnEndSession(const backend::Event&) {
 
 void HandleEvent(const backend::Event& e) {
     using K = backend::EventKind;
+    ++Sys().eventsHandled;
     switch (e.kind) {
         case K::Motion: return OnMotion(e);
         case K::ButtonDown: return OnButtonDown(e);
@@ -521,6 +536,24 @@ backend::ShowMode NativeShowMode(int cmd) {
 
 }  // namespace
 
+namespace {
+
+// Goes out when the window is first shown, before its surface is painted; the paint follows while
+// the display already shows the frame.
+void PresentCodedFirstFrame(Window* w) {
+    const backend::CodedFrame* frame = std::exchange(w->codedFirstFrame, nullptr);
+    if (!frame || frame->width != w->surface.Width() || frame->height != w->surface.Height()) return;
+    if (!w->native->PresentCodedFrame(*frame)) return;
+    backend::Current().Flush();
+    w->codedFrameShownAt = Sys().eventsHandled;
+}
+
+}  // namespace
+
+void SetCodedFirstFrame(HWND w, const backend::CodedFrame* frame) {
+    if (Live(w) && w->topLevel && !w->visible) w->codedFirstFrame = frame;
+}
+
 bool ShowWindow(HWND w, int cmd) {
     if (!Live(w)) return false;
     bool wasVisible = w->visible;
@@ -529,9 +562,10 @@ bool ShowWindow(HWND w, int cmd) {
     if (!show && w->parent) InvalidateParentUnder(w);
     w->visible = show;
     if (w->native) {
-        if (show)
+        if (show) {
             w->native->Show(NativeShowMode(cmd));
-        else
+            if (!wasVisible) PresentCodedFirstFrame(w);
+        } else
             w->native->Hide();
     }
     if (show && !wasVisible) InvalidateRect(w, nullptr, true);

@@ -74,6 +74,10 @@ HWND CreateWindowEx(const CreateParams& params);  // sends WM_CREATE, then WM_SI
 bool DestroyWindow(HWND hwnd);                     // children first gone with it; WM_DESTROY to each
 bool IsWindow(HWND hwnd);
 bool ShowWindow(HWND hwnd, int cmd);
+// The frame a top-level window of that client size will paint first, drawn at build time: shown when
+// the window is first shown, before anything is painted, where the backend can (see
+// NativeWindow::PresentCodedFrame). The caller vouches that the paint draws the same pixels.
+void SetCodedFirstFrame(HWND hwnd, const backend::CodedFrame* frame);
 bool IsWindowVisible(HWND hwnd);  // visible itself and every ancestor
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);

@@ -45,6 +45,26 @@ struct WindowParams {
     class NativeWindow* owner = nullptr;  // transient-for
 };
 
+// A window's first frame drawn at build time (the launcher's, by tools/framecode), coded as the
+// frame's one colour and, for each other colour, the rectangles it fills: a few tens of kilobytes
+// where the pixels are 757, and the display fills them itself.
+struct FrameRect {
+    std::int16_t x, y;
+    std::uint16_t width, height;
+};
+struct FrameColour {
+    Pixel colour;
+    std::span<const FrameRect> rects;
+};
+struct CodedFrame {
+    int width = 0;
+    int height = 0;
+    Pixel background = 0;
+    std::span<const FrameColour> colours;
+};
+// The frame's pixels, as a surface of its size holds them.
+void DrawCodedFrame(const CodedFrame& frame, Surface& surface);
+
 struct FrameExtents {
     int left = 0;
     int right = 0;
@@ -65,6 +85,9 @@ public:
     virtual void Hide() = 0;
     // Puts the given rectangles of the surface on screen.
     virtual void Present(const Surface& surface, std::span<const TRect> dirty) = 0;
+    // Shows the frame as the shown window's first, when the window has presented nothing yet and the
+    // backend can; false when it cannot (the window shows its first Present as usual).
+    virtual bool PresentCodedFrame(const CodedFrame&) { return false; }
     virtual void SetCursor(const CursorImage* cursor) = 0;  // nullptr: the default arrow
     // The icon in each of the sizes it comes in, smallest first.
     virtual void SetIcon(std::span<const IconImage> sizes) = 0;

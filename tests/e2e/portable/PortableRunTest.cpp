@@ -196,6 +196,18 @@ TEST_P(PortableRun, ShowsTheHeadlessFirstFrame) {
     EXPECT_TRUE(same) << "pixels differ (screen/headless):" << shown;
 }
 
+// Its first frame goes out before the map (drawn at build time, or painted where the build could not
+// draw it): the first look at the window once it is viewable finds the whole frame.
+TEST_P(PortableRun, TheFirstLookAtTheShownWindowFindsTheWholeFirstFrame) {
+    ASSERT_FALSE(HeadlessFirstFrame().empty()) << "the render tool drew nothing";
+    auto program = Start(GetParam().program);
+    const Window window = AwaitWindow(X(), kLauncherTitle, 20s);
+    ASSERT_NE(window, 0u) << "no launcher window; stderr: " << program->Stderr();
+    std::string shown;
+    for (const auto& d : Differences(window)) shown += "\n  " + d;
+    EXPECT_TRUE(shown.empty()) << "pixels differ (screen/headless):" << shown;
+}
+
 TEST_P(PortableRun, HoverLightsEntryOneAlone) {
     auto program = Start(GetParam().program);
     const Window window = AwaitLauncher();

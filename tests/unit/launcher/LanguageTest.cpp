@@ -76,4 +76,22 @@ TEST(Translate, TakesTheFirstLanguageThatHasTheKeyElseThePlainOne) {
     }
 }
 
+// Only a language the table names changes a text: the build's first frame holds for every other.
+TEST(ChoosesTranslation, WhenALanguageOfTheDesktopHasTextsInTheTable) {
+    const struct {
+        std::vector<std::string> languages;
+        bool chooses;
+    } cases[] = {
+        {{}, false},
+        {{"fr_FR", "fr"}, false},
+        {{"de_DE", "de"}, true},
+        {{"DE"}, true},
+        {{"fr", "sr@latin"}, true},
+        {{"sr"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(launcher::ChoosesTranslation(kTexts, c.languages), c.chooses)
+            << (c.languages.empty() ? "none" : c.languages.front());
+}
+
 }  // namespace

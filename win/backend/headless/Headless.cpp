@@ -38,6 +38,16 @@ void HeadlessWindow::Present(const Surface& surface, std::span<const TRect> dirt
     }
 }
 
+bool HeadlessWindow::PresentCodedFrame(const CodedFrame& coded) {
+    if (!backend_->takesCodedFrames_ || !presented.empty() || coded.width != screen.Width() ||
+        coded.height != screen.Height())
+        return false;
+    DrawCodedFrame(coded, screen);
+    presented.push_back(screen.Bounds());
+    ++codedFramesShown;
+    return true;
+}
+
 namespace {
 HeadlessBackend*& InstalledHeadless() {
     static HeadlessBackend* current = nullptr;

@@ -25,6 +25,7 @@ public:
     void Show(ShowMode mode) override;
     void Hide() override { mapped = false; }
     void Present(const Surface& surface, std::span<const TRect> dirty) override;
+    bool PresentCodedFrame(const CodedFrame& frame) override;
     void SetCursor(const CursorImage* c) override { cursor = c; }
     void SetIcon(std::span<const IconImage> sizes) override { icons.assign(sizes.begin(), sizes.end()); }
 
@@ -39,6 +40,7 @@ public:
     std::optional<ShowMode> lastShow;
     Surface screen;                    // what is on screen: the presented pixels
     std::vector<TRect> presented;      // every rectangle presented, in order
+    int codedFramesShown = 0;
     const CursorImage* cursor = nullptr;
     std::vector<IconImage> icons;
 
@@ -96,6 +98,9 @@ public:
     HeadlessWindow* TopWindow() const;
     // The frame every new window gets (zero: no window manager).
     void SetFrame(FrameExtents frame) { frame_ = frame; }
+    // Whether windows show coded first frames as a display does (they do not by default, so that a
+    // window's own first paint is what its screen shows).
+    void TakeCodedFrames(bool take) { takesCodedFrames_ = take; }
 
 private:
     friend class HeadlessWindow;
@@ -112,6 +117,7 @@ private:
     TSize maxCursor_{256, 256};
     std::uint32_t now_ = 1000;
     FrameExtents frame_;
+    bool takesCodedFrames_ = false;
     std::vector<HeadlessWindow*> windows_;  // creation order; mapped ones are on screen
     FifoQueue<Event> events_;
     int pointerX_ = -1;

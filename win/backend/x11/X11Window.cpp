@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -453,9 +454,44 @@ void X11Window::Present(const Surface& surface, std::span<const TRect> dirty) {
 // viewable (a window manager maps it later, in its frame, perhaps more than once), so the window never
 // appears empty or half drawn.
 void X11Window::PresentFirstFrame(const Surface& surface) {
-    const auto width = static_cast<unsigned>(surface.Width()), height = static_cast<unsigned>(surface.Height());
-    const Pixmap frame = XCreatePixmap(cx_.display, xid_, width, height, static_cast<unsigned>(cx_.depth));
+    const Pixmap frame = NewFramePixmap();
     SurfaceUpload(cx_, surface, scratch_).Put(frame, gc_, surface.Bounds());
+    ShowFrameAsBackground(frame);
+}
+
+// A frame coded at build time goes out as fills the server draws: no pixels are made or sent, and
+// nothing of the program needs to have painted.
+bool X11Window::PresentCodedFrame(const CodedFrame& coded) {
+    if (!mapPending_ || coded.width != width_ || coded.height != height_) return false;
+    const Pixmap frame = NewFramePixmap();
+    FillCoded(frame, coded);
+    ShowFrameAsBackground(frame);
+    return true;
+}
+
+Pixmap X11Window::NewFramePixmap() {
+    return XCreatePixmap(cx_.display, xid_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                         static_cast<unsigned>(cx_.depth));
+}
+
+void X11Window::FillCoded(Pixmap frame, const CodedFrame& coded) {
+    XSetForeground(cx_.display, gc_, cx_.format.PixelOf(coded.background));
+    XFillRectangle(cx_.display, frame, gc_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    std::array<XRectangle, 256> batch;
+    for (const FrameColour& colour : coded.colours) {
+        XSetForeground(cx_.display, gc_, cx_.format.PixelOf(colour.colour));
+        for (std::size_t at = 0; at < colour.rects.size(); at += batch.size()) {
+            const std::size_t count = std::min(batch.size(), colour.rects.size() - at);
+            for (std::size_t i = 0; i < count; ++i) {
+                const FrameRect& r = colour.rects[at + i];
+                batch[i] = {r.x, r.y, r.width, r.height};
+            }
+            XFillRectangles(cx_.display, frame, gc_, batch.data(), static_cast<int>(count));
+        }
+    }
+}
+
+void X11Window::ShowFrameAsBackground(Pixmap frame) {
     XSetWindowBackgroundPixmap(cx_.display, xid_, frame);
     XFreePixmap(cx_.display, frame);  // the window holds it while it is the background
     frameIsBackground_ = true;

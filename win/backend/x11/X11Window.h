@@ -45,6 +45,7 @@ public:
     void Show(ShowMode mode) override;
     void Hide() override;
     void Present(const Surface& surface, std::span<const TRect> dirty) override;
+    bool PresentCodedFrame(const CodedFrame& frame) override;
     void SetCursor(const CursorImage* cursor) override;
     void SetIcon(std::span<const IconImage> sizes) override;
 
@@ -62,6 +63,9 @@ private:
     void WriteUserTime(bool noActivation);
     void ChangeShownState(ShowMode mode);
     void PresentFirstFrame(const Surface& surface);
+    Pixmap NewFramePixmap();
+    void FillCoded(Pixmap frame, const CodedFrame& coded);
+    void ShowFrameAsBackground(Pixmap frame);
     void LeaveFrameAsBackground();
     void RequestFrameExtents();
     bool TakeFrameAnswer(bool wait);
