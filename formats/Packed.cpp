@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kMinCopy = 4;
 constexpr std::size_t kMaxDistance = 65535;
 constexpr int kHashBits = 16;
+constexpr int kChainDepth = 16;
+constexpr std::size_t kShortMove = 16;
 
 std::uint32_t Hash(const std::uint8_t* p) {
     std::uint32_t v;
@@ -49,9 +51,13 @@ bool GetLength(std::span<const std::uint8_t> in, std::size_t& at, std::size_t& l
 // Copies length bytes from distance back to to. A copy that overlaps what it writes repeats the
 // distance's bytes: a run of one colour (from one back) is a fill, any other is doubled from the
 // copy's own start, which holds whole periods.
-void Copy(std::uint8_t* to, std::size_t distance, std::size_t length) {
+// room is what the output has from to on. Most sequences are short: one 16-byte move does them,
+// where the buffers have room for it (it may write past the copy, never past the output).
+void Copy(std::uint8_t* to, std::size_t distance, std::size_t length, std::size_t room) {
     const std::uint8_t* from = to - distance;
-    if (distance >= length) {
+    if (length <= kShortMove && distance >= kShortMove && room >= kShortMove) {
+        std::memcpy(to, from, kShortMove);
+    } else if (distance >= length) {
         std::memcpy(to, from, length);
     } else if (distance == 1) {
         std::memset(to, *from, length);
@@ -65,28 +71,48 @@ void Copy(std::uint8_t* to, std::size_t distance, std::size_t length) {
     }
 }
 
+// The longest earlier match of at least kMinCopy bytes at i among the last kChainDepth places with
+// the same hash (the nearest of equal length); 0 when there is none.
+struct Match {
+    std::size_t distance = 0, length = 0;
+};
+Match LongestMatch(std::span<const std::uint8_t> bytes, std::size_t i, std::int64_t candidate,
+                   const std::vector<std::int64_t>& previous) {
+    Match best;
+    for (int depth = 0; candidate >= 0 && depth < kChainDepth && i - std::size_t(candidate) <= kMaxDistance;
+         ++depth, candidate = previous[std::size_t(candidate)]) {
+        const std::size_t from = std::size_t(candidate);
+        std::size_t length = 0;
+        while (i + length < bytes.size() && bytes[from + length] == bytes[i + length]) ++length;
+        if (length >= kMinCopy && length > best.length) best = {i - from, length};
+    }
+    return best;
+}
+
 }  // namespace
 
+// Greedy, with the longest of several earlier matches: fewer and longer sequences make the stream
+// smaller and quicker to unpack, and packing happens once, at build time.
 std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out;
-    std::vector<std::int64_t> last(std::size_t(1) << kHashBits, -1);
+    std::vector<std::int64_t> last(std::size_t(1) << kHashBits, -1), previous(bytes.size(), -1);
     std::size_t literalStart = 0, i = 0;
     // A copy may not reach the last bytes: the final sequence is literals only.
     const std::size_t end = bytes.size() > kMinCopy ? bytes.size() - kMinCopy : 0;
+    auto remember = [&](std::size_t at) {
+        const std::uint32_t h = Hash(&bytes[at]);
+        previous[at] = last[h];
+        last[h] = std::int64_t(at);
+    };
     while (i < end) {
-        const std::uint32_t h = Hash(&bytes[i]);
-        const std::int64_t candidate = last[h];
-        last[h] = std::int64_t(i);
-        if (candidate < 0 || i - std::size_t(candidate) > kMaxDistance ||
-            std::memcmp(&bytes[std::size_t(candidate)], &bytes[i], kMinCopy) != 0) {
-            ++i;
+        const Match match = LongestMatch(bytes, i, last[Hash(&bytes[i])], previous);
+        if (!match.length) {
+            remember(i++);
             continue;
         }
-        std::size_t copy = kMinCopy;
-        while (i + copy < bytes.size() && bytes[std::size_t(candidate) + copy] == bytes[i + copy]) ++copy;
-        PutSequence(out, bytes.subspan(literalStart, i - literalStart), i - std::size_t(candidate), copy);
-        for (std::size_t k = i + 1; k < std::min(i + copy, end); ++k) last[Hash(&bytes[k])] = std::int64_t(k);
-        i += copy;
+        PutSequence(out, bytes.subspan(literalStart, i - literalStart), match.distance, match.length);
+        for (std::size_t k = i; k < std::min(i + match.length, end); ++k) remember(k);
+        i += match.length;
         literalStart = i;
     }
     PutSequence(out, bytes.subspan(literalStart), 0, 0);
@@ -99,7 +125,10 @@ bool Unpack(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
         const std::uint8_t token = in[at++];
         std::size_t literals = token >> 4;
         if (!GetLength(in, at, literals) || literals > in.size() - at || literals > out.size() - written) return false;
-        if (literals) std::memcpy(out.data() + written, in.data() + at, literals);  // an empty place may have no data
+        if (literals <= kShortMove && in.size() - at >= kShortMove && out.size() - written >= kShortMove)
+            std::memcpy(out.data() + written, in.data() + at, kShortMove);  // see Copy
+        else if (literals)
+            std::memcpy(out.data() + written, in.data() + at, literals);  // an empty place may have no data
         at += literals;
         written += literals;
         if (at == in.size()) return (token & 15) == 0 && written == out.size();
@@ -110,7 +139,7 @@ bool Unpack(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
         if (!GetLength(in, at, copy)) return false;
         copy += kMinCopy;
         if (distance == 0 || distance > written || copy > out.size() - written) return false;
-        Copy(out.data() + written, distance, copy);
+        Copy(out.data() + written, distance, copy, out.size() - written);
         written += copy;
     }
     return false;

@@ -58,10 +58,16 @@ public:
         Require(offset, 1, "a field");
         return data_[offset];
     }
-    std::uint16_t U16(std::uint64_t offset) const { return U8(offset) | (U8(offset + 1) << 8); }
-    std::uint32_t U32(std::uint64_t offset) const {
-        return U16(offset) | (std::uint32_t(U16(offset + 2)) << 16);
+    std::uint16_t U16(std::uint64_t offset) const {
+        Require(offset, 2, "a field");
+        return Le16(At(offset));
     }
+    std::uint32_t U32(std::uint64_t offset) const {
+        Require(offset, 4, "a field");
+        return Le32(At(offset));
+    }
+    static std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+    static std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (std::uint32_t(Le16(p + 2)) << 16); }
     const std::uint8_t* At(std::uint64_t offset) const { return data_.data() + offset; }
 
 private:
@@ -104,14 +110,16 @@ StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
 }
 
 BitmapGlyph ReadGlyph(const ByteReader& in, std::uint64_t at, const StrikeRecord& strike) {
+    in.Require(at, formats::fontres::kGlyphRecordSize, "a glyph record");
+    const std::uint8_t* record = in.At(at);
     BitmapGlyph g;
-    g.advance = in.U8(at);
-    g.left = static_cast<std::int8_t>(in.U8(at + 1));
-    g.top = static_cast<std::int8_t>(in.U8(at + 2));
-    g.width = in.U8(at + 3);
-    g.height = in.U8(at + 4);
+    g.advance = record[0];
+    g.left = static_cast<std::int8_t>(record[1]);
+    g.top = static_cast<std::int8_t>(record[2]);
+    g.width = record[3];
+    g.height = record[4];
     g.stride = (g.width + 7) / 8;
-    const std::uint32_t offset = in.U32(at + 6);
+    const std::uint32_t offset = ByteReader::Le32(record + 6);
     const std::uint64_t length = std::uint64_t(g.stride) * g.height;
     if (offset > strike.bitsLength || length > strike.bitsLength - offset)
         Damaged("a glyph's bits lie outside its strike's bit area");

@@ -336,8 +336,9 @@ HDC BeginPaint(HWND w, PAINTSTRUCT& ps) {
     bool erase = w->erasePending;
     w->update.Clear();
     w->erasePending = false;
-    HDC dc = MakeWindowDC(w, true, clip);
     Window* root = RootWindow(w);
+    root->surface.TakePages();
+    HDC dc = MakeWindowDC(w, true, clip);
     if (root->native) AddDirty(root, dc->s.clip);
     ps.hdc = dc;
     if (erase) ps.fErase = SendMessage(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;

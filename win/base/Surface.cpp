@@ -13,19 +13,24 @@
 namespace win {
 namespace {
 
-// From this size on the pixels get pages of their own, mapped and faulted in with one call: taking
-// a window's few hundred pages one fault at a time costs more than drawing into them. (Windows has no
-// such call; the heap's pages serve there.)
+// From this size on the pixels get pages of their own, faulted in with one call before the first
+// drawing (TakePages): taking a window's few hundred pages one fault at a time costs more than
+// drawing into them. (Windows has no such call; the heap's pages serve there.)
 #ifdef _WIN32
 constexpr std::size_t kMappedBytes = SIZE_MAX;
-void* MapPopulated(std::size_t) { return nullptr; }
+void* Map(std::size_t) { return nullptr; }
+void Populate(void*, std::size_t) {}
 void Unmap(void*, std::size_t) {}
 #else
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, and drawing faults the pages in
+#endif
 constexpr std::size_t kMappedBytes = 64 * 1024;
-void* MapPopulated(std::size_t bytes) {
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+void* Map(std::size_t bytes) {
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return pages == MAP_FAILED ? nullptr : pages;
 }
+void Populate(void* pages, std::size_t bytes) { madvise(pages, bytes, MADV_POPULATE_WRITE); }
 void Unmap(void* pages, std::size_t bytes) { munmap(pages, bytes); }
 #endif
 
@@ -58,10 +63,11 @@ void Surface::Allocate(std::size_t count) {
     if (count == 0) return;
     const std::size_t bytes = count * sizeof(Pixel);
     if (bytes >= kMappedBytes) {
-        void* pages = MapPopulated(bytes);
+        void* pages = Map(bytes);
         if (!pages) throw std::bad_alloc();
         pixels_ = static_cast<Pixel*>(pages);
         mapped_ = true;
+        pagesTaken_ = false;
         return;
     }
     pixels_ = static_cast<Pixel*>(std::calloc(count, sizeof(Pixel)));
@@ -75,7 +81,14 @@ void Surface::Release() {
         std::free(pixels_);
     pixels_ = nullptr;
     mapped_ = false;
+    pagesTaken_ = true;
     width_ = height_ = 0;
+}
+
+void Surface::TakePages() {
+    if (pagesTaken_) return;
+    pagesTaken_ = true;
+    Populate(pixels_, Count() * sizeof(Pixel));
 }
 
 void Surface::Swap(Surface& other) noexcept {
@@ -83,6 +96,7 @@ void Surface::Swap(Surface& other) noexcept {
     std::swap(height_, other.height_);
     std::swap(pixels_, other.pixels_);
     std::swap(mapped_, other.mapped_);
+    std::swap(pagesTaken_, other.pagesTaken_);
 }
 
 bool operator==(const Surface& a, const Surface& b) {

@@ -44,6 +44,10 @@ public:
 
     // Fills r clipped to the surface.
     void Fill(const TRect& r, Pixel p);
+    // Faults in the pages of a window-sized surface in one call, before drawing would take them one
+    // fault at a time; once. A new surface holds only the mapping, so that showing a window before
+    // it paints costs nothing of them.
+    void TakePages();
 
     friend bool operator==(const Surface& a, const Surface& b);
 
@@ -58,6 +62,7 @@ private:
     int height_ = 0;
     Pixel* pixels_ = nullptr;  // zeroed when allocated; mapped pages for a window-sized surface
     bool mapped_ = false;
+    bool pagesTaken_ = true;
 };
 
 }  // namespace win
