@@ -22,11 +22,12 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeM
                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
                             KeyPressMask | KeyReleaseMask | KeymapStateMask | FocusChangeMask;
 
-// A window manager that answers a frame-extents request before it manages the window does so within a
-// millisecond or two, while the window's contents are made; placing the window waits for the answer
-// until this long after the request at most. Later answers, and managers that never answer, have the
-// window placed again when its frame is known.
-constexpr std::chrono::milliseconds kFrameAnswerWait{20};
+// A window manager that answers frame-extents requests handles its events in order: it answers the
+// request before it sees the map, so waiting for the answer before mapping shows the window no later,
+// and placed right from the first moment. The answer comes within a millisecond or two, or some tens on
+// a busy machine; placing the window waits for it this long at most, for a manager that never answers.
+// A later answer has the window placed again when its frame is known.
+constexpr std::chrono::milliseconds kFrameAnswerWait{500};
 
 // Motif window manager hints: a dialog frame that can be moved and closed, and nothing else.
 constexpr long kMotifFunctionsAndDecorations = 1 | 2;
