@@ -185,6 +185,12 @@ std::vector<std::uint8_t> ImageList_Write(const ImageListData& list) {
     return out;
 }
 
+ImageListData ImageList_ReadHeader(std::span<const std::uint8_t> stream, std::size_t& count) {
+    ImageListData list;
+    count = LoadHeader(stream, list);
+    return list;
+}
+
 ImageListData ImageList_Read(std::span<const std::uint8_t> stream) {
     ImageListData list;
     const std::size_t count = LoadHeader(stream, list);

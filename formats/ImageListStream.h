@@ -50,5 +50,8 @@ public:
 std::vector<std::uint8_t> ImageList_Write(const ImageListData& list);
 // Reads a whole stream; trailing bytes are an error too. Throws ImageListError with the reason.
 ImageListData ImageList_Read(std::span<const std::uint8_t> stream);
+// Reads the header alone, checked as ImageList_Read checks it: the list without its images, and their
+// count.
+ImageListData ImageList_ReadHeader(std::span<const std::uint8_t> stream, std::size_t& count);
 
 }  // namespace formats

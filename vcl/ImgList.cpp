@@ -5,6 +5,7 @@
 
 #include "formats/ImageListStream.h"
 #include "win/Gdi.h"
+#include "win/Resources.h"
 
 namespace vcl {
 
@@ -14,6 +15,7 @@ const TClassInfo& TCustomImageList::Class() {
 }
 
 void TCustomImageList::Clear() {
+    pending_ = {};
     count_ = 0;
     pixels_.Resize(0, 0);
     mask_.clear();
@@ -32,6 +34,7 @@ void TCustomImageList::SetHeight(int v) {
 }
 
 void TCustomImageList::Add(const win::Surface& image, const std::vector<std::uint8_t>& mask) {
+    ReadPendingImages();
     win::Surface grown(width_ * (count_ + 1), height_);
     std::vector<std::uint8_t> grownMask(std::size_t(grown.Width()) * height_, 1);
     for (int y = 0; y < height_; ++y)
@@ -55,12 +58,14 @@ void TCustomImageList::Add(const win::Surface& image, const std::vector<std::uin
 
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index) {
     if (index < 0 || index >= count_) return;
+    ReadPendingImages();
     win::MaskBlt(canvas.Handle(), x, y, width_, height_, pixels_, index * width_, 0, mask_);
 }
 
 void TCustomImageList::ScalePictures(int num, int den) {
     const win::ScaleFactor f{num, den};
     if (!f.Enlarges()) return;
+    ReadPendingImages();
     // Scaled one image at a time, so that no image takes a column of its neighbour.
     const int w = f.Apply(width_), h = f.Apply(height_);
     win::Surface pixels(w * count_, h);
@@ -83,6 +88,27 @@ void TCustomImageList::ScalePictures(int num, int den) {
 }
 
 void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
+    if (!win::IsResourceData(stream)) return ReadImages(stream);
+    formats::ImageListData header;
+    std::size_t count = 0;
+    try {
+        header = formats::ImageList_ReadHeader(stream, count);
+    } catch (const std::exception&) {
+        throw EReadError("Failed to read ImageList data from stream");
+    }
+    Clear();
+    width_ = header.cx;
+    height_ = header.cy;
+    allocBy_ = header.grow;
+    count_ = int(count);
+    pending_ = stream;
+}
+
+void TCustomImageList::ReadPendingImages() {
+    if (!pending_.empty()) ReadImages(pending_);
+}
+
+void TCustomImageList::ReadImages(std::span<const std::uint8_t> stream) {
     formats::ImageListData list;
     try {
         list = formats::ImageList_Read(stream);

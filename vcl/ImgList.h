@@ -2,6 +2,7 @@
 // leaves the canvas untouched. The stream form is the common-controls image-list stream.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vcl/Graphics.h"
@@ -41,10 +42,14 @@ public:
     // Every image and mask enlarged, and the image size with them.
     void ScalePictures(int num, int den) override;
     // Reads the stream form; EReadError "Failed to read ImageList data from stream" when it cannot.
+    // A stream of the program's own resources, which never change, is read whole when its images are
+    // first wanted (a window's first frame drawn at build time needs none of them); its header at once.
     void ReadData(std::span<const std::uint8_t> stream);
 
 private:
     void Clear();
+    void ReadImages(std::span<const std::uint8_t> stream);
+    void ReadPendingImages();
     void PlaceImage(const formats::ImageListImage& image, int index);
 
     int width_ = 16;
@@ -58,6 +63,7 @@ private:
     int count_ = 0;
     win::Surface pixels_;              // the images side by side
     std::vector<std::uint8_t> mask_;   // one byte a pixel of pixels_, 1 transparent
+    std::span<const std::uint8_t> pending_;  // a resource stream whose images are not read yet
 };
 
 class TImageList : public TCustomImageList {

@@ -146,11 +146,14 @@ TEXTMETRIC MetricsOf(const StrikeRecord& r, const std::array<BitmapGlyph, 256>& 
 }
 
 // Every glyph's rows lie in its strike's bit area. The table itself was checked with its record.
-void CheckGlyphRecordBits(const std::uint8_t* g, const StrikeRecord& r) {
+bool GlyphBitsInside(const std::uint8_t* g, const StrikeRecord& r) {
     const std::uint64_t length = std::uint64_t((g[3] + 7) / 8) * g[4];
-    const std::uint32_t offset = g[6] | (g[7] << 8) | (g[8] << 16) | (std::uint32_t(g[9]) << 24);
-    if (offset > r.bitsLength || length > r.bitsLength - offset)
-        Damaged("a glyph's bits lie outside its strike's bit area");
+    const std::uint32_t offset = ByteReader::Le32(g + 6);
+    return offset <= r.bitsLength && length <= r.bitsLength - offset;
+}
+
+void CheckGlyphRecordBits(const std::uint8_t* g, const StrikeRecord& r) {
+    if (!GlyphBitsInside(g, r)) Damaged("a glyph's bits lie outside its strike's bit area");
 }
 
 // The wide glyphs come in ascending order of code point, each beyond U+00FF.
@@ -167,7 +170,10 @@ void CheckWideGlyphs(const ByteReader& in, const StrikeRecord& r) {
 
 void CheckGlyphBits(const ByteReader& in, const StrikeRecord& r) {
     const std::uint8_t* g = in.At(r.glyphTable);
-    for (int ch = r.first; ch <= r.last; ++ch, g += formats::fontres::kGlyphRecordSize) CheckGlyphRecordBits(g, r);
+    bool inside = true;
+    for (int ch = r.first; ch <= r.last; ++ch, g += formats::fontres::kGlyphRecordSize)
+        inside = GlyphBitsInside(g, r) && inside;
+    if (!inside) Damaged("a glyph's bits lie outside its strike's bit area");
     CheckWideGlyphs(in, r);
 }
 

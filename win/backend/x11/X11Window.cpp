@@ -10,7 +10,9 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "win/backend/x11/X11Images.h"
@@ -492,6 +494,11 @@ Pixmap X11Window::NewFramePixmap() {
                          static_cast<unsigned>(cx_.depth));
 }
 
+// A coded rectangle is the protocol's own: copied as it is.
+static_assert(sizeof(FrameRect) == sizeof(XRectangle) && offsetof(FrameRect, y) == offsetof(XRectangle, y) &&
+              offsetof(FrameRect, width) == offsetof(XRectangle, width) &&
+              offsetof(FrameRect, height) == offsetof(XRectangle, height));
+
 void X11Window::FillCoded(Pixmap frame, const CodedFrame& coded) {
     XSetForeground(cx_.display, gc_, cx_.format.PixelOf(coded.background));
     XFillRectangle(cx_.display, frame, gc_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
@@ -500,10 +507,7 @@ void X11Window::FillCoded(Pixmap frame, const CodedFrame& coded) {
         XSetForeground(cx_.display, gc_, cx_.format.PixelOf(colour.colour));
         for (std::size_t at = 0; at < colour.rects.size(); at += batch.size()) {
             const std::size_t count = std::min(batch.size(), colour.rects.size() - at);
-            for (std::size_t i = 0; i < count; ++i) {
-                const FrameRect& r = colour.rects[at + i];
-                batch[i] = {r.x, r.y, r.width, r.height};
-            }
+            std::memcpy(batch.data(), colour.rects.data() + at, count * sizeof(FrameRect));
             XFillRectangles(cx_.display, frame, gc_, batch.data(), static_cast<int>(count));
         }
     }
