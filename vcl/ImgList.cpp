@@ -87,21 +87,33 @@ void TCustomImageList::ScalePictures(int num, int den) {
     mask_ = std::move(mask);
 }
 
-void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
-    if (!win::IsResourceData(stream)) return ReadImages(stream);
-    formats::ImageListData header;
-    std::size_t count = 0;
+namespace {
+
+template <typename Read>
+auto ReadStream(Read read) {
     try {
-        header = formats::ImageList_ReadHeader(stream, count);
+        return read();
     } catch (const std::exception&) {
         throw EReadError("Failed to read ImageList data from stream");
     }
-    Clear();
-    width_ = header.cx;
-    height_ = header.cy;
-    allocBy_ = header.grow;
-    count_ = int(count);
+}
+
+}  // namespace
+
+void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
+    if (!win::IsResourceData(stream)) return ReadImages(stream);
+    std::size_t count = 0;
+    const formats::ImageListData header = ReadStream([&] { return formats::ImageList_ReadHeader(stream, count); });
+    TakeHeader(header, int(count));
     pending_ = stream;
+}
+
+void TCustomImageList::TakeHeader(const formats::ImageListData& list, int count) {
+    Clear();
+    width_ = list.cx;
+    height_ = list.cy;
+    allocBy_ = list.grow;
+    count_ = count;
 }
 
 void TCustomImageList::ReadPendingImages() {
@@ -109,18 +121,9 @@ void TCustomImageList::ReadPendingImages() {
 }
 
 void TCustomImageList::ReadImages(std::span<const std::uint8_t> stream) {
-    formats::ImageListData list;
-    try {
-        list = formats::ImageList_Read(stream);
-    } catch (const std::exception&) {
-        throw EReadError("Failed to read ImageList data from stream");
-    }
-    Clear();
-    width_ = list.cx;
-    height_ = list.cy;
-    allocBy_ = list.grow;
+    const formats::ImageListData list = ReadStream([&] { return formats::ImageList_Read(stream); });
+    TakeHeader(list, int(list.images.size()));
     // The images go side by side straight into the list's own pixels and mask, as Add would put them.
-    count_ = int(list.images.size());
     pixels_.Resize(width_ * count_, height_);
     mask_.assign(std::size_t(pixels_.Width()) * height_, 0);  // an image without mask is opaque
     for (int i = 0; i < count_; ++i) PlaceImage(list.images[std::size_t(i)], i);

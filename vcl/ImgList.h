@@ -8,6 +8,7 @@
 #include "vcl/Graphics.h"
 
 namespace formats {
+struct ImageListData;
 struct ImageListImage;
 }
 
@@ -48,6 +49,7 @@ public:
 
 private:
     void Clear();
+    void TakeHeader(const formats::ImageListData& list, int count);
     void ReadImages(std::span<const std::uint8_t> stream);
     void ReadPendingImages();
     void PlaceImage(const formats::ImageListImage& image, int index);
