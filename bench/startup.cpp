@@ -3,7 +3,9 @@
 // (the first look at the window's middle row that finds a pixel unlike the root's: a look of one row
 // costs the server little, so it hardly delays what it measures). For each run it also reads the peak
 // resident memory (VmHWM) just before closing the program, the CPU ticks used in the idle seconds
-// after the window is shown, and, once, the shared libraries it has mapped. Prints markdown tables.
+// after the window is shown (from the answer to a ping for a program that answers pings, which it
+// gives once its start is done; else from the first frame), and, once, the shared libraries it has
+// mapped. Prints markdown tables.
 //
 //   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] [--cold] [--managed]
 //           [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM ...
@@ -309,6 +311,46 @@ void Close(Display* d, Window w, pid_t pid) {
     }
 }
 
+// A program that answers pings (_NET_WM_PING among its WM_PROTOCOLS) answers one when it is about to
+// wait with everything before it handled and drawn: what its start does after its first frame (the
+// launcher paints its surface behind a frame drawn at build time) is over then. Waits for that
+// answer; false at once for a program that does not answer pings.
+bool WaitStartDone(Display* d, Window w, pid_t pid) {
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool answers = false;
+    if (XGetWMProtocols(d, w, &protocols, &count)) {
+        answers = std::find(protocols, protocols + count, ping) != protocols + count;
+        XFree(protocols);
+    }
+    if (!answers) return false;
+    constexpr long kStamp = 0x5eed;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(ping);
+    e.xclient.data.l[1] = kStamp;
+    e.xclient.data.l[2] = long(w);
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+    const auto t0 = Clock::now();
+    while (Clock::now() - t0 < kTimeout) {
+        while (XPending(d)) {
+            XEvent answer;
+            XNextEvent(d, &answer);
+            if (answer.type == ClientMessage && answer.xclient.data.l[0] == long(ping) &&
+                answer.xclient.data.l[1] == kStamp)
+                return true;
+        }
+        if (Exited(pid)) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
 void Drain(Display* d) {
     XSync(d, False);
     while (XPending(d)) {
@@ -342,6 +384,7 @@ Run MeasureOnce(Display* d, const Program& p, const Options& o, unsigned long ro
         if (o.serverPid) r.serverToPaintMs = RunMs(o.serverPid) - server0;
     }
     if (const int idleSeconds = o.idleSeconds; idleSeconds > 0) {
+        WaitStartDone(d, w, pid);
         const long before = CpuTicks(pid);
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         r.idleTicks = CpuTicks(pid) - before;
