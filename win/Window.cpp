@@ -534,10 +534,6 @@ backend::ShowMode NativeShowMode(int cmd) {
     return backend::ShowMode::Normal;
 }
 
-}  // namespace
-
-namespace {
-
 // Goes out when the window is first shown, before its surface is painted; the paint follows while
 // the display already shows the frame.
 void PresentCodedFirstFrame(Window* w) {
