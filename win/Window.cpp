@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
-#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -41,7 +40,6 @@ struct WindowSystem {
     Window* focus = nullptr;
     std::bitset<256> keysDown;   // virtual keys pressed and not yet released, as key messages told
     std::uint32_t keyModifiers = 0;  // MK_SHIFT, MK_CONTROL with the last key event
-    std::uint64_t eventsHandled = 0;
 };
 
 WindowSystem& Sys() {
@@ -100,11 +98,12 @@ Window* FindWindowToPaint() {
     return nullptr;
 }
 
-// The surface holds the coded first frame's pixels, which the display shows already, unless an event
-// came between (it may have changed what the window shows).
+// The display shows the coded first frame already: the first presentation after it is left out when
+// the surface holds just its pixels (nothing came between the frame and the paint: a hover, a focus,
+// a new size, which the comparison sees whatever brought them).
 bool ShowsCodedFrameStill(Window* root) {
-    const auto shownAt = std::exchange(root->codedFrameShownAt, std::nullopt);
-    return shownAt && *shownAt == Sys().eventsHandled;
+    const backend::CodedFrame* shown = std::exchange(root->codedFrameShown, nullptr);
+    return shown && backend::HoldsCodedFrame(root->surface, *shown);
 }
 
 void PresentDirty() {
@@ -366,7 +365,6 @@ void OnEndSession(const backend::Event&) {
 
 void HandleEvent(const backend::Event& e) {
     using K = backend::EventKind;
-    ++Sys().eventsHandled;
     switch (e.kind) {
         case K::Motion: return OnMotion(e);
         case K::ButtonDown: return OnButtonDown(e);
@@ -534,14 +532,14 @@ backend::ShowMode NativeShowMode(int cmd) {
     return backend::ShowMode::Normal;
 }
 
-// Goes out when the window is first shown, before its surface is painted; the paint follows while
-// the display already shows the frame.
+// Goes out when the window is first shown, before any of it is painted; the paint follows while the
+// display already shows the frame.
 void PresentCodedFirstFrame(Window* w) {
     const backend::CodedFrame* frame = std::exchange(w->codedFirstFrame, nullptr);
     if (!frame || frame->width != w->surface.Width() || frame->height != w->surface.Height()) return;
     if (!w->native->PresentCodedFrame(*frame)) return;
     backend::Current().Flush();
-    w->codedFrameShownAt = Sys().eventsHandled;
+    w->codedFrameShown = frame;
 }
 
 }  // namespace
@@ -558,13 +556,13 @@ bool ShowWindow(HWND w, int cmd) {
     if (!show && w->parent) InvalidateParentUnder(w);
     w->visible = show;
     if (w->native) {
-        if (show) {
+        if (show)
             w->native->Show(NativeShowMode(cmd));
-            if (!wasVisible) PresentCodedFirstFrame(w);
-        } else
+        else
             w->native->Hide();
     }
     if (show && !wasVisible) InvalidateRect(w, nullptr, true);
+    if (show && !wasVisible && w->native) PresentCodedFirstFrame(w);
     if (show != wasVisible) SendMessage(w, WM_SHOWWINDOW, show, 0);
     return wasVisible;
 }

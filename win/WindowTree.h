@@ -1,8 +1,6 @@
 // Internal record of a window, shared by the window tree and GDI (not for the class library).
 #pragma once
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +35,7 @@ struct Window {
     Region dirty;  // surface pixels changed since they were last presented
     Window* lastFocus = nullptr;  // the focus window in this tree when the display's keyboard left it
     const backend::CodedFrame* codedFirstFrame = nullptr;  // until the window is first shown
-    // After the coded first frame went out: the count of handled events then. The first presentation
-    // after it is left out if no event came between, as it would send the frame's own pixels again.
-    std::optional<std::uint64_t> codedFrameShownAt;
+    const backend::CodedFrame* codedFrameShown = nullptr;  // until the first presentation after it
 
     bool IsChild() const { return parent != nullptr; }
 };

@@ -64,6 +64,8 @@ struct CodedFrame {
 };
 // The frame's pixels, as a surface of its size holds them.
 void DrawCodedFrame(const CodedFrame& frame, Surface& surface);
+// True when the surface holds just the frame's pixels.
+bool HoldsCodedFrame(const Surface& surface, const CodedFrame& frame);
 
 struct FrameExtents {
     int left = 0;

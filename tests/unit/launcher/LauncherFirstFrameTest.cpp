@@ -25,6 +25,14 @@ TEST_F(LauncherTest, TheBuildsCodedFrameIsTheWindowsFirstPaint) {
     EXPECT_EQ(kBuildFirstFrame.width, window->screen.Width());
     EXPECT_EQ(kBuildFirstFrame.height, window->screen.Height());
     EXPECT_EQ(Decoded(kBuildFirstFrame), PixelsOf(window->screen));
+    EXPECT_TRUE(win::backend::HoldsCodedFrame(window->screen, kBuildFirstFrame));
+    // One pixel off, in a rectangle or in the frame's own colour, and it is another picture.
+    for (const win::TPoint at : {win::TPoint{0, 0}, win::TPoint{kBuildFirstFrame.colours[0].rects[0].x,
+                                                                kBuildFirstFrame.colours[0].rects[0].y}}) {
+        win::Surface changed = window->screen;
+        changed.Set(at.X, at.Y, changed.At(at.X, at.Y) ^ 1);
+        EXPECT_FALSE(win::backend::HoldsCodedFrame(changed, kBuildFirstFrame)) << at.X << "," << at.Y;
+    }
 }
 
 // The launcher as it first shows, on a display that takes coded frames or one that does not; the
