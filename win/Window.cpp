@@ -556,13 +556,14 @@ bool ShowWindow(HWND w, int cmd) {
     if (!show && w->parent) InvalidateParentUnder(w);
     w->visible = show;
     if (w->native) {
-        if (show)
+        if (show) {
             w->native->Show(NativeShowMode(cmd));
-        else
+            if (!wasVisible) PresentCodedFirstFrame(w);
+        } else {
             w->native->Hide();
+        }
     }
     if (show && !wasVisible) InvalidateRect(w, nullptr, true);
-    if (show && !wasVisible && w->native) PresentCodedFirstFrame(w);
     if (show != wasVisible) SendMessage(w, WM_SHOWWINDOW, show, 0);
     return wasVisible;
 }
