@@ -106,8 +106,8 @@ StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
 BitmapGlyph ReadGlyph(const ByteReader& in, std::uint64_t at, const StrikeRecord& strike) {
     BitmapGlyph g;
     g.advance = in.U8(at);
-    g.left = static_cast<std::int8_t>(in.U8(at + 1));
-    g.top = static_cast<std::int8_t>(in.U8(at + 2));
+    g.left = static_cast<std::int8_t>(in.U8(at + 1));  // NOLINT(bugprone-signed-char-misuse): signed
+    g.top = static_cast<std::int8_t>(in.U8(at + 2));   // NOLINT(bugprone-signed-char-misuse): signed
     g.width = in.U8(at + 3);
     g.height = in.U8(at + 4);
     g.stride = (g.width + 7) / 8;
