@@ -64,6 +64,7 @@ private:
     void PresentFirstFrame(const Surface& surface);
     void LeaveFrameAsBackground();
     void RequestFrameExtents();
+    void AskForFrame();
     bool TakeFrameAnswer(bool wait);
     std::optional<FrameExtents> KnownFrame();
     std::optional<FrameExtents> FrameOfParent();
@@ -94,6 +95,7 @@ private:
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
     // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
+    std::chrono::steady_clock::time_point frameAskedAt_;  // when the frame was last asked for
     ::Window parent_ = 0;
     int border_ = 0;  // the window's own border, which a manager without frame windows may give it
     std::vector<std::uint32_t> scratch_;  // the surface converted for a visual that does not take it as it is
