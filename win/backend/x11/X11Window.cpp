@@ -250,19 +250,25 @@ void X11Window::AskForFrame() {
 // arrives as any other property change. True when it was taken now.
 bool X11Window::TakeFrameAnswer(bool wait) {
     if (!frameAnswerDeadline_) return false;
-    const AwaitedProperty answer{xid_, cx_[AtomId::NetFrameExtents]};
-    bool answered = TakePropertyChange(cx_.display, answer, std::chrono::steady_clock::now());
+    bool answered = AnswerTaken(std::chrono::steady_clock::now());
     while (!answered) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= *frameAnswerDeadline_) break;
         if (now >= frameAskedAt_ + kFrameAskAgain) AskForFrame();
         if (!wait) break;
-        const auto until = std::min(*frameAnswerDeadline_, frameAskedAt_ + kFrameAskAgain);
-        answered = TakePropertyChange(cx_.display, answer, until);
+        answered = AnswerTaken(std::min(*frameAnswerDeadline_, frameAskedAt_ + kFrameAskAgain));
     }
     if (answered || wait) frameAnswerDeadline_.reset();
-    frameStale_ = frameStale_ || answered;
     return answered;
+}
+
+// An answer of nothing on every side tells nothing: openbox, when busy, answers so before it has
+// worked out the frame, and sets the real one when it manages the window.
+bool X11Window::AnswerTaken(std::chrono::steady_clock::time_point until) {
+    if (!TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, until)) return false;
+    frameStale_ = true;
+    const auto frame = KnownFrame();
+    return frame && !TellsNothing(*frame);
 }
 
 // Read again only after the server said it changed: placing a window asks for it often.

@@ -66,6 +66,7 @@ private:
     void RequestFrameExtents();
     void AskForFrame();
     bool TakeFrameAnswer(bool wait);
+    bool AnswerTaken(std::chrono::steady_clock::time_point until);
     std::optional<FrameExtents> KnownFrame();
     std::optional<FrameExtents> FrameOfParent();
     void PlaceCentredAt(Centre2 centre);
