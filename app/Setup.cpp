@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/BuildFirstFrame.h"
 #include "launcher/Main.h"
@@ -44,7 +45,7 @@ void OpenMissingStandardDescriptors() {
 // box can be shown.
 std::string ReportOnStandardError(std::exception_ptr error) noexcept {
     try {
-        std::string text = vcl::ApplicationErrorText(error);
+        std::string text = vcl::ApplicationErrorText(std::move(error));
         std::fprintf(stderr, "%s\n", text.c_str());
         return text;
     } catch (...) {
@@ -57,7 +58,7 @@ std::string ReportOnStandardError(std::exception_ptr error) noexcept {
 // error and in a task-modal box without owner. Showing the box may fail in turn (out of memory); the
 // line on standard error is written first and is the report then.
 void ShowApplicationError(std::exception_ptr error) noexcept {
-    const std::string text = ReportOnStandardError(error);
+    const std::string text = ReportOnStandardError(std::move(error));
     if (text.empty()) return;
     try {
         win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);

@@ -13,4 +13,9 @@ endif()
 if(SETUP_SANITIZE OR SETUP_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # GCC 12 with the sanitizers reports a false -Wmaybe-uninitialized inside libstdc++'s <regex>; the
+  # plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()

@@ -16,6 +16,8 @@ tools=(libgtest-dev libbenchmark-dev libfuse3-dev fuse3 libxtst-dev libxfixes-de
 # The window managers the launcher is tested under (tests/e2e/wm); xfwm4 and marco run under a session
 # bus of their own (dbus-run-session), marco with the MATE settings' schemas.
 tools+=(icewm jwm fluxbox twm fvwm metacity i3-wm awesome herbstluftwm bspwm xfwm4 dbus-daemon marco mate-settings-daemon-common)
+# The layout check and the static checks (scripts/format, scripts/tidy), pinned to Debian 12's LLVM 14.
+tools+=(clang-format-14 clang-tidy-14)
 # Faces for the tests of descriptions that name one (Font =): CJK, and Greek.
 tools+=(fonts-ipafont-gothic fonts-dejavu-core)
 # The Windows launcher: mingw-w64 builds setup.exe, Wine runs it in its tests.

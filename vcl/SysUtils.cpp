@@ -138,7 +138,7 @@ std::string ApplicationErrorText(const std::exception& e) {
 
 std::string ApplicationErrorText(std::exception_ptr error) {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const std::exception& e) {
         return ApplicationErrorText(e);
     } catch (...) {

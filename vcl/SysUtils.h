@@ -20,12 +20,15 @@ private:
     const void* address_;
 };
 
+// A class name and a base class: neither can stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VCL_EXCEPTION(Name, Base)                                   \
     class Name : public Base {                                      \
     public:                                                         \
         using Base::Base;                                           \
         const char* ClassName() const override { return #Name; }    \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VCL_EXCEPTION(EAbort, Exception);  // the silent exception: reported nowhere
 VCL_EXCEPTION(EResNotFound, Exception);

@@ -114,8 +114,8 @@ BitmapGlyph ReadGlyph(const ByteReader& in, std::uint64_t at, const StrikeRecord
     const std::uint8_t* record = in.At(at);
     BitmapGlyph g;
     g.advance = record[0];
-    g.left = static_cast<std::int8_t>(record[1]);
-    g.top = static_cast<std::int8_t>(record[2]);
+    g.left = static_cast<std::int8_t>(record[1]);  // NOLINT(bugprone-signed-char-misuse): signed
+    g.top = static_cast<std::int8_t>(record[2]);   // NOLINT(bugprone-signed-char-misuse): signed
     g.width = record[3];
     g.height = record[4];
     g.stride = (g.width + 7) / 8;

@@ -444,7 +444,7 @@ bool ExtTextOut(HDC dc, LONG x, LONG y, UINT options, const TRect* rect, std::st
     ForEachClipped(dc, cell, [&](const TRect& part) {
         strike.Draw(*dc->surface, part, cell.Left, cell.Top, text, color);
     });
-    if (outerClip) dc->s.clip = std::move(*outerClip);
+    if (outerClip) dc->s.clip = *outerClip;
     return true;
 }
 

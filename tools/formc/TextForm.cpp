@@ -355,7 +355,7 @@ private:
             Advance();
             text += Expect(TokenKind::String, "a string after '+'").text;
         }
-        return StreamString(std::move(text));
+        return StreamString(text);
     }
 
     formats::FormValue WordValue() {

@@ -494,7 +494,7 @@ LayoutPicture MakeLayoutPicture(const PictureSource& source, Rgb window) {
 
 LayoutPicture DrawWordmarkBanner(const std::string& word, const std::string& fontPath, Rgb window, Rgb text) {
     artgen::PalettePicture banner = artgen::PaintBanner(fontPath, word);
-    for (std::size_t i = kFirstOwnEntry; i < std::size_t(kFirstOwnEntry + kOwnEntries); ++i)
+    for (std::size_t i = kFirstOwnEntry; i < std::size_t{kFirstOwnEntry} + kOwnEntries; ++i)
         banner.palette.entries[i] = artgen::Recolour(banner.palette.entries[i], text);
     banner.palette.entries[kBackgroundEntry] = window;
     return {{banner.pixels.Width(), banner.pixels.Height()}, artgen::EncodePaletteBmp(banner), {}};

@@ -153,7 +153,7 @@ TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     uncover();
     auto exposed = AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; });
     ASSERT_TRUE(exposed);
-    EXPECT_EQ(exposed->rect, TRect(10, 5, 30, 20));
+    EXPECT_EQ(exposed->rect, (TRect{10, 5, 30, 20}));
 }
 
 TEST_F(X11BackendTest, OnlyTheDirtyRectanglesChangeOnScreen) {

@@ -91,7 +91,7 @@ TEST_P(X11Depth, TheScreenShowsThePresentedSurface) {
 
     // Only a dirty part goes out again; the rest stays as it was.
     Surface changed = frame;
-    const TRect dirty(10, 12, 50, 33);
+    const TRect dirty{10, 12, 50, 33};
     for (int y = dirty.Top; y < dirty.Bottom; ++y)
         for (int x = dirty.Left; x < dirty.Right; ++x) changed.Set(x, y, 0xFFFFFF - frame.At(x, y));
     window->Present(changed, {&dirty, 1});

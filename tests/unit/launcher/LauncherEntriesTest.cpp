@@ -7,7 +7,6 @@
 namespace {
 
 using controls::THotSpot;
-using testing_support::HeadlessApp;
 using testing_support::LauncherTest;
 using testing_support::LayoutFromFile;
 

@@ -347,6 +347,7 @@ TEST_F(PlatformTest, CreateFormLeavesTheReferenceEmptyWhenTheConstructorThrows) 
     EXPECT_EQ(ref, nullptr);
     EXPECT_EQ(vcl::Application->MainForm(), nullptr);
     EXPECT_EQ(vcl::Application->ComponentCount(), 0);
+    ThrowingForm::ref = nullptr;  // ref ends with the case
 }
 
 TEST_F(PlatformTest, CreateFormLeavesTheReferenceEmptyWhenTheLayoutIsMissing) {

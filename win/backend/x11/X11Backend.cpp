@@ -249,7 +249,8 @@ int X11Backend::ScreenDpi() {
     const char* resources = XResourceManagerString(cx_.display);
     auto dpi = resources ? ResourceDpi(resources) : std::nullopt;
     if (!dpi || !(*dpi >= 1 && *dpi <= 10000)) return kDefaultDpi;
-    return static_cast<int>(*dpi + 0.5);  // positive: rounds half up without libm
+    // Positive: rounds half up without libm.
+    return static_cast<int>(*dpi + 0.5);  // NOLINT(bugprone-incorrect-roundings)
 }
 
 // _NET_WORKAREA holds x, y, width and height for every desktop; the current desktop's counts.
