@@ -52,12 +52,14 @@ fi
 
 # The private copy, from the moment its folder exists to the moment it is removed: a signal that
 # ends this script (any it can catch) ends the launcher first and removes its folder, whenever it
-# comes. The handler only records the signal and passes it on; each step below looks at it.
+# comes. The handler only records the signal, leaves a mark in the folder (for a copy about to
+# start, see run_copy) and passes it on; each step below looks at it.
 private=
 launcher=
 ending=
 on_signal() {
     ending=$1
+    [ -z "$private" ] || : >"$private/ending" 2>/dev/null
     [ -z "$launcher" ] || kill -TERM "$launcher" 2>/dev/null
 }
 for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF SYS; do
@@ -76,10 +78,13 @@ end_if_signalled() {
     exit 128
 }
 
-# Runs the copy and waits for it, through any signal, until it has ended.
+# Runs the copy and waits for it, through any signal, until it has ended. The child that becomes
+# the copy holds this script's traps until it clears them: a TERM passed on before then is taken by
+# them and lost, so the child looks for the mark a signal leaves once they are gone, and ends as
+# the TERM would have ended the copy.
 run_copy() {
     end_if_signalled
-    "$1" &
+    ( [ ! -e "$private/ending" ] || exit 143; exec "$1" ) &
     launcher=$!
     [ -z "$ending" ] || kill -TERM "$launcher" 2>/dev/null
     while :; do

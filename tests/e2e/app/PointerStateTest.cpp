@@ -54,8 +54,10 @@ protected:
         auto pixels = ScreenPixels(X(), origin_.x + 75, origin_.y + 100, 5, 171);
         return std::count(pixels.begin(), pixels.end(), kPressedBeige) > 0;
     }
-    // The pointer to a client point, once the launcher has seen it arrive.
-    void PointAt(Point p) const {
+    // The pointer to a client point, once the launcher has seen it arrive. Where the window is now:
+    // under a window manager the launcher may still move its frame once after it first shows.
+    void PointAt(Point p) {
+        origin_ = ClientOrigin(X(), window_);
         MovePointer(X(), origin_.x + p.x, origin_.y + p.y);
         Settle(X(), window_, 1);
     }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,7 @@ void CloseDescriptorsBut(int keep) {
     _exit(127);
 }
 
-// The process groups ChildProcess objects lead, for KillOwnGroups.
+// The process groups ChildProcess objects lead, for EndOwnGroups.
 std::mutex groupsMutex;
 std::set<pid_t> groups;
 
@@ -115,9 +116,21 @@ ChildProcess StartProgram(const std::vector<std::string>& argv, const ProgramSta
     });
 }
 
-void KillOwnGroups() {
+void EndOwnGroups(std::chrono::milliseconds deadline) {
     std::lock_guard lock(groupsMutex);
-    for (pid_t leader : groups) kill(-leader, SIGKILL);
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    for (pid_t leader : groups) kill(-leader, SIGTERM);
+    for (pid_t leader : groups) {
+        // Not reaped here: the case's own thread may be waiting for it.
+        if (const int pidfd = OpenPidfd(leader); pidfd >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd ended = {pidfd, POLLIN, 0};
+            poll(&ended, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            close(pidfd);
+        }
+        kill(-leader, SIGKILL);
+    }
 }
 
 void Stop(pid_t pid, int signal, std::chrono::milliseconds deadline) {

@@ -73,9 +73,12 @@ struct ProgramStart {
 };
 ChildProcess StartProgram(const std::vector<std::string>& argv, const ProgramStart& start);
 
-// SIGKILL to every process group a ChildProcess leads that has not been stopped: for a case that is
-// aborted, whose children die with it but whose groups' other members would not.
-void KillOwnGroups();
+// For a case that is aborted, whose children die with it but whose groups' other members would not:
+// SIGTERM to every process group a ChildProcess leads that has not been stopped, and SIGKILL to each
+// once its leader has ended or the deadline has passed. The TERM comes first because a program may
+// pass it on to what it runs in sessions of its own (make-medium's build), which a SIGKILL to its
+// group would leave running.
+void EndOwnGroups(std::chrono::milliseconds deadline = 5s);
 
 // Sends the signal to a process spawned with Spawn, SIGKILL past the deadline, and reaps it;
 // nothing for pid <= 0.

@@ -76,7 +76,7 @@ private:
         std::fprintf(stderr, "\nwatchdog: %s still runs after %lld s; hung in: %s\n", name_.c_str(),
                      static_cast<long long>(CaseLimit().count()), OpenSteps().c_str());
         std::fflush(stderr);
-        KillOwnGroups();
+        EndOwnGroups();
         std::abort();
     }
 

@@ -4,12 +4,7 @@
 // installers, and Exit ends it with exit code 0.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "AppHarness.h"
@@ -86,35 +81,23 @@ protected:
     void SetUp() override {
         AcmeMedium::SetUp();
         if (HasFatalFailure()) return;
-        pid_ = e2e::Spawn({extracted_ + "/setup"}, [this] {
-            e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
-            if (chdir(extracted_.c_str()) != 0) _exit(126);  // run in the medium's folder, as from a file manager
-            setenv("DISPLAY", server_.Name().c_str(), 1);
-        });
+        launcher_ =
+            e2e::StartProgram({extracted_ + "/setup"},  // in the medium's folder, as from a file manager
+                              {.dir = extracted_, .display = server_.Name(), .output = output_});
         window_ = apptest::AwaitWindow(server_.Client(), kTitle);
         ASSERT_NE(window_, 0u) << Output();
         origin_ = apptest::ClientOrigin(server_.Client(), window_);
     }
-    void TearDown() override { e2e::Stop(pid_, SIGTERM); }
 
-    std::string Output() const {
-        std::ifstream in(output_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Output() const { return e2e::ReadText(output_); }
     void ClickRow(int row) {
         apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60, origin_.y + kRowTops[row] + kEntryHalfHeight);
-    }
-    std::optional<int> ExitCode() {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     apptest::XServer server_;
     e2e::TempDir outputDir_{"acme-output"};
     std::string output_ = outputDir_.Path() + "/output.txt";
-    pid_t pid_ = -1;
+    e2e::ChildProcess launcher_;
     Window window_ = 0;
     apptest::Point origin_{};
 };
@@ -164,9 +147,7 @@ TEST_F(AcmeLauncher, EntriesStartTheirInstallersAndExitEndsWithZero) {
     const std::string docs = "Docs/setup started in " + extracted_ + "\n";
     EXPECT_TRUE(apptest::WaitUntil([&] { return Output().find(docs) != std::string::npos; })) << Output();
     ClickRow(2);
-    std::optional<int> code;
-    EXPECT_TRUE(apptest::WaitUntil([&] { return (code = ExitCode()).has_value(); })) << Output();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(launcher_.WaitExit(std::chrono::seconds(10)), std::optional<int>(0)) << Output();
 }
 
 }  // namespace

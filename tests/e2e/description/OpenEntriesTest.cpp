@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/keysym.h>
@@ -24,11 +23,6 @@ constexpr const char* kTitle = "Acme Tools Setup";
 constexpr const char* kBoxTitle = "Acme Setup";
 constexpr int kMenuLeft = 226, kEntryHalfHeight = 13;
 constexpr int kRowTops[] = {83, 126, 169, 211, 254};
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Description() {
     std::string d = kValid;
@@ -85,8 +79,6 @@ protected:
             bin_ / "xdg-open",
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$REPORT.part\" && mv \"$REPORT.part\" \"$REPORT\"\n");
     }
-    void TearDown() override { e2e::Stop(pid_, SIGTERM); }
-
     static void WriteProgram(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << text;
@@ -94,17 +86,16 @@ protected:
     }
 
     void StartLauncher(const std::string& path) {
-        pid_ = e2e::Spawn({(medium_ / "setup").string()}, [this, path] {
-            e2e::WriteStreamsTo(output_, {STDOUT_FILENO, STDERR_FILENO});
-            if (chdir("/") != 0)
-                _exit(126);  // not the medium: what an entry opens is found beside the launcher
-            setenv("DISPLAY", server_.Name().c_str(), 1);
-            setenv("PATH", path.c_str(), 1);
-            setenv("REPORT", report_.c_str(), 1);
-            setenv("HOME", "/nonexistent-home", 1);
-        });
+        // Not in the medium: what an entry opens is found beside the launcher.
+        launcher_ = e2e::StartProgram(
+            {(medium_ / "setup").string()},
+            {.dir = "/", .display = server_.Name(), .output = output_, .inChild = [this, path] {
+                 setenv("PATH", path.c_str(), 1);
+                 setenv("REPORT", report_.c_str(), 1);
+                 setenv("HOME", "/nonexistent-home", 1);
+             }});
         window_ = apptest::AwaitWindow(server_.Client(), kTitle);
-        ASSERT_NE(window_, 0u) << Read(output_);
+        ASSERT_NE(window_, 0u) << e2e::ReadText(output_);
         origin_ = apptest::ClientOrigin(server_.Client(), window_);
     }
 
@@ -114,8 +105,8 @@ protected:
         apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60,
                        origin_.y + kRowTops[row] + kEntryHalfHeight);
         if (!apptest::WaitUntil([&] { return fs::exists(report_); }))
-            return "(nothing was started) " + Read(output_);
-        return Read(report_);
+            return "(nothing was started) " + e2e::ReadText(output_);
+        return e2e::ReadText(report_);
     }
 
     static inline e2e::TempDir* scratch_ = nullptr;
@@ -125,7 +116,7 @@ protected:
     fs::path medium_ = fs::path(dir_.Path()) / "ACME_TOOLS", bin_ = fs::path(dir_.Path()) / "bin";
     std::string report_ = dir_.Path() + "/report", output_ = dir_.Path() + "/output.txt";
     apptest::XServer server_;
-    pid_t pid_ = -1;
+    e2e::ChildProcess launcher_;
     Window window_ = 0;
     apptest::Point origin_{};
 };
@@ -141,11 +132,11 @@ TEST_F(OpenEntries, OpenTheirDocumentPageAndFolderAndStartTheInstallerWithItsArg
 TEST_F(OpenEntries, WithoutAnOpenerTheBoxSaysWhy) {
     StartLauncher("/nonexistent-bin");
     apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60, origin_.y + kRowTops[0] + kEntryHalfHeight);
-    EXPECT_NE(apptest::AwaitWindow(server_.Client(), kBoxTitle), 0u) << Read(output_);
+    EXPECT_NE(apptest::AwaitWindow(server_.Client(), kBoxTitle), 0u) << e2e::ReadText(output_);
     EXPECT_TRUE(apptest::WaitUntil([&] {
-        return Read(output_).find("setup: cannot open docs/user manual.PDF: No such file or directory") !=
-               std::string::npos;
-    })) << Read(output_);
+        return e2e::ReadText(output_).find(
+                   "setup: cannot open docs/user manual.PDF: No such file or directory") != std::string::npos;
+    })) << e2e::ReadText(output_);
 }
 
 }  // namespace

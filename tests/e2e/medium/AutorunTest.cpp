@@ -55,7 +55,11 @@ struct Shell {
 
 void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
 
-const Shell kShells[] = {{"sh", {"/bin/sh"}}, {"bash_posix", {"bash", "--posix"}}};
+// /bin/sh (dash on Debian), bash in its POSIX mode, and bash as the /bin/sh it is on Fedora: started
+// under the name sh, as such a system starts it.
+const Shell kShells[] = {{"sh", {"/bin/sh"}},
+                         {"bash_posix", {"bash", "--posix"}},
+                         {"bash_as_sh", {"bash", "-c", "exec -a sh bash \"$@\"", "bash"}}};
 
 class AutorunPathTest : public ::testing::TestWithParam<Shell> {};
 

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,10 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include "common/Process.h"
 #include "win/Messages.h"
 #include "win/backend/x11/X11Backend.h"
 
@@ -787,11 +790,24 @@ TEST_F(X11BackendTest, CursorImageBecomesThePointer) {
     EXPECT_EQ(serial, handSerial);
 }
 
+// Whether the thread sleeps in poll, the call a wait for events blocks in (the kernel names the
+// system call a blocked thread is in, and says "running" for one that runs).
+bool SleepsInPoll(pid_t thread) {
+    std::istringstream call(e2e::ReadText("/proc/self/task/" + std::to_string(thread) + "/syscall"));
+    long number = -1;
+    call >> number;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
 TEST_F(X11BackendTest, EndSessionSignalsWakeTheWait) {
+    const pid_t waiter = gettid();
     for (int signal : {SIGTERM, SIGHUP}) {
         alarm(20);  // a lost signal ends the test instead of hanging it
-        std::thread sender([signal] {
-            std::this_thread::sleep_for(50ms);
+        std::thread sender([signal, waiter] {
+            EXPECT_TRUE(WaitUntil([waiter] { return SleepsInPoll(waiter); })) << "the wait never blocked";
             kill(getpid(), signal);
         });
         Event event;
