@@ -12,18 +12,11 @@
 #include <iterator>
 #include <optional>
 
-#include "AppHarness.h"
+#include "AcmeWindow.h"
 #include "DescriptionSupport.h"
-#include "tests/unit/png/ReadPng.h"
 
 namespace descriptiontest {
 namespace {
-
-constexpr const char* kTitle = "Acme Tools Setup";
-constexpr std::uint32_t kWindowColour = 0xF4F8FF;
-constexpr int kMenuLeft = 226, kEntryHalfHeight = 13;
-constexpr int kRowTops[] = {83, 126, 169};  // entry 1, entry 2, Exit
-constexpr int kExitBottom = 169 + 26;
 
 class AcmeMedium : public ::testing::Test {
 protected:
@@ -76,8 +69,9 @@ TEST_F(AcmeMedium, PreviewShowsTheWindowShrunkToItsEntries) {
     EXPECT_EQ(p.width, 635);
     EXPECT_EQ(p.height, 83 + 160 + 5);
     int drawn = 0;
-    for (int y = kExitBottom; y < p.height; ++y)
-        for (int x = kMenuLeft; x < p.width; ++x) drawn += p.pixels[std::size_t(y * p.width + x)] != kWindowColour;
+    for (int y = kAcmeExitBottom; y < p.height; ++y)
+        for (int x = kAcmeMenuLeft; x < p.width; ++x)
+            drawn += p.pixels[std::size_t(y * p.width + x)] != kAcmeWindowColour;
     EXPECT_EQ(drawn, 0);
 }
 
@@ -91,7 +85,7 @@ protected:
             if (chdir(extracted_.c_str()) != 0) _exit(126);  // run in the medium's folder, as from a file manager
             setenv("DISPLAY", server_.Name().c_str(), 1);
         });
-        window_ = apptest::AwaitWindow(server_.Client(), kTitle);
+        window_ = apptest::AwaitWindow(server_.Client(), kAcmeTitle);
         ASSERT_NE(window_, 0u) << Output();
         origin_ = apptest::ClientOrigin(server_.Client(), window_);
     }
@@ -101,9 +95,7 @@ protected:
         std::ifstream in(output_);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void ClickRow(int row) {
-        apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60, origin_.y + kRowTops[row] + kEntryHalfHeight);
-    }
+    void ClickRow(int row) { ClickAcmeRow(server_.Client(), origin_, row); }
     std::optional<int> ExitCode() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
@@ -120,16 +112,7 @@ protected:
 };
 
 TEST_F(AcmeLauncher, ShowsWhatItsPreviewShows) {
-    const pngtest::Picture& p = Preview();
-    apptest::MovePointer(server_.Client(), 0, 0);  // off the window: nothing lit
-    int differing = 0;
-    const bool same = apptest::WaitUntil([&] {
-        const auto shown = apptest::ScreenPixels(server_.Client(), origin_.x, origin_.y, p.width, p.height);
-        differing = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != p.pixels[i];
-        return shown.size() == p.pixels.size() && differing == 0;
-    });
-    EXPECT_TRUE(same) << differing << " pixels differ from the preview";
+    EXPECT_EQ(PixelsDifferingFromPreview(server_.Client(), origin_, Preview()), 0) << "pixels differ from the preview";
     EXPECT_EQ(e2e::BytesProperty(server_.Client(), window_, "WM_ICON_NAME", XA_STRING), "Acme Setup");
 }
 
