@@ -1,8 +1,8 @@
 // The whole packager's path as an ordinary account walks it, sharing nothing with root's builds:
-// uid 65534 (setpriv, no groups, no capabilities, a HOME and TMPDIR it owns) clones this source tree,
-// follows the README's quick start (the tools, then make-medium --config on examples/acme, which
-// makes the Debian 11 sysroots with apt-get download, the portable launchers and the image), and
-// the image is checked: an MBR partition that holds it, its MD5 inside, its SHA256SUMS line, a
+// uid 65534 (setpriv, no groups, no capabilities, a HOME and TMPDIR it owns) clones this source tree
+// and runs the README's one command, make-medium --config on examples/acme, which builds the native
+// tools, makes the Debian 11 sysroots with apt-get download, builds the portable launchers and makes
+// the image. The image is checked: an MBR partition that holds it, its MD5 inside, its SHA256SUMS line, a
 // second run's image byte for byte the same. Its launcher, taken out of the image by the account,
 // then runs on a private Xvfb: the first frame is the preview, a click starts an installer, Exit ends
 // it with 0. The clone is of what is committed here.
@@ -145,12 +145,6 @@ TEST(PackagerClone, AnOrdinaryAccountMakesTheAcmeMediumFromItsOwnClone) {
         account.Run({"git", "-c", "advice.detachedHead=false", "clone", "-q", bundle, account.Clone()}, account.Home());
     ASSERT_EQ(cloned.code, 0) << cloned.output;
 
-    // The README's quick start, step by step.
-    for (const std::vector<std::string>& step : {std::vector<std::string>{"cmake", "--preset", "release"},
-                                                 std::vector<std::string>{"cmake", "--build", "build"}}) {
-        const mediumtest::Result built = account.InClone(step);
-        ASSERT_EQ(built.code, 0) << built.output;
-    }
     const std::string image = account.Home() + "/acme.iso";
     const std::vector<std::string> makeMedium = {"scripts/make-medium", "--config", "examples/acme/acme.ini",
                                                  "examples/acme/media"};
