@@ -6,8 +6,8 @@
 # default the first folder of the group under tests/ (unit/..., e2e/...). TIMEOUT is per case;
 # FIXTURES names the CTest fixture every case requires; RESOURCE_LOCK a resource the cases take one at
 # a time; COST starts a long case before the others (CTest starts the costly ones first when it has
-# no times of its own yet, on a fresh tree), so that it runs beside them. Each case sees its time-out as SETUP_CASE_TIMEOUT, so that the end-to-end watchdog
-# (tests/e2e/common/Watchdog.h) speaks first.
+# no times of its own yet, on a fresh tree), so that it runs beside them. Each case sees its time-out
+# as SETUP_CASE_TIMEOUT, so that the end-to-end watchdog (tests/e2e/common/Watchdog.h) speaks first.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 set(SETUP_TEST_LABELS unit headless e2e)

@@ -16,11 +16,13 @@ inline constexpr int kAcmeExitBottom = 169 + 26;
 
 // A click in the middle of a row's caption: 0 and 1 the installers, 2 Exit.
 inline void ClickAcmeRow(Display* display, apptest::Point origin, int row) {
-    apptest::Click(display, origin.x + kAcmeMenuLeft + 60, origin.y + kAcmeRowTops[row] + kAcmeEntryHalfHeight);
+    apptest::Click(display, origin.x + kAcmeMenuLeft + 60,
+                   origin.y + kAcmeRowTops[row] + kAcmeEntryHalfHeight);
 }
 
 // Waits until the window at origin shows the picture exactly; the pixels that differ at the last look.
-inline int PixelsDifferingFromPreview(Display* display, apptest::Point origin, const pngtest::Picture& picture) {
+inline int PixelsDifferingFromPreview(Display* display, apptest::Point origin,
+                                      const pngtest::Picture& picture) {
     apptest::MovePointer(display, 0, 0);  // off the window: nothing lit
     int differing = 0;
     apptest::WaitUntil([&] {

@@ -2,8 +2,8 @@
 // uid 65534 (setpriv, no groups, no capabilities, a HOME and TMPDIR it owns) clones this source tree
 // and runs the README's one command, make-medium --config on examples/acme, which builds the native
 // tools, makes the Debian 11 sysroots with apt-get download, builds the portable launchers and makes
-// the image. The image is checked: an MBR partition that holds it, its MD5 inside, its SHA256SUMS line, a
-// second run's image byte for byte the same. Its launcher, taken out of the image by the account,
+// the image. The image is checked: an MBR partition that holds it, its MD5 inside, its SHA256SUMS
+// line, a second run's image byte for byte the same. Its launcher, taken out of the image by the account,
 // then runs on a private Xvfb: the first frame is the preview, a click starts an installer, Exit ends
 // it with 0. The clone is of what is committed here.
 //
@@ -45,23 +45,22 @@ std::string Jobs() {
 // The account: its own ids, no supplementary groups, no capabilities, nothing gained through exec.
 std::vector<std::string> AsAccount(std::vector<std::string> argv) {
     const std::string id = std::to_string(kAccount);
-    argv.insert(argv.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--inh-caps=-all",
-                               "--bounding-set=-all", "--no-new-privs"});
+    argv.insert(argv.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                               "--inh-caps=-all", "--bounding-set=-all", "--no-new-privs"});
     return argv;
 }
 
 // The account's environment: nothing of root's but the search path and the archive named for tests.
 std::function<void()> AccountEnvironment(const std::string& home, const std::string& dir) {
-    return [home, dir] {
-        const char* mirror = getenv("SETUP_DEBIAN_MIRROR");
-        const std::string archive = mirror ? mirror : "";
+    const char* mirror = getenv("SETUP_DEBIAN_MIRROR");
+    return [home, dir, jobs = Jobs(), archive = std::string(mirror ? mirror : "")] {
         clearenv();
         setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
         for (const char* name : {"HOME", "TMPDIR"}) setenv(name, home.c_str(), 1);
         setenv("USER", "nobody", 1);
         setenv("LANG", "C.UTF-8", 1);
         for (const char* name : {"CMAKE_BUILD_PARALLEL_LEVEL", "SETUP_PORTABLE_JOBS", "SETUP_WINDOWS_JOBS"})
-            setenv(name, Jobs().c_str(), 1);
+            setenv(name, jobs.c_str(), 1);
         if (!archive.empty()) setenv("SETUP_DEBIAN_MIRROR", archive.c_str(), 1);
         if (chdir(dir.c_str()) != 0) _exit(126);
     };
@@ -90,7 +89,7 @@ constexpr const char* kArchiveUnreachable = "cannot reach Debian's archive";
 std::string LineWith(const std::string& output, const std::string& words) {
     const auto at = output.find(words);
     if (at == std::string::npos) return {};
-    const auto start = output.rfind('\n', at) == std::string::npos ? 0 : output.rfind('\n', at) + 1;
+    const auto start = output.find_last_of('\n', at) + 1;  // 0 on the first line
     return output.substr(start, output.find('\n', at) - start);
 }
 
@@ -102,14 +101,16 @@ struct Partition {
 Partition FirstPartition(const std::string& image) {
     auto word = [&](std::size_t at) {
         return std::uint32_t(std::uint8_t(image[at])) | std::uint32_t(std::uint8_t(image[at + 1])) << 8 |
-               std::uint32_t(std::uint8_t(image[at + 2])) << 16 | std::uint32_t(std::uint8_t(image[at + 3])) << 24;
+               std::uint32_t(std::uint8_t(image[at + 2])) << 16 |
+               std::uint32_t(std::uint8_t(image[at + 3])) << 24;
     };
     if (image.size() < 512 || image.substr(510, 2) != "\x55\xAA") return {};
     return {std::uint8_t(image[446 + 4]), word(446 + 8), word(446 + 12)};
 }
 
 // The launcher from the image, started by the account in the extracted medium, on the test's server.
-void RunTheLauncherFromTheImage(const Account& account, const std::string& medium, const pngtest::Picture& preview) {
+void RunTheLauncherFromTheImage(const Account& account, const std::string& medium,
+                                const pngtest::Picture& preview) {
     apptest::XServer server;
     const std::string output = account.Home() + "/launcher-output.txt";
     e2e::ChildProcess launcher(AsAccount({medium + "/setup"}), [&] {
@@ -120,7 +121,8 @@ void RunTheLauncherFromTheImage(const Account& account, const std::string& mediu
     const Window window = apptest::AwaitWindow(server.Client(), kAcmeTitle);
     ASSERT_NE(window, 0u) << e2e::ReadText(output);
     const apptest::Point origin = apptest::ClientOrigin(server.Client(), window);
-    EXPECT_EQ(PixelsDifferingFromPreview(server.Client(), origin, preview), 0) << "pixels differ from the preview";
+    EXPECT_EQ(PixelsDifferingFromPreview(server.Client(), origin, preview), 0)
+        << "pixels differ from the preview";
 
     ClickAcmeRow(server.Client(), origin, 0);
     const std::string started = "Tools/setup started in " + medium + "\n";
@@ -138,11 +140,12 @@ TEST(PackagerClone, AnOrdinaryAccountMakesTheAcmeMediumFromItsOwnClone) {
 
     // A bundle of what is committed, which the account clones: it reads nothing of root's tree.
     const std::string bundle = account.Home() + "/source.bundle";
-    const mediumtest::Result bundled = mediumtest::RunCommand({"git", "-C", source, "bundle", "create", bundle, "HEAD"});
+    const mediumtest::Result bundled =
+        mediumtest::RunCommand({"git", "-C", source, "bundle", "create", bundle, "HEAD"});
     ASSERT_EQ(bundled.code, 0) << bundled.output;
     ASSERT_EQ(chown(bundle.c_str(), kAccount, kAccount), 0);
-    const mediumtest::Result cloned =
-        account.Run({"git", "-c", "advice.detachedHead=false", "clone", "-q", bundle, account.Clone()}, account.Home());
+    const mediumtest::Result cloned = account.Run(
+        {"git", "-c", "advice.detachedHead=false", "clone", "-q", bundle, account.Clone()}, account.Home());
     ASSERT_EQ(cloned.code, 0) << cloned.output;
 
     const std::string image = account.Home() + "/acme.iso";
@@ -157,15 +160,16 @@ TEST(PackagerClone, AnOrdinaryAccountMakesTheAcmeMediumFromItsOwnClone) {
     if (made.code != 0 && made.output.find(kArchiveUnreachable) != std::string::npos) {
         const std::string reason = LineWith(made.output, kArchiveUnreachable);
         e2e::TempDir probe{"packager-archive"};
-        const mediumtest::Result byRoot = mediumtest::RunCommand(
-            {source / "scripts/sysroot/make", "x86_64", probe.Path() + "/sysroot"});
+        const mediumtest::Result byRoot =
+            mediumtest::RunCommand({source / "scripts/sysroot/make", "x86_64", probe.Path() + "/sysroot"});
         ASSERT_NE(byRoot.code, 0) << "root reaches Debian's archive, the account does not: " << reason;
         GTEST_SKIP() << "no network: " << reason;
     }
     ASSERT_EQ(made.code, 0) << made.output;
     EXPECT_EQ(made.output.find("warning"), std::string::npos) << made.output;
-    for (const char* built : {"Made the Debian 11 sysroot for x86_64", "Made the Debian 11 sysroot for aarch64",
-                              "Built the portable launcher (x86_64", "Built the portable launcher (aarch64"})
+    for (const char* built :
+         {"Made the Debian 11 sysroot for x86_64", "Made the Debian 11 sysroot for aarch64",
+          "Built the portable launcher (x86_64", "Built the portable launcher (aarch64"})
         EXPECT_NE(made.output.find(built), std::string::npos) << built << "\n" << made.output;
 
     // The image as a release artefact.
@@ -178,7 +182,8 @@ TEST(PackagerClone, AnOrdinaryAccountMakesTheAcmeMediumFromItsOwnClone) {
     const mediumtest::Result md5 =
         account.Run({XORRISO, "-md5", "on", "-indev", image, "-check_md5", "FAILURE", "--"}, account.Home());
     EXPECT_EQ(md5.code, 0) << md5.output;
-    const mediumtest::Result sums = account.Run({"sha256sum", "--check", "--strict", "SHA256SUMS"}, account.Home());
+    const mediumtest::Result sums =
+        account.Run({"sha256sum", "--check", "--strict", "SHA256SUMS"}, account.Home());
     EXPECT_EQ(sums.output, "acme.iso: OK\n");
     const std::string again = account.Home() + "/again";
     ASSERT_EQ(account.Run({"mkdir", again}, account.Home()).code, 0);
