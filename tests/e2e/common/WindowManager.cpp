@@ -29,7 +29,11 @@ bool NamesItself(Display* display) {
 }
 
 // A 1x1 window that asks for the place it has (a manager that places by hand, as twm does without
-// one, would wait for the user), mapped; true once the manager has mapped it within the limit.
+// one, would wait for the user), mapped; true once the manager has mapped it within the limit. A
+// manager that has read the request but sleeps until some other event comes (openbox, while it starts)
+// is woken by the same request made again, every quarter second. The probe is destroyed only once the
+// manager has mapped it, or at the end: a manager that reads a map request for a window already gone
+// cannot read its position and may place it by hand, holding the server until the user clicks.
 bool MapsAProbe(Display* display, std::chrono::milliseconds limit) {
     const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSizeHints hints = {};
@@ -37,9 +41,14 @@ bool MapsAProbe(Display* display, std::chrono::milliseconds limit) {
     XSetWMNormalHints(display, probe, &hints);
     XStoreName(display, probe, "window manager probe");
     XSelectInput(display, probe, StructureNotifyMask);
-    XMapWindow(display, probe);
-    const bool mapped = AwaitEvent(
-        display, [&](const XEvent& e) { return e.type == MapNotify && e.xmap.window == probe; }, limit);
+    auto isMapped = [&](const XEvent& e) { return e.type == MapNotify && e.xmap.window == probe; };
+    const auto deadline = Clock::now() + limit;
+    bool mapped = false;
+    while (!mapped && Clock::now() < deadline) {
+        XMapWindow(display, probe);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        mapped = AwaitEvent(display, isMapped, std::min(left, std::chrono::milliseconds(250)));
+    }
     XDestroyWindow(display, probe);
     XSync(display, False);
     return mapped;
@@ -60,7 +69,7 @@ std::string AwaitManagerReady(const std::string& displayName, bool ewmh, std::ch
         missing = "it did not take the root's structure requests";
     else if (ewmh && !WaitUntil([&] { return NamesItself(display); }, left()))
         missing = "it did not name itself on the root (_NET_SUPPORTING_WM_CHECK)";
-    else if (!WaitUntil([&] { return MapsAProbe(display, std::min(left(), 250ms)); }, left(), 0ms))
+    else if (!MapsAProbe(display, left()))
         missing = "it did not map a window asked for";
     XCloseDisplay(display);
     return missing;

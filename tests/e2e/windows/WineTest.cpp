@@ -48,6 +48,21 @@ std::string WineLoader() {
 
 std::string Prefix(int dpi) { return std::string(SETUP_BINARY_DIR) + "/wineprefix-" + std::to_string(dpi); }
 
+// A prefix of the case's own over the prepared one: the registry copied, the C: drive shared. Wine
+// runs one server per prefix, which keeps one foreground window for all the programs it serves:
+// cases running side by side on one prefix took each other's keys (and rewrote its registry).
+std::string OwnPrefix(int dpi, const std::string& scratch) {
+    const fs::path shared = Prefix(dpi), own = fs::path(scratch) / ("wineprefix-" + std::to_string(dpi));
+    if (fs::exists(own)) return own.string();
+    fs::create_directories(own / "dosdevices");
+    for (const char* file : {".update-timestamp", "system.reg", "user.reg", "userdef.reg"})
+        fs::copy_file(shared / file, own / file);
+    fs::create_directory_symlink(shared / "drive_c", own / "drive_c");
+    fs::create_directory_symlink("../drive_c", own / "dosdevices" / "c:");
+    fs::create_directory_symlink("/", own / "dosdevices" / "z:");
+    return own.string();
+}
+
 // Why the cases cannot run here; empty when they can.
 std::string MissingForWine() {
     if (WineLoader().empty()) return "no Wine on this machine (Debian package wine64)";
@@ -82,6 +97,15 @@ std::string Output(const std::string& command) {
 }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Ends the Wine server of a prefix and waits until it is gone: a server left waiting for programs
+// would be found again by a prefix made later where this one was (it is known by the folder's inode).
+void EndWineServer(const std::string& prefix) {
+    const std::string server = fs::path(WineLoader()).parent_path().string() + "/wineserver";
+    const std::string bin = fs::exists(server) ? server : "/usr/lib/wine/wineserver";
+    Output("WINEPREFIX=" + Quoted(prefix) + " " + Quoted(bin) + " -k; WINEPREFIX=" + Quoted(prefix) + " " +
+           Quoted(bin) + " -w");
+}
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
@@ -141,6 +165,11 @@ protected:
         MovePointer(X(), 0, 0);  // off the window, which opens centred
     }
 
+    void TearDown() override {
+        program_.reset();
+        if (!prefix_.empty()) EndWineServer(prefix_);
+    }
+
     Display* X() const { return server_.Client(); }
 
     // The pointer's image as the server shows it (XFixes): size, hot spot and ARGB pixels.
@@ -156,7 +185,8 @@ protected:
     // The launcher in the folder (the medium's unless told), under the prefix of the resolution.
     void Start(int dpi = 96, std::string folder = {}) {
         if (folder.empty()) folder = medium_.Path();
-        setenv("WINEPREFIX", Prefix(dpi).c_str(), 1);
+        prefix_ = OwnPrefix(dpi, medium_.Scratch());
+        setenv("WINEPREFIX", prefix_.c_str(), 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         setenv("WINEDEBUG", "-all", 1);
         program_ =
@@ -230,6 +260,7 @@ protected:
     XServer server_;
     Medium medium_;
     std::unique_ptr<Program> program_;
+    std::string prefix_;  // the case's own Wine prefix (one per resolution), once a program was started
     Window window_ = 0;
     Point origin_;
 };

@@ -170,20 +170,46 @@ bool WindowManagerRuns(const X11Context& cx) {
     return XGetWindowAttributes(cx.display, cx.root, &root) && (root.all_event_masks & SubstructureRedirectMask);
 }
 
-bool WindowManagerSpeaksEwmh(const X11Context& cx) {
+namespace {
+
+// The manager's own window that names it, when one runs that speaks EWMH.
+std::optional<::Window> SupportingWindow(const X11Context& cx) {
     auto check = GetLongProperty(cx, cx.root, cx[AtomId::NetSupportingWmCheck], XA_WINDOW);
-    if (check.empty()) return false;
+    if (check.empty()) return std::nullopt;
     // A window manager that has gone leaves a stale check window behind (BadWindow, expected).
     auto own =
         GetLongProperty(cx, static_cast<::Window>(check[0]), cx[AtomId::NetSupportingWmCheck], XA_WINDOW);
-    return !own.empty() && own[0] == check[0];
+    if (own.empty() || own[0] != check[0]) return std::nullopt;
+    return static_cast<::Window>(check[0]);
 }
 
+std::string NameOf(const X11Context& cx, ::Window w) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(cx.display, w, cx[AtomId::NetWmName], 0, 64, False, cx[AtomId::Utf8String],
+                           &actualType, &format, &count, &after, &data) == Success &&
+        actualType == cx[AtomId::Utf8String] && format == 8)
+        name.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return name;
+}
+
+}  // namespace
+
+bool WindowManagerSpeaksEwmh(const X11Context& cx) { return SupportingWindow(cx).has_value(); }
+
+// Fluxbox lists the request among those it supports but answers it only once it manages the window,
+// after the map: waiting for its answer would only hold the window back.
 bool WindowManagerAnswersFrameRequests(const X11Context& cx) {
-    if (!WindowManagerSpeaksEwmh(cx)) return false;
+    const auto manager = SupportingWindow(cx);
+    if (!manager) return false;
     auto supported = GetLongProperty(cx, cx.root, cx[AtomId::NetSupported], XA_ATOM);
-    return std::find(supported.begin(), supported.end(),
-                     static_cast<long>(cx[AtomId::NetRequestFrameExtents])) != supported.end();
+    const bool listed = std::find(supported.begin(), supported.end(),
+                                  static_cast<long>(cx[AtomId::NetRequestFrameExtents])) != supported.end();
+    return listed && NameOf(cx, *manager) != "Fluxbox";
 }
 
 void SetLatin1Property(const X11Context& cx, ::Window w, Atom property, std::string_view latin1) {

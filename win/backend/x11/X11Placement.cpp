@@ -9,8 +9,6 @@ namespace {
 // Within a pixel is where it was meant: halves are rounded either way.
 bool Near(Corner a, Corner b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
 
-bool IsNone(const FrameExtents& f) { return f.left == 0 && f.right == 0 && f.top == 0 && f.bottom == 0; }
-
 // Left of and above the screen by more than any frame: nothing of the window or its frame shows.
 Corner HiddenCorner(TSize client) {
     return {-(static_cast<int>(client.cx) + 2 * kMostFrameSide), -(static_cast<int>(client.cy) + 2 * kMostFrameSide)};
@@ -21,6 +19,8 @@ Corner HiddenCorner(TSize client) {
 Placement::Placement(FrameTelling manager) : manager_(manager) {
     if (manager == FrameTelling::NoManager) frame_ = FrameExtents{};
 }
+
+bool TellsNothing(const FrameExtents& f) { return f.left == 0 && f.right == 0 && f.top == 0 && f.bottom == 0; }
 
 Centre2 CentreOf(Corner outer, TSize client, const FrameExtents& f) {
     return {2 * outer.x + static_cast<int>(client.cx) + f.left + f.right,
@@ -41,7 +41,7 @@ std::optional<FrameExtents> FrameAround(const FrameWindow& outer, TSize client) 
                          outer.height + outer.border - outer.clientInside.y - static_cast<int>(client.cy)};
     auto fits = [](int side) { return side >= 0 && side <= kMostFrameSide; };
     if (!fits(f.left) || !fits(f.right) || !fits(f.top) || !fits(f.bottom)) return std::nullopt;
-    if (IsNone(f)) return std::nullopt;
+    if (TellsNothing(f)) return std::nullopt;
     return f;
 }
 
@@ -51,7 +51,7 @@ std::optional<FrameExtents> FrameAround(const FrameWindow& outer, TSize client) 
 PlaceRequest Placement::Place(Centre2 centre, TSize client, const std::optional<FrameExtents>& frame) {
     client_ = client;
     meant_ = centre;
-    if (frame) frame_ = frame;
+    if (frame && !TellsNothing(*frame)) frame_ = frame;
     PlaceRequest request{ClientCornerFor(centre, client, {}), Gravity::Centre};
     if (frame_) {
         if (shown_) meant_.reset();  // placed for good: the frame is known and on screen
@@ -67,7 +67,7 @@ PlaceRequest Placement::Place(Centre2 centre, TSize client, const std::optional<
 // Before the window is seen it is put where it belongs at once, and checked again once shown; a
 // window in sight (or waiting out of it) is settled now.
 std::optional<Corner> Placement::FrameKnown(const FrameExtents& frame, Corner now) {
-    if (!meant_ || IsNone(frame)) return std::nullopt;
+    if (!meant_ || TellsNothing(frame)) return std::nullopt;
     frame_ = frame;
     if (shown_ || outOfSight_) return Settle(now);
     return MoveTo(ClientCornerFor(*meant_, client_, frame), now);
@@ -79,7 +79,7 @@ std::optional<Corner> Placement::FrameKnown(const FrameExtents& frame, Corner no
 std::optional<Corner> Placement::Shown(Corner now, bool parented, const std::optional<FrameExtents>& frame) {
     shown_ = true;
     if (!meant_) return std::nullopt;
-    if (frame && !IsNone(*frame)) frame_ = frame;
+    if (frame && !TellsNothing(*frame)) frame_ = frame;
     if (outOfSight_ && (!parented || !frame_)) frame_ = FrameExtents{};
     if (!frame_) return std::nullopt;
     return Settle(now);
@@ -91,7 +91,7 @@ std::optional<Corner> Placement::Shown(Corner now, bool parented, const std::opt
 std::optional<Corner> Placement::Configured(Corner now, const std::optional<FrameExtents>& frame) {
     if (!meant_) return std::nullopt;
     if (!shown_) return frame ? FrameKnown(*frame, now) : std::nullopt;
-    if (frame && !IsNone(*frame)) frame_ = frame;
+    if (frame && !TellsNothing(*frame)) frame_ = frame;
     if (!frame_ && manager_ == FrameTelling::WhenAsked) return std::nullopt;
     if (!frame_) frame_ = FrameExtents{};
     return Settle(now);

@@ -59,6 +59,9 @@ constexpr int kMostFrameSide = 100;
 Centre2 CentreOf(Corner outer, TSize client, const FrameExtents& frame);
 Corner ClientCornerFor(Centre2 centre, TSize client, const FrameExtents& frame);
 
+// A frame of nothing on any side tells nothing yet: managers that decorate windows add it later.
+bool TellsNothing(const FrameExtents& frame);
+
 // The frame that a window around the client shows, or nothing when it is no frame.
 std::optional<FrameExtents> FrameAround(const FrameWindow& outer, TSize client);
 

@@ -22,11 +22,15 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | PropertyChangeM
                             ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
                             KeyPressMask | KeyReleaseMask | KeymapStateMask | FocusChangeMask;
 
-// A window manager that answers a frame-extents request before it manages the window does so within a
-// millisecond or two, while the window's contents are made; placing the window waits for the answer
-// until this long after the request at most. Later answers, and managers that never answer, have the
-// window placed again when its frame is known.
-constexpr std::chrono::milliseconds kFrameAnswerWait{20};
+// A window manager that answers frame-extents requests handles its events in order: it answers the
+// request before it sees the map, so waiting for the answer before mapping shows the window no later,
+// and placed right from the first moment. The answer comes within a millisecond or two, or some tens on
+// a busy machine; placing the window waits for it this long at most, for a manager that never answers.
+// A later answer has the window placed again when its frame is known.
+constexpr std::chrono::milliseconds kFrameAnswerWait{500};
+// A manager that has read the request along with other events may sleep until some other event comes
+// (openbox does, now and then): while the answer is awaited the request is made again this often.
+constexpr std::chrono::milliseconds kFrameAskAgain{20};
 
 // Motif window manager hints: a dialog frame that can be moved and closed, and nothing else.
 constexpr long kMotifFunctionsAndDecorations = 1 | 2;
@@ -231,20 +235,40 @@ void X11Window::WriteUserTime(bool noActivation) {
 // the window is placed.
 void X11Window::RequestFrameExtents() {
     if (!placement_.AsksForFrame()) return;
-    SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
-    XFlush(cx_.display);
-    frameAnswerDeadline_ = std::chrono::steady_clock::now() + kFrameAnswerWait;
+    AskForFrame();
+    frameAnswerDeadline_ = frameAskedAt_ + kFrameAnswerWait;
 }
 
-// Takes the answer to the request if it has come; with wait, waits for it until the deadline. After a
-// wait that ran out, a late answer arrives as any other property change. True when it was taken now.
+void X11Window::AskForFrame() {
+    SendToWindowManager(cx_, xid_, cx_[AtomId::NetRequestFrameExtents], {});
+    XFlush(cx_.display);
+    frameAskedAt_ = std::chrono::steady_clock::now();
+}
+
+// Takes the answer to the request if it has come; with wait, waits for it until the deadline. While
+// it is awaited the request is made again now and then. After a wait that ran out, a late answer
+// arrives as any other property change. True when it was taken now.
 bool X11Window::TakeFrameAnswer(bool wait) {
     if (!frameAnswerDeadline_) return false;
-    const auto deadline = wait ? *frameAnswerDeadline_ : std::chrono::steady_clock::now();
-    const bool answered = TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, deadline);
+    bool answered = AnswerTaken(std::chrono::steady_clock::now());
+    while (!answered) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= *frameAnswerDeadline_) break;
+        if (now >= frameAskedAt_ + kFrameAskAgain) AskForFrame();
+        if (!wait) break;
+        answered = AnswerTaken(std::min(*frameAnswerDeadline_, frameAskedAt_ + kFrameAskAgain));
+    }
     if (answered || wait) frameAnswerDeadline_.reset();
-    frameStale_ = frameStale_ || answered;
     return answered;
+}
+
+// An answer of nothing on every side tells nothing: openbox, when busy, answers so before it has
+// worked out the frame, and sets the real one when it manages the window.
+bool X11Window::AnswerTaken(std::chrono::steady_clock::time_point until) {
+    if (!TakePropertyChange(cx_.display, {xid_, cx_[AtomId::NetFrameExtents]}, until)) return false;
+    frameStale_ = true;
+    const auto frame = KnownFrame();
+    return frame && !TellsNothing(*frame);
 }
 
 // Read again only after the server said it changed: placing a window asks for it often.

@@ -64,7 +64,9 @@ private:
     void PresentFirstFrame(const Surface& surface);
     void LeaveFrameAsBackground();
     void RequestFrameExtents();
+    void AskForFrame();
     bool TakeFrameAnswer(bool wait);
+    bool AnswerTaken(std::chrono::steady_clock::time_point until);
     std::optional<FrameExtents> KnownFrame();
     std::optional<FrameExtents> FrameOfParent();
     void PlaceCentredAt(Centre2 centre);
@@ -94,6 +96,7 @@ private:
     bool frameStale_ = false;            // it changed since, or was never read though it may be set
     // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
+    std::chrono::steady_clock::time_point frameAskedAt_;  // when the frame was last asked for
     ::Window parent_ = 0;
     int border_ = 0;  // the window's own border, which a manager without frame windows may give it
     std::vector<std::uint32_t> scratch_;  // the surface converted for a visual that does not take it as it is
