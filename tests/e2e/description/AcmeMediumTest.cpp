@@ -7,18 +7,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "AppHarness.h"
+#include "AcmeWindow.h"
 #include "DescriptionSupport.h"
-#include "tests/unit/png/ReadPng.h"
 
 namespace descriptiontest {
 namespace {
-
-constexpr const char* kTitle = "Acme Tools Setup";
-constexpr std::uint32_t kWindowColour = 0xF4F8FF;
-constexpr int kMenuLeft = 226, kEntryHalfHeight = 13;
-constexpr int kRowTops[] = {83, 126, 169};  // entry 1, entry 2, Exit
-constexpr int kExitBottom = 169 + 26;
 
 class AcmeMedium : public ::testing::Test {
 protected:
@@ -71,8 +64,9 @@ TEST_F(AcmeMedium, PreviewShowsTheWindowShrunkToItsEntries) {
     EXPECT_EQ(p.width, 635);
     EXPECT_EQ(p.height, 83 + 160 + 5);
     int drawn = 0;
-    for (int y = kExitBottom; y < p.height; ++y)
-        for (int x = kMenuLeft; x < p.width; ++x) drawn += p.pixels[std::size_t(y * p.width + x)] != kWindowColour;
+    for (int y = kAcmeExitBottom; y < p.height; ++y)
+        for (int x = kAcmeMenuLeft; x < p.width; ++x)
+            drawn += p.pixels[std::size_t(y * p.width + x)] != kAcmeWindowColour;
     EXPECT_EQ(drawn, 0);
 }
 
@@ -84,15 +78,13 @@ protected:
         launcher_ =
             e2e::StartProgram({extracted_ + "/setup"},  // in the medium's folder, as from a file manager
                               {.dir = extracted_, .display = server_.Name(), .output = output_});
-        window_ = apptest::AwaitWindow(server_.Client(), kTitle);
+        window_ = apptest::AwaitWindow(server_.Client(), kAcmeTitle);
         ASSERT_NE(window_, 0u) << Output();
         origin_ = apptest::ClientOrigin(server_.Client(), window_);
     }
 
     std::string Output() const { return e2e::ReadText(output_); }
-    void ClickRow(int row) {
-        apptest::Click(server_.Client(), origin_.x + kMenuLeft + 60, origin_.y + kRowTops[row] + kEntryHalfHeight);
-    }
+    void ClickRow(int row) { ClickAcmeRow(server_.Client(), origin_, row); }
 
     apptest::XServer server_;
     e2e::TempDir outputDir_{"acme-output"};
@@ -103,16 +95,7 @@ protected:
 };
 
 TEST_F(AcmeLauncher, ShowsWhatItsPreviewShows) {
-    const pngtest::Picture& p = Preview();
-    apptest::MovePointer(server_.Client(), 0, 0);  // off the window: nothing lit
-    int differing = 0;
-    const bool same = apptest::WaitUntil([&] {
-        const auto shown = apptest::ScreenPixels(server_.Client(), origin_.x, origin_.y, p.width, p.height);
-        differing = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != p.pixels[i];
-        return shown.size() == p.pixels.size() && differing == 0;
-    });
-    EXPECT_TRUE(same) << differing << " pixels differ from the preview";
+    EXPECT_EQ(PixelsDifferingFromPreview(server_.Client(), origin_, Preview()), 0) << "pixels differ from the preview";
     EXPECT_EQ(e2e::BytesProperty(server_.Client(), window_, "WM_ICON_NAME", XA_STRING), "Acme Setup");
 }
 

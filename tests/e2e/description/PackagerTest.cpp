@@ -63,9 +63,10 @@ TEST(PackagerPath, AnOrdinaryAccountMakesTheAcmeMediumThatRootMakes) {
     const std::string tree = TreeOf(byRoot.output);
     ASSERT_FALSE(tree.empty()) << byRoot.output;
     for (const char* part : {"", ".lock", ".log"}) GiveToNobody(tree + part);
-    // The portable builds of every description take turns through one lock in the source tree's
-    // build-portable/, which the account must be able to open.
-    GiveToNobody(fs::path(SETUP_SOURCE_DIR) / "build-portable/.lock");
+    // The portable builds of every description and the native tools they share take turns through
+    // locks in the source tree's build-portable/, which the account must be able to open.
+    for (const char* lock : {"build-portable/.lock", "build-portable/host.lock"})
+        GiveToNobody(fs::path(SETUP_SOURCE_DIR) / lock);
     GiveToNobody(ownDir.Path());
 
     const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
