@@ -61,7 +61,8 @@ void ShowApplicationError(std::exception_ptr error) noexcept {
     const std::string text = ReportOnStandardError(std::move(error));
     if (text.empty()) return;
     try {
-        win::MessageBox(nullptr, text, kApplicationErrorCaption, win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
+        win::MessageBox(nullptr, text, kApplicationErrorCaption,
+                        win::MB_OK | win::MB_ICONSTOP | win::MB_TASKMODAL);
     } catch (...) {
         std::fputs("setup: the error box could not be shown\n", stderr);
     }

@@ -6,8 +6,8 @@
 #include <execinfo.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -41,8 +41,9 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     Record();
     if (size == 0) size = 1;
-    void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size)
-                                                      : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    void* p = alignment <= alignof(std::max_align_t)
+                  ? std::malloc(size)
+                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -87,7 +88,8 @@ void PrintAllocationTraces(const char* title) {
             Dl_info info{};
             if (dladdr(traces[i].frames[f], &info) && info.dli_fname)
                 std::fprintf(stderr, "%s+0x%lx\n", info.dli_fname,
-                             static_cast<unsigned long>(static_cast<char*>(traces[i].frames[f]) - static_cast<char*>(info.dli_fbase) - 1));
+                             static_cast<unsigned long>(static_cast<char*>(traces[i].frames[f]) -
+                                                        static_cast<char*>(info.dli_fbase) - 1));
         }
     }
     traceCount = 0;
@@ -100,8 +102,12 @@ void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, std::
 void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, std::size_t(a)); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return AllocateNoThrow(n, kDefault); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return AllocateNoThrow(n, kDefault); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateNoThrow(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateNoThrow(n, std::size_t(a)); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateNoThrow(n, std::size_t(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateNoThrow(n, std::size_t(a));
+}
 
 void operator delete(void* p) noexcept { Free(p); }
 void operator delete[](void* p) noexcept { Free(p); }

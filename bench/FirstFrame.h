@@ -6,7 +6,8 @@
 asm(".section .rodata\n"
     ".balign 64\n"
     "firstFrame:\n"
-    ".incbin \"" FIRST_FRAME_FILE "\"\n"
+    ".incbin \"" FIRST_FRAME_FILE
+    "\"\n"
     "firstFrameEnd:\n"
     ".previous\n");
 extern "C" const char firstFrame[];

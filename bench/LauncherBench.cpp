@@ -97,7 +97,8 @@ public:
     static win::TRect Band(controls::THotSpot* entry) {
         const win::TRect text = entry->TextRect();
         const win::TRect bounds = entry->BoundsRect();
-        win::TRect band = win::Rect(bounds.Left, bounds.Top + text.Top, bounds.Left + text.Right, bounds.Top + text.Bottom);
+        win::TRect band =
+            win::Rect(bounds.Left, bounds.Top + text.Top, bounds.Left + text.Right, bounds.Top + text.Bottom);
         win::IntersectRect(band, band, bounds);  // the window clips the band to the control
         return band;
     }
@@ -310,7 +311,7 @@ void BM_KeyNavigation(benchmark::State& state) {
         l.Headless().Key(vk);
         l.Pump();
     };
-    key(win::VK_DOWN);  // the first key shows the selection on entry 1
+    key(win::VK_DOWN);                // the first key shows the selection on entry 1
     l.window->presented.reserve(64);  // the backend's record of presented rectangles: not ours to count
     const Cost beforeSecond = Now();
     key(win::VK_DOWN);

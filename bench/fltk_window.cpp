@@ -12,7 +12,8 @@
 asm(".section .rodata\n"
     ".balign 64\n"
     "firstFrame:\n"
-    ".incbin \"" FIRST_FRAME_FILE "\"\n"
+    ".incbin \"" FIRST_FRAME_FILE
+    "\"\n"
     ".previous\n");
 extern "C" const std::uint32_t firstFrame[];
 

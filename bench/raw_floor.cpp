@@ -29,8 +29,15 @@ constexpr std::uint16_t kHeight = 298;
 constexpr std::uint32_t kBytesPerRow = kWidth * 4;
 
 // Request codes and constants of the core protocol.
-enum : std::uint8_t { kCreateWindow = 1, kMapWindow = 8, kInternAtom = 16, kChangeProperty = 18,
-                      kCreatePixmap = 53, kCreateGC = 55, kPutImage = 72 };
+enum : std::uint8_t {
+    kCreateWindow = 1,
+    kMapWindow = 8,
+    kInternAtom = 16,
+    kChangeProperty = 18,
+    kCreatePixmap = 53,
+    kCreateGC = 55,
+    kPutImage = 72
+};
 constexpr std::uint32_t kAtomString = 31, kAtomWmName = 39, kAtomWmNormalHints = 40, kAtomWmSizeHints = 41,
                         kAtomAtom = 4;
 
@@ -47,9 +54,11 @@ bool ReadAll(int fd, void* data, std::size_t size) {
 
 bool WriteAll(int fd, std::vector<iovec> parts) {
     for (std::size_t first = 0; first < parts.size();) {
-        ssize_t n = writev(fd, parts.data() + first, int(std::min<std::size_t>(parts.size() - first, IOV_MAX)));
+        ssize_t n =
+            writev(fd, parts.data() + first, int(std::min<std::size_t>(parts.size() - first, IOV_MAX)));
         if (n <= 0) return false;
-        for (; first < parts.size() && std::size_t(n) >= parts[first].iov_len; ++first) n -= ssize_t(parts[first].iov_len);
+        for (; first < parts.size() && std::size_t(n) >= parts[first].iov_len; ++first)
+            n -= ssize_t(parts[first].iov_len);
         if (first < parts.size()) {
             parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + n;
             parts[first].iov_len -= std::size_t(n);
@@ -70,7 +79,8 @@ int Connect() {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
-        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        const socklen_t length =
+            socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) return fd;
         close(fd);
     }
@@ -83,8 +93,12 @@ struct Screen {
     std::uint8_t rootDepth = 0;
 };
 
-std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) { return U16(b, at) | std::uint32_t(U16(b, at + 2)) << 16; }
+std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint16_t(b[at] | b[at + 1] << 8);
+}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return U16(b, at) | std::uint32_t(U16(b, at + 2)) << 16;
+}
 
 // The one round trip: the connection's set-up, little-endian, no authorisation.
 bool SetUp(int fd, Screen& s) {
@@ -125,16 +139,36 @@ struct Requests {
         return parts;
     }
     void Byte(std::uint8_t v) { bytes.push_back(v); }
-    void U16(std::uint16_t v) { Byte(std::uint8_t(v)); Byte(std::uint8_t(v >> 8)); }
-    void U32(std::uint32_t v) { U16(std::uint16_t(v)); U16(std::uint16_t(v >> 16)); }
-    void Head(std::uint8_t code, std::uint8_t data, std::size_t units) { Byte(code); Byte(data); U16(std::uint16_t(units)); }
-    void Pad() { while (bytes.size() % 4) Byte(0); }
+    void U16(std::uint16_t v) {
+        Byte(std::uint8_t(v));
+        Byte(std::uint8_t(v >> 8));
+    }
+    void U32(std::uint32_t v) {
+        U16(std::uint16_t(v));
+        U16(std::uint16_t(v >> 16));
+    }
+    void Head(std::uint8_t code, std::uint8_t data, std::size_t units) {
+        Byte(code);
+        Byte(data);
+        U16(std::uint16_t(units));
+    }
+    void Pad() {
+        while (bytes.size() % 4) Byte(0);
+    }
     void Property(std::uint32_t window, std::uint32_t property, std::uint32_t type, std::uint8_t format,
                   const void* data, std::uint32_t count) {
         const std::size_t size = count * (format / 8);
         Head(kChangeProperty, 0, 6 + (size + 3) / 4);
-        U32(window); U32(property); U32(type); Byte(format); Byte(0); Byte(0); Byte(0); U32(count);
-        bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+        U32(window);
+        U32(property);
+        U32(type);
+        Byte(format);
+        Byte(0);
+        Byte(0);
+        Byte(0);
+        U32(count);
+        bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
+                     static_cast<const std::uint8_t*>(data) + size);
         Pad();
     }
 };
@@ -144,8 +178,15 @@ void PutFrame(Requests& r, std::uint32_t pixmap, std::uint32_t gc, const Screen&
     for (std::uint32_t y = 0; y < kHeight; y += rowsPerRequest) {
         const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, kHeight - y);
         r.Head(kPutImage, 2 /* ZPixmap */, 6 + rows * kBytesPerRow / 4);
-        r.U32(pixmap); r.U32(gc); r.U16(kWidth); r.U16(std::uint16_t(rows)); r.U16(0); r.U16(std::uint16_t(y));
-        r.Byte(0); r.Byte(24); r.U16(0);
+        r.U32(pixmap);
+        r.U32(gc);
+        r.U16(kWidth);
+        r.U16(std::uint16_t(rows));
+        r.U16(0);
+        r.U16(std::uint16_t(y));
+        r.Byte(0);
+        r.Byte(24);
+        r.U16(0);
         r.splices.push_back({r.bytes.size(), firstFrame + y * kBytesPerRow, rows * kBytesPerRow});
     }
 }
@@ -153,7 +194,8 @@ void PutFrame(Requests& r, std::uint32_t pixmap, std::uint32_t gc, const Screen&
 void InternAtom(Requests& r, const char* name) {
     const std::size_t n = std::strlen(name);
     r.Head(kInternAtom, 0, 2 + (n + 3) / 4);
-    r.U16(std::uint16_t(n)); r.U16(0);
+    r.U16(std::uint16_t(n));
+    r.U16(0);
     r.bytes.insert(r.bytes.end(), name, name + n);
     r.Pad();
 }
@@ -162,22 +204,37 @@ void InternAtom(Requests& r, const char* name) {
 Requests Window(const Screen& s, std::uint32_t window) {
     const std::uint32_t pixmap = s.idBase + 1, gc = s.idBase + 2;
     Requests r;
-    r.Head(kCreatePixmap, 24, 4); r.U32(pixmap); r.U32(s.root); r.U16(kWidth); r.U16(kHeight);
-    r.Head(kCreateGC, 0, 4); r.U32(gc); r.U32(pixmap); r.U32(0);
+    r.Head(kCreatePixmap, 24, 4);
+    r.U32(pixmap);
+    r.U32(s.root);
+    r.U16(kWidth);
+    r.U16(kHeight);
+    r.Head(kCreateGC, 0, 4);
+    r.U32(gc);
+    r.U32(pixmap);
+    r.U32(0);
     PutFrame(r, pixmap, gc, s);
     r.Head(kCreateWindow, 0 /* CopyFromParent depth */, 10);
-    r.U32(window); r.U32(s.root);
-    r.U16(std::uint16_t((s.width - kWidth) / 2)); r.U16(std::uint16_t((s.height - kHeight) / 2));
-    r.U16(kWidth); r.U16(kHeight); r.U16(0); r.U16(1 /* InputOutput */); r.U32(0 /* CopyFromParent */);
+    r.U32(window);
+    r.U32(s.root);
+    r.U16(std::uint16_t((s.width - kWidth) / 2));
+    r.U16(std::uint16_t((s.height - kHeight) / 2));
+    r.U16(kWidth);
+    r.U16(kHeight);
+    r.U16(0);
+    r.U16(1 /* InputOutput */);
+    r.U32(0 /* CopyFromParent */);
     r.U32(0x1 | 0x800);  // CWBackPixmap | CWEventMask
-    r.U32(pixmap); r.U32(0x20000 /* StructureNotify */);
+    r.U32(pixmap);
+    r.U32(0x20000 /* StructureNotify */);
     const char name[] = "raw_floor";
     r.Property(window, kAtomWmName, kAtomString, 8, name, sizeof name - 1);
     std::uint32_t hints[18] = {0x30 /* PMinSize | PMaxSize */};
     hints[5] = hints[7] = kWidth;
     hints[6] = hints[8] = kHeight;
     r.Property(window, kAtomWmNormalHints, kAtomWmSizeHints, 32, hints, 18);
-    r.Head(kMapWindow, 0, 2); r.U32(window);
+    r.Head(kMapWindow, 0, 2);
+    r.U32(window);
     InternAtom(r, "WM_PROTOCOLS");
     InternAtom(r, "WM_DELETE_WINDOW");
     return r;

@@ -43,7 +43,8 @@ int ReadLink(const char* path, char* buffer, size_t size) {
     return 0;
 }
 
-int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags) {
     DIR* dir = opendir(Real(path).c_str());
     if (!dir) return -errno;
     while (dirent* e = readdir(dir)) fill(buffer, e->d_name, nullptr, 0, fuse_fill_dir_flags(0));
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     std::free(real);
     static std::string mountPoint = positional[1];
     // One request at a time, as a drive answers them.
-    static char foreground[] = "-f", oneThread[] = "-s", options[] = "-oro,default_permissions,fsname=slow_medium";
+    static char foreground[] = "-f", oneThread[] = "-s",
+                options[] = "-oro,default_permissions,fsname=slow_medium";
     fuseArgs.push_back(foreground);
     fuseArgs.push_back(oneThread);
     fuseArgs.push_back(options);

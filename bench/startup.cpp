@@ -8,7 +8,8 @@
 // mapped. Prints markdown tables.
 //
 //   startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] [--cold] [--managed]
-//           [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM ...
+//           [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM
+//           ...
 //
 // With --server-pid (the X server's process) it also reports the processor time the server spent
 // from each start to the first painted frame; the program's own time up to then is always reported.
@@ -93,7 +94,8 @@ struct Options {
     bool cold = false;
     bool managed = false;
     bool fromMedium = false;
-    long readBudgetKiB = -1;  // --read-budget: at most so much of the first program's file read to its first frame
+    long readBudgetKiB =
+        -1;  // --read-budget: at most so much of the first program's file read to its first frame
     std::vector<Budget> paintBudgets;   // ratios of first paint
     std::vector<Budget> memoryBudgets;  // KiB of VmHWM more
     std::vector<Program> programs;
@@ -183,7 +185,7 @@ void Evict(const std::string& path) {
 // The KiB of a file that are in the page cache.
 long CachedKiB(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat s{};
+    struct stat s {};
     if (fd < 0 || fstat(fd, &s) != 0 || s.st_size == 0) {
         if (fd >= 0) close(fd);
         return -1;
@@ -414,7 +416,7 @@ std::vector<double> Column(const std::vector<Run>& runs, F f) {
 double Max(const std::vector<double>& v) { return v.empty() ? -1 : *std::max_element(v.begin(), v.end()); }
 
 long FileSize(const std::string& path) {
-    struct stat s{};
+    struct stat s {};
     return stat(path.c_str(), &s) == 0 ? long(s.st_size) : -1;
 }
 
@@ -486,10 +488,11 @@ Summary Summarize(const std::vector<Run>& runs) {
 }
 
 void PrintRunTable(const Options& o, const std::vector<std::vector<Run>>& results) {
-    std::printf("| program | runs | first map, median ms | first paint, median ms | first paint, quartiles ms | "
-                "first paint, min-max ms | peak RSS (VmHWM), median KiB | idle CPU ticks in %d s, max | "
-                "binary bytes |\n|---|---|---|---|---|---|---|---|---|\n",
-                o.idleSeconds);
+    std::printf(
+        "| program | runs | first map, median ms | first paint, median ms | first paint, quartiles ms | "
+        "first paint, min-max ms | peak RSS (VmHWM), median KiB | idle CPU ticks in %d s, max | "
+        "binary bytes |\n|---|---|---|---|---|---|---|---|---|\n",
+        o.idleSeconds);
     for (size_t i = 0; i < o.programs.size(); ++i) {
         const auto& runs = results[i];
         const auto painted = Column(runs, [](const Run& r) { return r.paintedMs; });
@@ -497,7 +500,8 @@ void PrintRunTable(const Options& o, const std::vector<std::vector<Run>>& result
         std::printf("| %s | %zu | %.2f | %.2f | %.2f-%.2f | %.2f-%.2f | %.0f | %.0f | %ld |\n",
                     o.programs[i].name.c_str(), runs.size(), m.map, m.paint, Quantile(painted, 0.25),
                     Quantile(painted, 0.75), Quantile(painted, 0), Max(painted), m.hwm,
-                    Max(Column(runs, [](const Run& r) { return double(r.idleTicks); })), FileSize(o.programs[i].path));
+                    Max(Column(runs, [](const Run& r) { return double(r.idleTicks); })),
+                    FileSize(o.programs[i].path));
     }
 }
 
@@ -529,37 +533,45 @@ Interval MedianInterval(std::vector<double> v) {
 
 void PrintRatios(const Options& o, const std::vector<std::vector<Run>>& results) {
     const Summary first = Summarize(results[0]);
-    std::printf("\n| %s against | first map, ratio [95%%] | first paint, ratio [95%%] | peak RSS difference KiB |\n"
-                "|---|---|---|---|\n",
-                o.programs[0].name.c_str());
+    std::printf(
+        "\n| %s against | first map, ratio [95%%] | first paint, ratio [95%%] | peak RSS difference KiB |\n"
+        "|---|---|---|---|\n",
+        o.programs[0].name.c_str());
     for (size_t i = 1; i < o.programs.size(); ++i) {
-        const Interval map = MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.mappedMs; }));
+        const Interval map =
+            MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.mappedMs; }));
         const Interval paint =
             MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.paintedMs; }));
-        std::printf("| %s | %.2fx [%.2f-%.2f] | %.2fx [%.2f-%.2f] | %+.0f |\n", o.programs[i].name.c_str(), map.median,
-                    map.low, map.high, paint.median, paint.low, paint.high, first.hwm - Summarize(results[i]).hwm);
+        std::printf("| %s | %.2fx [%.2f-%.2f] | %.2fx [%.2f-%.2f] | %+.0f |\n", o.programs[i].name.c_str(),
+                    map.median, map.low, map.high, paint.median, paint.low, paint.high,
+                    first.hwm - Summarize(results[i]).hwm);
     }
 }
 
 void PrintReads(const Options& o, const std::vector<std::vector<Run>>& results) {
     if (!o.fromMedium) return;
-    std::printf("\n| program | binary KiB | read from its medium to first paint, median KiB | to idle, median KiB | "
-                "first paint from the medium, median ms |\n|---|---|---|---|---|\n");
+    std::printf(
+        "\n| program | binary KiB | read from its medium to first paint, median KiB | to idle, median KiB | "
+        "first paint from the medium, median ms |\n|---|---|---|---|---|\n");
     for (size_t i = 0; i < o.programs.size(); ++i)
-        std::printf("| %s | %ld | %.0f | %.0f | %.2f |\n", o.programs[i].name.c_str(), FileSize(o.programs[i].path) / 1024,
+        std::printf("| %s | %ld | %.0f | %.0f | %.2f |\n", o.programs[i].name.c_str(),
+                    FileSize(o.programs[i].path) / 1024,
                     Median(Column(results[i], [](const Run& r) { return double(r.readToPaintKiB); })),
                     Median(Column(results[i], [](const Run& r) { return double(r.readToIdleKiB); })),
                     Summarize(results[i]).paint);
     if (o.readBudgetKiB < 0) return;
     const double read = Median(Column(results[0], [](const Run& r) { return double(r.readToPaintKiB); }));
-    std::printf("\n| budget of %s | measured | result |\n|---|---|---|\n| at most %ld KiB read from the medium "
-                "before the first frame | %.0f KiB | %s |\n",
-                o.programs[0].name.c_str(), o.readBudgetKiB, read, read <= double(o.readBudgetKiB) ? "met" : "**missed**");
+    std::printf(
+        "\n| budget of %s | measured | result |\n|---|---|---|\n| at most %ld KiB read from the medium "
+        "before the first frame | %.0f KiB | %s |\n",
+        o.programs[0].name.c_str(), o.readBudgetKiB, read,
+        read <= double(o.readBudgetKiB) ? "met" : "**missed**");
 }
 
 void PrintCpu(const Options& o, const std::vector<std::vector<Run>>& results) {
-    std::printf("\n| program | own CPU to first paint, median ms | X server CPU over the same span, median ms | "
-                "major page faults to first paint, median |\n|---|---|---|---|\n");
+    std::printf(
+        "\n| program | own CPU to first paint, median ms | X server CPU over the same span, median ms | "
+        "major page faults to first paint, median |\n|---|---|---|---|\n");
     for (size_t i = 0; i < o.programs.size(); ++i)
         std::printf("| %s | %.2f | %.2f | %.0f |\n", o.programs[i].name.c_str(),
                     Median(Column(results[i], [](const Run& r) { return r.cpuToPaintMs; })),
@@ -592,16 +604,16 @@ void PrintBudgets(const Options& o, const std::vector<std::vector<Run>>& results
         if (i == o.programs.size()) continue;
         const Interval ratio =
             MedianInterval(RoundRatios(results[0], results[i], [](const Run& r) { return r.paintedMs; }));
-        std::printf("| first paint at most %.2fx %s's | %.2f ms against %.2f ms: %.2fx [%.2f-%.2f] | %s |\n", b.limit,
-                    b.against.c_str(), first.paint, Summarize(results[i]).paint, ratio.median, ratio.low, ratio.high,
-                    ratio.median <= b.limit ? "met" : "**missed**");
+        std::printf("| first paint at most %.2fx %s's | %.2f ms against %.2f ms: %.2fx [%.2f-%.2f] | %s |\n",
+                    b.limit, b.against.c_str(), first.paint, Summarize(results[i]).paint, ratio.median,
+                    ratio.low, ratio.high, ratio.median <= b.limit ? "met" : "**missed**");
     }
     for (const Budget& b : o.memoryBudgets) {
         const size_t i = ProgramIndex(o, b.against);
         if (i == o.programs.size()) continue;
         const double more = first.hwm - Summarize(results[i]).hwm;
-        std::printf("| peak RSS at most %s's + %.0f KiB | %+.0f KiB | %s |\n", b.against.c_str(), b.limit, more,
-                    more <= b.limit ? "met" : "**missed**");
+        std::printf("| peak RSS at most %s's + %.0f KiB | %+.0f KiB | %s |\n", b.against.c_str(), b.limit,
+                    more, more <= b.limit ? "met" : "**missed**");
     }
 }
 
@@ -613,12 +625,14 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: startup [--runs N] [--warmup N] [--idle SECONDS] [--poll-us N] [--server-pid PID] "
-            "[--cold] [--managed] [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget NAME=KIB] NAME=PROGRAM "
+            "[--cold] [--managed] [--from-medium] [--read-budget KIB] [--budget NAME=RATIO] [--memory-budget "
+            "NAME=KIB] NAME=PROGRAM "
             "NAME=PROGRAM...\n");
         return 2;
     }
     if (o.cold && (geteuid() != 0 || !DropPageCache())) {
-        std::printf("Cold start-up not measured: dropping the page cache (/proc/sys/vm/drop_caches) needs root.\n");
+        std::printf(
+            "Cold start-up not measured: dropping the page cache (/proc/sys/vm/drop_caches) needs root.\n");
         return 0;
     }
     Display* d = XOpenDisplay(nullptr);

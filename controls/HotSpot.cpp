@@ -227,7 +227,8 @@ bool THotSpot::UpdateTextRect() {
     win::GetClientRect(Handle(), FTextRect);
     Canvas().SetFont(Font());
     if (!Caption().empty()) {
-        win::DrawText(Canvas().Handle(), Caption(), FTextRect, win::DT_CALCRECT | win::DT_SINGLELINE | win::DT_NOPREFIX);
+        win::DrawText(Canvas().Handle(), Caption(), FTextRect,
+                      win::DT_CALCRECT | win::DT_SINGLELINE | win::DT_NOPREFIX);
         int lineHeight = FTextRect.Bottom;
         win::OffsetRect(FTextRect, 0, (Height() - lineHeight) / 2);
         if (FImageList) win::OffsetRect(FTextRect, GlyphColumn(), 0);
@@ -320,15 +321,15 @@ void THotSpot::Paint() {
     PaintCaption();
 }
 
-// From two scaled pixels left of the caption (clear of its halo) to the text rectangle's right edge (the pressed halo's),
-// over the caption cell's rows as far as the entry shows them: inside the band that every change of
-// the look repaints, and with all four edges inside the entry however large the font's cell and
+// From two scaled pixels left of the caption (clear of its halo) to the text rectangle's right edge (the
+// pressed halo's), over the caption cell's rows as far as the entry shows them: inside the band that every
+// change of the look repaints, and with all four edges inside the entry however large the font's cell and
 // however long the caption.
 win::TRect THotSpot::FocusRect() const {
     const int nudge = Nudge();
     const int cellBottom = FTextRect.Bottom - 2 * nudge;
-    return {FTextRect.Left - 2 * nudge, std::max<int>(FTextRect.Top, 0), std::min<int>(FTextRect.Right, Width()),
-            std::min<int>(cellBottom, Height())};
+    return {FTextRect.Left - 2 * nudge, std::max<int>(FTextRect.Top, 0),
+            std::min<int>(FTextRect.Right, Width()), std::min<int>(cellBottom, Height())};
 }
 
 }  // namespace controls

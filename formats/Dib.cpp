@@ -201,8 +201,14 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
 
 Dib ReadDib(std::span<const std::uint8_t> file) {
     const Layout l = CheckLayout(file);
-    Dib dib{l.info.width,      l.height, l.info.bitCount, LoadPalette(file, l.entries), {}, l.info.xPelsPerMeter,
-            l.info.yPelsPerMeter, l.info.clrImportant};
+    Dib dib{l.info.width,
+            l.height,
+            l.info.bitCount,
+            LoadPalette(file, l.entries),
+            {},
+            l.info.xPelsPerMeter,
+            l.info.yPelsPerMeter,
+            l.info.clrImportant};
     dib.pixels.resize(std::size_t(dib.width) * std::size_t(dib.height) * DibPixelSize(dib.bitCount));
     for (std::size_t stored = 0; stored < std::size_t(dib.height); ++stored) {
         const std::size_t y = l.topDown ? stored : std::size_t(dib.height) - 1 - stored;

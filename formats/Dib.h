@@ -60,7 +60,7 @@ struct DibView {
     std::int32_t height = 0;
     std::vector<RGBQUAD> palette;
     const std::uint8_t* top = nullptr;  // the first index of the top row
-    std::ptrdiff_t rowStep = 0;  // from one row to the one below: negative for bottom-up files
+    std::ptrdiff_t rowStep = 0;         // from one row to the one below: negative for bottom-up files
 };
 // Checks the file as ReadDib does; nullopt for a bitmap that is not of 8 bits per pixel.
 std::optional<DibView> ReadDibInPlace(std::span<const std::uint8_t> file);

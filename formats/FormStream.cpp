@@ -21,9 +21,9 @@ constexpr int kMaxDepth = 64;
 
 // The types this format knows, by tag; the tags between are types streams may hold that it does not.
 constexpr std::array<std::string_view, 21> kValueTypeNames{
-    "vaNull",  "vaList", "vaInt8",   "vaInt16", "vaInt32",   "vaExtended", "vaString",    "vaIdent",
-    "vaFalse", "vaTrue", "vaBinary", "vaSet",   "vaLString", "vaNil",      "vaCollection", "",
-    "",        "",       "",         "",        "vaUTF8String"};
+    "vaNull",       "vaList",  "vaInt8", "vaInt16",  "vaInt32", "vaExtended", "vaString",
+    "vaIdent",      "vaFalse", "vaTrue", "vaBinary", "vaSet",   "vaLString",  "vaNil",
+    "vaCollection", "",        "",       "",         "",        "",           "vaUTF8String"};
 
 bool IsInteger(TValueType t) {
     return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32;

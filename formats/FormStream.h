@@ -62,8 +62,8 @@ struct FormValue {
     std::vector<FormValue> items;                // vaList
     std::vector<FormCollectionItem> collection;  // vaCollection
 
-    static FormValue Integer(std::int32_t v);  // the smallest integer type that holds v
-    static FormValue String(std::string s);    // vaString up to 255 bytes, vaLString beyond
+    static FormValue Integer(std::int32_t v);    // the smallest integer type that holds v
+    static FormValue String(std::string s);      // vaString up to 255 bytes, vaLString beyond
     static FormValue Utf8String(std::string s);  // vaUTF8String
     static FormValue Ident(std::string name);
     static FormValue Boolean(bool v);

@@ -28,7 +28,8 @@ void PutLength(std::vector<std::uint8_t>& out, std::size_t rest) {
 void PutSequence(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> literals, std::size_t distance,
                  std::size_t copy) {
     const std::size_t copyCode = copy ? copy - kMinCopy : 0;
-    out.push_back(std::uint8_t(std::min<std::size_t>(literals.size(), 15) << 4 | std::min<std::size_t>(copyCode, 15)));
+    out.push_back(
+        std::uint8_t(std::min<std::size_t>(literals.size(), 15) << 4 | std::min<std::size_t>(copyCode, 15)));
     if (literals.size() >= 15) PutLength(out, literals.size() - 15);
     out.insert(out.end(), literals.begin(), literals.end());
     if (!copy) return;
@@ -124,7 +125,8 @@ bool Unpack(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     while (at < in.size()) {
         const std::uint8_t token = in[at++];
         std::size_t literals = token >> 4;
-        if (!GetLength(in, at, literals) || literals > in.size() - at || literals > out.size() - written) return false;
+        if (!GetLength(in, at, literals) || literals > in.size() - at || literals > out.size() - written)
+            return false;
         if (literals <= kShortMove && in.size() - at >= kShortMove && out.size() - written >= kShortMove)
             std::memcpy(out.data() + written, in.data() + at, kShortMove);  // see Copy
         else if (literals)

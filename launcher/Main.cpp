@@ -54,7 +54,8 @@ Words StartFailureReason(win::StartFailure failure) {
 }
 
 std::string Replaced(std::string text, std::string_view placeholder, std::string_view by) {
-    if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), by);
+    if (const auto at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), by);
     return text;
 }
 
@@ -118,10 +119,14 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::ShowTexts(std::span<const Translation> texts, std::vector<std::string> languages) {
     texts_ = texts;
     languages_ = std::move(languages);
-    const std::pair<TLabel*, const char*> captions[] = {
-        {Label1, "Caption1"}, {Label2, "Caption2"}, {Label3, "Caption3"}, {Label4, "Caption4"}, {Label5, "Caption5"}};
+    const std::pair<TLabel*, const char*> captions[] = {{Label1, "Caption1"},
+                                                        {Label2, "Caption2"},
+                                                        {Label3, "Caption3"},
+                                                        {Label4, "Caption4"},
+                                                        {Label5, "Caption5"}};
     for (const auto& [label, key] : captions)
-        if (const char* caption = Translate(texts_, languages_, key); caption && label) label->SetCaption(caption);
+        if (const char* caption = Translate(texts_, languages_, key); caption && label)
+            label->SetCaption(caption);
     if (const char* title = Translate(texts_, languages_, "Title")) SetCaption(title);
     if (const char* title = Translate(texts_, languages_, "TaskbarTitle")) Application->SetTitle(title);
     BindEntries();

@@ -52,7 +52,8 @@ public:
     void HotSpot3Click(vcl::TObject* Sender);
     void HotSpot4Click(vcl::TObject* Sender);
     void HotSpot5Click(vcl::TObject* Sender);
-    void Image1MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void Image1MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                         int Y);
     void Image1MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
 
     // The menu entries the layout holds, in menu order: the installers', then Exit.

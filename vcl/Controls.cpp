@@ -88,18 +88,30 @@ win::LRESULT TControl::Perform(win::UINT msg, win::WPARAM wParam, win::LPARAM lP
 
 void TControl::Dispatch(TMessage& m) {
     switch (m.Msg) {
-        case win::WM_CANCELMODE: return WMCancelMode(m);
-        case win::WM_CAPTURECHANGED: return WMCaptureChanged(m);
-        case CM_MOUSEENTER: return CMMouseEnter(m);
-        case CM_MOUSELEAVE: return CMMouseLeave(m);
-        case CM_TEXTCHANGED: return CMTextChanged(m);
-        case CM_FONTCHANGED: return CMFontChanged(m);
-        case CM_COLORCHANGED: return CMColorChanged(m);
-        case CM_PARENTFONTCHANGED: return CMParentFontChanged(m);
-        case CM_PARENTCOLORCHANGED: return CMParentColorChanged(m);
-        case CM_ENABLEDCHANGED: return CMEnabledChanged(m);
-        case CM_VISIBLECHANGED: return CMVisibleChanged(m);
-        case win::BM_CLICK: return BMClick(m);
+        case win::WM_CANCELMODE:
+            return WMCancelMode(m);
+        case win::WM_CAPTURECHANGED:
+            return WMCaptureChanged(m);
+        case CM_MOUSEENTER:
+            return CMMouseEnter(m);
+        case CM_MOUSELEAVE:
+            return CMMouseLeave(m);
+        case CM_TEXTCHANGED:
+            return CMTextChanged(m);
+        case CM_FONTCHANGED:
+            return CMFontChanged(m);
+        case CM_COLORCHANGED:
+            return CMColorChanged(m);
+        case CM_PARENTFONTCHANGED:
+            return CMParentFontChanged(m);
+        case CM_PARENTCOLORCHANGED:
+            return CMParentColorChanged(m);
+        case CM_ENABLEDCHANGED:
+            return CMEnabledChanged(m);
+        case CM_VISIBLECHANGED:
+            return CMVisibleChanged(m);
+        case win::BM_CLICK:
+            return BMClick(m);
         default:
             if (win::IsMouseMessage(m.Msg)) return RouteMouseMessage(m);
             return DefaultHandler(m);
@@ -108,16 +120,26 @@ void TControl::Dispatch(TMessage& m) {
 
 void TControl::RouteMouseMessage(TMessage& m) {
     switch (m.Msg) {
-        case win::WM_MOUSEMOVE: return RouteMouseMove(m);
-        case win::WM_LBUTTONDOWN: return MouseDownRule(m, mbLeft, false);
-        case win::WM_LBUTTONDBLCLK: return MouseDownRule(m, mbLeft, true);
-        case win::WM_RBUTTONDOWN: return MouseDownRule(m, mbRight, false);
-        case win::WM_RBUTTONDBLCLK: return MouseDownRule(m, mbRight, true);
-        case win::WM_MBUTTONDOWN: return MouseDownRule(m, mbMiddle, false);
-        case win::WM_MBUTTONDBLCLK: return MouseDownRule(m, mbMiddle, true);
-        case win::WM_LBUTTONUP: return MouseUpRule(m, mbLeft);
-        case win::WM_RBUTTONUP: return MouseUpRule(m, mbRight);
-        case win::WM_MBUTTONUP: return MouseUpRule(m, mbMiddle);
+        case win::WM_MOUSEMOVE:
+            return RouteMouseMove(m);
+        case win::WM_LBUTTONDOWN:
+            return MouseDownRule(m, mbLeft, false);
+        case win::WM_LBUTTONDBLCLK:
+            return MouseDownRule(m, mbLeft, true);
+        case win::WM_RBUTTONDOWN:
+            return MouseDownRule(m, mbRight, false);
+        case win::WM_RBUTTONDBLCLK:
+            return MouseDownRule(m, mbRight, true);
+        case win::WM_MBUTTONDOWN:
+            return MouseDownRule(m, mbMiddle, false);
+        case win::WM_MBUTTONDBLCLK:
+            return MouseDownRule(m, mbMiddle, true);
+        case win::WM_LBUTTONUP:
+            return MouseUpRule(m, mbLeft);
+        case win::WM_RBUTTONUP:
+            return MouseUpRule(m, mbRight);
+        case win::WM_MBUTTONUP:
+            return MouseUpRule(m, mbMiddle);
     }
 }
 
@@ -170,9 +192,13 @@ bool TControl::ClickCatching(std::exception_ptr& failure) {
     return !alive.expired();
 }
 
-void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) { OnMouseDown(this, button, shift, x, y); }
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    OnMouseDown(this, button, shift, x, y);
+}
 void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
-void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) { OnMouseUp(this, button, shift, x, y); }
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    OnMouseUp(this, button, shift, x, y);
+}
 
 // Cancel mode ends the presses the control holds as releases off the control, at (-1, -1): no click,
 // then MouseUp for each button.

@@ -41,7 +41,15 @@ struct TMessage {
 };
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
-enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+enum TShiftFlag : unsigned {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64
+};
 using TShiftState = unsigned;
 using TMouseEvent = TClosure<TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TClosure<TObject*, TShiftState, int, int>;
@@ -185,7 +193,10 @@ protected:
     virtual void CMColorChanged(TMessage& m);
     virtual void CMParentFontChanged(TMessage& m);
     virtual void CMParentColorChanged(TMessage& m);
-    virtual void CMEnabledChanged(TMessage& m) { Invalidate(); (void)m; }
+    virtual void CMEnabledChanged(TMessage& m) {
+        Invalidate();
+        (void)m;
+    }
     virtual void CMVisibleChanged(TMessage& m);
 
     void InvalidateControl(bool isVisible, bool isOpaque);

@@ -35,7 +35,8 @@ const TClassInfo& TCustomForm::Class() {
 
 std::string TCustomForm::ResourceName() const {
     std::string name = ClassName();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return name;
 }
 
@@ -121,7 +122,8 @@ int StartOnGrid(win::ScaleFactor f, int stored) {
 }
 
 bool IsOverlay(const std::vector<PictureOverlay>& overlays, const TComponent* c) {
-    return std::any_of(overlays.begin(), overlays.end(), [c](const PictureOverlay& o) { return o.over == c; });
+    return std::any_of(overlays.begin(), overlays.end(),
+                       [c](const PictureOverlay& o) { return o.over == c; });
 }
 
 }  // namespace
@@ -137,8 +139,10 @@ int TCustomForm::FittingPixelsPerInch(int ppi) {
         probe.Assign(Font());
         probe.SetHeight(win::MulDiv(Font().Height(), ppi, pixelsPerInch_));
         const win::ScaleFactor f{TextHeightOfZero(probe), textHeight_};
-        const int width = f.Apply(heldClientWidth_.value_or(Width())) + win::MulDiv(kFrameAllowance.cx, ppi, 96);
-        const int height = f.Apply(heldClientHeight_.value_or(Height())) + win::MulDiv(kFrameAllowance.cy, ppi, 96);
+        const int width =
+            f.Apply(heldClientWidth_.value_or(Width())) + win::MulDiv(kFrameAllowance.cx, ppi, 96);
+        const int height =
+            f.Apply(heldClientHeight_.value_or(Height())) + win::MulDiv(kFrameAllowance.cy, ppi, 96);
         if (width <= area.Width() && height <= area.Height()) break;
     }
     return ppi;
@@ -184,7 +188,8 @@ void TCustomForm::ScalePicturesFor(int ppi, const std::vector<PictureOverlay>& o
         std::int64_t(ppi) * layoutScale_.den <= std::int64_t(layoutScale_.num) * pixelsPerInch_;
     pictureScale_ = screen.Enlarges() && withinLayout ? screen : layoutScale_;
     for (int i = 0; i < ComponentCount(); ++i)
-        if (!IsOverlay(overlays, Components(i))) Components(i)->ScalePictures(pictureScale_.num, pictureScale_.den);
+        if (!IsOverlay(overlays, Components(i)))
+            Components(i)->ScalePictures(pictureScale_.num, pictureScale_.den);
 }
 
 // A picture over another starts where the other's scaled grid shows its first pixel and is scaled on
@@ -192,8 +197,10 @@ void TCustomForm::ScalePicturesFor(int ppi, const std::vector<PictureOverlay>& o
 // would put it up to a pixel off, and a picture scaled on its own grid samples other rows).
 void TCustomForm::RegisterOverlays(const std::vector<PictureOverlay>& overlays) {
     for (const PictureOverlay& o : overlays) {
-        const win::TPoint start{StartOnGrid(pictureScale_, o.offset.X), StartOnGrid(pictureScale_, o.offset.Y)};
-        o.over->SetBounds(o.under->Left() + start.X, o.under->Top() + start.Y, o.over->Width(), o.over->Height());
+        const win::TPoint start{StartOnGrid(pictureScale_, o.offset.X),
+                                StartOnGrid(pictureScale_, o.offset.Y)};
+        o.over->SetBounds(o.under->Left() + start.X, o.under->Top() + start.Y, o.over->Width(),
+                          o.over->Height());
         if (!pictureScale_.Identity()) o.over->ScalePictureOnGrid(pictureScale_, start);
     }
 }
@@ -267,10 +274,15 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
 
 void TCustomForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
-        case win::WM_CLOSE: return WMClose(m);
-        case CM_DIALOGKEY: return CMDialogKey(m);
-        case CM_FOCUSCHANGED: activeControl_ = reinterpret_cast<TWinControl*>(m.LParam); return;
-        default: return TWinControl::Dispatch(m);
+        case win::WM_CLOSE:
+            return WMClose(m);
+        case CM_DIALOGKEY:
+            return CMDialogKey(m);
+        case CM_FOCUSCHANGED:
+            activeControl_ = reinterpret_cast<TWinControl*>(m.LParam);
+            return;
+        default:
+            return TWinControl::Dispatch(m);
     }
 }
 
@@ -340,13 +352,20 @@ bool TCustomForm::DialogKey(win::WORD key, TShiftState shift, bool repeat) {
         case KeyAction::Previous:
             if (!firstUse) FocusStep(-1);
             return true;
-        case KeyAction::First: FocusAt(0); return true;
-        case KeyAction::Last: FocusAt(TabStops().size() - 1); return true;
-        case KeyAction::ClickEntry: ClickTabStop(std::size_t(EntryNumber(key) - 1)); return true;
+        case KeyAction::First:
+            FocusAt(0);
+            return true;
+        case KeyAction::Last:
+            FocusAt(TabStops().size() - 1);
+            return true;
+        case KeyAction::ClickEntry:
+            ClickTabStop(std::size_t(EntryNumber(key) - 1));
+            return true;
         case KeyAction::ClickSelected:
             if (TWinControl* selected = Selection()) selected->Perform(win::BM_CLICK, 0, 0);
             return true;
-        default: return false;  // PressSelected: the control's own key
+        default:
+            return false;  // PressSelected: the control's own key
     }
 }
 
@@ -369,8 +388,10 @@ bool TCustomForm::ShowFocusCues() {
     win::GetCursorPos(pointer);
     TControl* under = FindDragTarget(pointer, false);
     const auto found = std::find(stops.begin(), stops.end(), under);
-    if (found != stops.end()) (*found)->SetFocus();
-    else if (!stops.empty()) stops.front()->SetFocus();
+    if (found != stops.end())
+        (*found)->SetFocus();
+    else if (!stops.empty())
+        stops.front()->SetFocus();
     Perform(win::WM_CHANGEUISTATE, win::MAKEWPARAM(win::UIS_CLEAR, win::UISF_HIDEFOCUS), 0);
     return true;
 }

@@ -309,7 +309,8 @@ void TBitmap::LoadFromBmp(const std::uint8_t* data, std::size_t size) {
     for (int y = 0; y < dib.height; ++y) {
         win::Pixel* out = pixels_.Row(y);
         const win::BYTE* in = dib.pixels.data() + std::size_t(y) * dib.width * 3;
-        for (int x = 0; x < dib.width; ++x, in += 3) out[x] = (win::Pixel(in[2]) << 16) | (win::Pixel(in[1]) << 8) | in[0];
+        for (int x = 0; x < dib.width; ++x, in += 3)
+            out[x] = (win::Pixel(in[2]) << 16) | (win::Pixel(in[1]) << 8) | in[0];
     }
 }
 

@@ -78,7 +78,8 @@ void TCustomImageList::ScalePictures(int num, int den) {
         for (int y = 0; y < h; ++y) {
             const std::size_t from = std::size_t(y) * std::size_t(w);
             std::copy_n(image.data() + from, w, pixels.Row(y) + i * w);
-            std::copy_n(imageMask.data() + from, w, mask.data() + std::size_t(y) * std::size_t(pixels.Width()) + i * w);
+            std::copy_n(imageMask.data() + from, w,
+                        mask.data() + std::size_t(y) * std::size_t(pixels.Width()) + i * w);
         }
     }
     width_ = w;
@@ -103,7 +104,8 @@ auto ReadStream(Read read) {
 void TCustomImageList::ReadData(std::span<const std::uint8_t> stream) {
     if (!win::IsResourceData(stream)) return ReadImages(stream);
     std::size_t count = 0;
-    const formats::ImageListData header = ReadStream([&] { return formats::ImageList_ReadHeader(stream, count); });
+    const formats::ImageListData header =
+        ReadStream([&] { return formats::ImageList_ReadHeader(stream, count); });
     TakeHeader(header, int(count));
     pending_ = stream;
 }
@@ -138,7 +140,8 @@ void TCustomImageList::PlaceImage(const formats::ImageListImage& image, int inde
         for (int x = 0; x < width_; ++x, rgb += 3)
             out[x] = (win::Pixel(rgb[0]) << 16) | (win::Pixel(rgb[1]) << 8) | rgb[2];
         if (!image.mask.empty())
-            std::copy_n(image.mask.data() + from, width_, mask_.data() + std::size_t(y) * stride + index * width_);
+            std::copy_n(image.mask.data() + from, width_,
+                        mask_.data() + std::size_t(y) * stride + index * width_);
     }
 }
 

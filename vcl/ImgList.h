@@ -10,7 +10,7 @@
 namespace formats {
 struct ImageListData;
 struct ImageListImage;
-}
+}  // namespace formats
 
 namespace vcl {
 
@@ -63,8 +63,8 @@ private:
     TDrawingStyle drawingStyle_ = dsNormal;
     TImageType imageType_ = itImage;
     int count_ = 0;
-    win::Surface pixels_;              // the images side by side
-    std::vector<std::uint8_t> mask_;   // one byte a pixel of pixels_, 1 transparent
+    win::Surface pixels_;                    // the images side by side
+    std::vector<std::uint8_t> mask_;         // one byte a pixel of pixels_, 1 transparent
     std::span<const std::uint8_t> pending_;  // a resource stream whose images are not read yet
 };
 

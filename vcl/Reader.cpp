@@ -24,17 +24,39 @@ TPropValue ToPropValue(const FormValue& v) {
     switch (v.type) {
         case TValueType::vaInt8:
         case TValueType::vaInt16:
-        case TValueType::vaInt32: out.kind = TPropValue::Kind::Int; out.i = v.integer; break;
+        case TValueType::vaInt32:
+            out.kind = TPropValue::Kind::Int;
+            out.i = v.integer;
+            break;
         // The program's text is UTF-8; the classic string types hold Latin-1.
         case TValueType::vaString:
-        case TValueType::vaLString: out.kind = TPropValue::Kind::String; out.s = win::Utf8FromLatin1(v.text); break;
-        case TValueType::vaUTF8String: out.kind = TPropValue::Kind::String; out.s = v.text; break;
-        case TValueType::vaIdent: out.kind = TPropValue::Kind::Ident; out.s = v.text; break;
+        case TValueType::vaLString:
+            out.kind = TPropValue::Kind::String;
+            out.s = win::Utf8FromLatin1(v.text);
+            break;
+        case TValueType::vaUTF8String:
+            out.kind = TPropValue::Kind::String;
+            out.s = v.text;
+            break;
+        case TValueType::vaIdent:
+            out.kind = TPropValue::Kind::Ident;
+            out.s = v.text;
+            break;
         case TValueType::vaFalse:
-        case TValueType::vaTrue: out.kind = TPropValue::Kind::Bool; out.b = v.type == TValueType::vaTrue; break;
-        case TValueType::vaSet: out.kind = TPropValue::Kind::Set; out.set = v.names; break;
-        case TValueType::vaBinary: out.kind = TPropValue::Kind::Binary; out.bytes = v.Data(); break;
-        default: throw EReadError("Unsupported property value of type " + std::string(ValueTypeName(v.type)));
+        case TValueType::vaTrue:
+            out.kind = TPropValue::Kind::Bool;
+            out.b = v.type == TValueType::vaTrue;
+            break;
+        case TValueType::vaSet:
+            out.kind = TPropValue::Kind::Set;
+            out.set = v.names;
+            break;
+        case TValueType::vaBinary:
+            out.kind = TPropValue::Kind::Binary;
+            out.bytes = v.Data();
+            break;
+        default:
+            throw EReadError("Unsupported property value of type " + std::string(ValueTypeName(v.type)));
     }
     return out;
 }
@@ -60,7 +82,8 @@ private:
         const TClassInfo* cls = FindClass(object.className);
         if (!cls || !cls->create) throw EReadError("Class " + object.className + " not found");
         if (object.name.empty()) throw EReadError("A " + object.className + " has no name");
-        if (root_.FindComponent(object.name)) throw EReadError("A component named " + object.name + " already exists");
+        if (root_.FindComponent(object.name))
+            throw EReadError("A component named " + object.name + " already exists");
         TComponent* c = cls->create(&root_);
         c->SetLoading(true);
         loaded_.push_back(c);

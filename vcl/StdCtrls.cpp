@@ -3,9 +3,7 @@
 
 namespace vcl {
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
-    SetBounds(0, 0, 65, 17);
-}
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 17); }
 
 namespace {
 constexpr TIdentValue kAlignments[] = {

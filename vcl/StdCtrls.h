@@ -26,7 +26,10 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment v);
     TTextLayout Layout() const { return layout_; }
-    void SetLayout(TTextLayout v) { layout_ = v; Invalidate(); }
+    void SetLayout(TTextLayout v) {
+        layout_ = v;
+        Invalidate();
+    }
 
     void Loaded() override;
 

@@ -69,9 +69,10 @@ ModuleAddress Locate(const void* address) {
 // plain class names in namespaces, which this reads. Anything else is shown as it is mangled.
 
 constexpr std::pair<char, const char*> kBuiltinTypes[] = {
-    {'b', "bool"}, {'c', "char"}, {'a', "signed char"}, {'h', "unsigned char"}, {'s', "short"},
-    {'t', "unsigned short"}, {'i', "int"}, {'j', "unsigned int"}, {'l', "long"}, {'m', "unsigned long"},
-    {'x', "long long"}, {'y', "unsigned long long"}, {'f', "float"}, {'d', "double"},
+    {'b', "bool"},  {'c', "char"},           {'a', "signed char"}, {'h', "unsigned char"},
+    {'s', "short"}, {'t', "unsigned short"}, {'i', "int"},         {'j', "unsigned int"},
+    {'l', "long"},  {'m', "unsigned long"},  {'x', "long long"},   {'y', "unsigned long long"},
+    {'f', "float"}, {'d', "double"},
 };
 
 // One <length><identifier> component at `at`, moved past; false when there is none.

@@ -22,11 +22,11 @@ private:
 
 // A class name and a base class: neither can stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define VCL_EXCEPTION(Name, Base)                                   \
-    class Name : public Base {                                      \
-    public:                                                         \
-        using Base::Base;                                           \
-        const char* ClassName() const override { return #Name; }    \
+#define VCL_EXCEPTION(Name, Base)                                \
+    class Name : public Base {                                   \
+    public:                                                      \
+        using Base::Base;                                        \
+        const char* ClassName() const override { return #Name; } \
     }
 // NOLINTEND(bugprone-macro-parentheses)
 

@@ -105,17 +105,28 @@ win::LRESULT TWinControl::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM 
 
 void TWinControl::Dispatch(TMessage& m) {
     switch (m.Msg) {
-        case win::WM_PAINT: return WMPaint(m);
-        case win::WM_ERASEBKGND: return WMEraseBkgnd(m);
-        case win::WM_SIZE: return WMSize(m);
-        case win::WM_SETCURSOR: return WMSetCursor(m);
-        case win::WM_DESTROY: return WMDestroy(m);
-        case win::WM_KEYDOWN: return WMKeyDown(m);
-        case win::WM_KEYUP: return WMKeyUp(m);
-        case win::WM_SETFOCUS: return WMSetFocus(m);
-        case win::WM_KILLFOCUS: return WMKillFocus(m);
-        case win::WM_CHANGEUISTATE: return WMChangeUIState(m);
-        case win::WM_UPDATEUISTATE: return WMUpdateUIState(m);
+        case win::WM_PAINT:
+            return WMPaint(m);
+        case win::WM_ERASEBKGND:
+            return WMEraseBkgnd(m);
+        case win::WM_SIZE:
+            return WMSize(m);
+        case win::WM_SETCURSOR:
+            return WMSetCursor(m);
+        case win::WM_DESTROY:
+            return WMDestroy(m);
+        case win::WM_KEYDOWN:
+            return WMKeyDown(m);
+        case win::WM_KEYUP:
+            return WMKeyUp(m);
+        case win::WM_SETFOCUS:
+            return WMSetFocus(m);
+        case win::WM_KILLFOCUS:
+            return WMKillFocus(m);
+        case win::WM_CHANGEUISTATE:
+            return WMChangeUIState(m);
+        case win::WM_UPDATEUISTATE:
+            return WMUpdateUIState(m);
         case win::WM_CANCELMODE:
             if (TControl* captured = CapturingChild(this)) return captured->Dispatch(m);
             return TControl::Dispatch(m);
@@ -336,7 +347,8 @@ void TWinControl::WMUpdateUIState(TMessage& m) {
     if (action == win::UIS_SET) uiState_ |= flags;
     if (action == win::UIS_CLEAR) uiState_ &= win::WORD(~flags);
     for (std::size_t i = 0; i < controls_.size(); ++i)
-        if (TWinControl* w = controls_[i]->AsWinControl()) w->Perform(win::WM_UPDATEUISTATE, m.WParam, m.LParam);
+        if (TWinControl* w = controls_[i]->AsWinControl())
+            w->Perform(win::WM_UPDATEUISTATE, m.WParam, m.LParam);
 }
 
 void TWinControl::CMColorChanged(TMessage& m) {

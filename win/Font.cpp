@@ -96,7 +96,8 @@ int BitmapStrike::Draw(Surface& surface, const TRect& clip, int x, int y, std::s
 
 const FontStrike& FontFamily::Match(const LOGFONT& font) const {
     const bool bold = font.lfWeight >= 600;
-    const bool haveWeight = std::ranges::any_of(strikes_, [&](const StrikeEntry& s) { return s.bold == bold; });
+    const bool haveWeight =
+        std::ranges::any_of(strikes_, [&](const StrikeEntry& s) { return s.bold == bold; });
     const bool byCell = font.lfHeight > 0;
     const std::int64_t wanted = font.lfHeight == 0 ? kDefaultEm : std::llabs(std::int64_t(font.lfHeight));
     std::size_t best = strikes_.size();
@@ -107,7 +108,8 @@ const FontStrike& FontFamily::Match(const LOGFONT& font) const {
         const std::int64_t size = byCell ? s.cellHeight : s.em;
         const std::int64_t distance = std::llabs(size - wanted);
         const std::int64_t bestDistance = std::llabs(bestSize - wanted);
-        if (best == strikes_.size() || distance < bestDistance || (distance == bestDistance && size < bestSize)) {
+        if (best == strikes_.size() || distance < bestDistance ||
+            (distance == bestDistance && size < bestSize)) {
             best = i;
             bestSize = size;
         }

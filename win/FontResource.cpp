@@ -92,10 +92,9 @@ struct StrikeRecord {
 
 StrikeRecord ReadStrikeRecord(const ByteReader& in, std::uint64_t at) {
     in.Require(at, formats::fontres::kStrikeRecordSize, "a strike record");
-    StrikeRecord r{in.U16(at),     in.U16(at + 2),  in.U16(at + 4),  in.U16(at + 6),
-                   in.U16(at + 8), in.U16(at + 10), in.U8(at + 12),  in.U8(at + 13),
-                   in.U8(at + 14), in.U32(at + 16), in.U32(at + 20), in.U32(at + 24),
-                   in.U32(at + 28), in.U32(at + 32)};
+    StrikeRecord r{in.U16(at),      in.U16(at + 2),  in.U16(at + 4),  in.U16(at + 6), in.U16(at + 8),
+                   in.U16(at + 10), in.U8(at + 12),  in.U8(at + 13),  in.U8(at + 14), in.U32(at + 16),
+                   in.U32(at + 20), in.U32(at + 24), in.U32(at + 28), in.U32(at + 32)};
     if (r.em == 0 || r.ascent + r.descent == 0) Damaged("a strike has no height");
     if (r.first > r.last) Damaged("a strike's character range is empty");
     if (r.defaultChar < r.first || r.defaultChar > r.last)

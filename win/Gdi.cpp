@@ -199,7 +199,8 @@ std::vector<Line> WrapLine(const Line& line, const FontStrike& strike, int width
     return out;
 }
 
-std::vector<Line> LayoutLines(std::string_view text, const TRect& rect, UINT format, const FontStrike& strike) {
+std::vector<Line> LayoutLines(std::string_view text, const TRect& rect, UINT format,
+                              const FontStrike& strike) {
     bool prefix = !(format & DT_NOPREFIX);
     std::vector<Line> lines;
     auto add = [&](std::string_view raw) {
@@ -505,7 +506,7 @@ int DrawText(HDC dc, std::string_view text, TRect& rect, UINT format) {
     }
     for (const Line& l : lines) {
         LONG w = strike.TextWidth(l.text);
-        LONG x = (format & DT_CENTER) ? rect.Left + (rect.Width() - w) / 2
+        LONG x = (format & DT_CENTER)  ? rect.Left + (rect.Width() - w) / 2
                  : (format & DT_RIGHT) ? rect.Right - w
                                        : rect.Left;
         TextOut(dc, x, y, l.text);
@@ -565,7 +566,8 @@ bool BlitIndexed(HDC dc, LONG x, LONG y, LONG w, LONG h, const std::uint8_t* ind
             Pixel* const end = out + part.Width();
             // Four lookups before four stores: the stores cannot then hold up the loads.
             for (; end - out >= 4; out += 4, in += 4) {
-                const Pixel p0 = palette[in[0]], p1 = palette[in[1]], p2 = palette[in[2]], p3 = palette[in[3]];
+                const Pixel p0 = palette[in[0]], p1 = palette[in[1]], p2 = palette[in[2]],
+                            p3 = palette[in[3]];
                 out[0] = p0, out[1] = p1, out[2] = p2, out[3] = p3;
             }
             while (out < end) *out++ = palette[*in++];
@@ -599,7 +601,8 @@ std::vector<T> ScalePixels(const T* rows, std::ptrdiff_t stride, int width, int 
     }
     return out;
 }
-template std::vector<std::uint8_t> ScalePixels(const std::uint8_t*, std::ptrdiff_t, int, int, ScaleFactor, TPoint);
+template std::vector<std::uint8_t> ScalePixels(const std::uint8_t*, std::ptrdiff_t, int, int, ScaleFactor,
+                                               TPoint);
 template std::vector<Pixel> ScalePixels(const Pixel*, std::ptrdiff_t, int, int, ScaleFactor, TPoint);
 
 int SourceUnder(ScaleFactor f, int i) {

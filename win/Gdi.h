@@ -34,7 +34,7 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH GetStockHollowBrush();  // NULL_BRUSH: paints nothing
 HFONT CreateFontIndirect(const LOGFONT& font);
 HFONT GetStockSystemFont();
-bool DeleteObject(HGDIOBJ object);  // stock objects are never deleted
+bool DeleteObject(HGDIOBJ object);             // stock objects are never deleted
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // returns the previous object of the same kind
 
 // System colours.

@@ -80,9 +80,10 @@ Layout LayoutBox(HWND hwnd, HFONT font, std::string_view text, std::string_view 
     l.icon = Bounds(margin, margin + (contentHeight - iconSize) / 2, iconSize, iconSize);
     l.text = Bounds(l.icon.Right + margin, margin + (contentHeight - measured.Height()) / 2, measured.Width(),
                     measured.Height());
-    LONG width = std::max({l.text.Right + margin, buttonWidth + 2 * margin, captionWidth + scale.Apply(kTitleBarExtra)});
-    l.button = Bounds((width - buttonWidth) / 2, margin + contentHeight + scale.Apply(kButtonGap), buttonWidth,
-                      buttonHeight);
+    LONG width = std::max(
+        {l.text.Right + margin, buttonWidth + 2 * margin, captionWidth + scale.Apply(kTitleBarExtra)});
+    l.button = Bounds((width - buttonWidth) / 2, margin + contentHeight + scale.Apply(kButtonGap),
+                      buttonWidth, buttonHeight);
     l.client = {width, l.button.Bottom + margin};
     return l;
 }
@@ -203,7 +204,8 @@ bool IsDismissKey(WPARAM vk) { return vk == VK_RETURN || vk == VK_SPACE || vk ==
 
 class MessageBoxWindow final : public WindowProcTarget {
 public:
-    MessageBoxWindow(std::string_view text, HFONT font, ScaleFactor scale) : text_(text), font_(font), scale_(scale) {}
+    MessageBoxWindow(std::string_view text, HFONT font, ScaleFactor scale)
+        : text_(text), font_(font), scale_(scale) {}
 
     void SetLayout(const Layout& layout) { layout_ = layout; }
     bool Dismissed() const { return dismissed_; }

@@ -32,9 +32,7 @@ Region& Region::operator=(const Region& other) {
     return *this;
 }
 
-bool operator==(const Region& a, const Region& b) {
-    return std::ranges::equal(a.Rects(), b.Rects());
-}
+bool operator==(const Region& a, const Region& b) { return std::ranges::equal(a.Rects(), b.Rects()); }
 
 void Region::Clear() {
     size_ = 0;
@@ -79,7 +77,8 @@ void Region::Add(const TRect& r) {
     pieces.Push(r);
     for (const TRect& have : Rects()) {
         Region rest;
-        for (const TRect& p : pieces.Rects()) ForEachDifference(p, have, [&](const TRect& d) { rest.Push(d); });
+        for (const TRect& p : pieces.Rects())
+            ForEachDifference(p, have, [&](const TRect& d) { rest.Push(d); });
         pieces = rest;
         if (pieces.Empty()) return;
     }

@@ -48,7 +48,8 @@ void Seal(std::uint8_t* pages, std::size_t size) {
 std::uint8_t* UnpackedPages(const ResourceEntry& e) {
     std::uint8_t* pages = NewPages(e.size);
     // The table is the build's own output: a stream that does not unpack is a broken build.
-    if (!formats::Unpack({e.data, e.packedSize}, {pages, e.size})) throw std::runtime_error("a resource does not unpack");
+    if (!formats::Unpack({e.data, e.packedSize}, {pages, e.size}))
+        throw std::runtime_error("a resource does not unpack");
     Seal(pages, e.size);
     return pages;
 }

@@ -11,7 +11,12 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 // The length of the well-formed UTF-8 sequence at text[at], or 0.
 std::size_t SequenceLength(std::string_view text, std::size_t at, char32_t& ch) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
     if (length <= 1 || at + length > text.size()) {
         ch = lead;
         return length == 1;
@@ -57,8 +62,10 @@ bool IsUtf8(std::string_view text) {
 void AppendUtf8(std::string& out, char32_t ch) {
     char bytes[4];
     const int continuations = ch < 0x80 ? 0 : ch < 0x800 ? 1 : ch < 0x10000 ? 2 : 3;
-    bytes[0] = char(continuations ? ((0xFF00u >> (continuations + 1)) & 0xFF) | (ch >> (6 * continuations)) : ch);
-    for (int i = 1; i <= continuations; ++i) bytes[i] = char(0x80 | ((ch >> (6 * (continuations - i))) & 0x3F));
+    bytes[0] =
+        char(continuations ? ((0xFF00u >> (continuations + 1)) & 0xFF) | (ch >> (6 * continuations)) : ch);
+    for (int i = 1; i <= continuations; ++i)
+        bytes[i] = char(0x80 | ((ch >> (6 * (continuations - i))) & 0x3F));
     out.append(bytes, std::size_t(continuations) + 1);
 }
 

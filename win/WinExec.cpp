@@ -297,7 +297,8 @@ Outcome StartRefused(const std::string& path, const std::vector<std::string>& ar
     if (error != EACCES) return Failed(error);
     if (file.format == Format::Script) return StartThrough(file.runner, path, arguments);
     if (!file.codeMappable) return {ERROR_ACCESS_DENIED, EACCES, StartFailure::ProgramsNotAllowed};
-    if (file.format == Format::LinuxProgram && !file.runner.empty()) return StartThrough(file.runner, path, arguments);
+    if (file.format == Format::LinuxProgram && !file.runner.empty())
+        return StartThrough(file.runner, path, arguments);
     return Failed(error);
 }
 
@@ -358,7 +359,8 @@ Outcome Open(std::string_view target) {
 
 // The caller looks at no result; a user at a terminal still learns why nothing started.
 void ReportFailure(const char* verb, std::string_view what, int error) {
-    std::fprintf(stderr, "setup: cannot %s %.*s: %s\n", verb, int(what.size()), what.data(), std::strerror(error));
+    std::fprintf(stderr, "setup: cannot %s %.*s: %s\n", verb, int(what.size()), what.data(),
+                 std::strerror(error));
 }
 
 thread_local StartFailure lastFailure = StartFailure::None;

@@ -205,7 +205,8 @@ std::pair<std::string_view, std::string_view> SplitProgram(std::string_view line
 // One argument as the C runtime's command-line parser gives it back: quoted when it holds a blank or
 // a quote (or is empty), a quote escaped, and the backslashes before a quote or the closing one doubled.
 std::string Quoted(std::string_view argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) return std::string(argument);
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos)
+        return std::string(argument);
     std::string out = "\"";
     std::size_t backslashes = 0;
     for (const char c : argument) {
@@ -221,7 +222,9 @@ std::string Quoted(std::string_view argument) {
     return out + "\"";
 }
 
-bool IsWebAddress(std::string_view file) { return file.starts_with("http://") || file.starts_with("https://"); }
+bool IsWebAddress(std::string_view file) {
+    return file.starts_with("http://") || file.starts_with("https://");
+}
 
 // What an Open names: a web address as it is; "." the launcher's folder; else a file or folder of
 // the medium, looked up as a program is.
@@ -245,7 +248,8 @@ UINT StartProgram(const char* program, std::span<const char* const> arguments) {
     if (!found.ok) return Fail(name, found.result);
     if (const UINT kind = KindOf(found.path)) return Fail(name, kind);
     std::string line;
-    for (const char* argument : arguments) line += (line.empty() ? "" : " ") + Quoted(argument ? argument : "");
+    for (const char* argument : arguments)
+        line += (line.empty() ? "" : " ") + Quoted(argument ? argument : "");
     const UINT result = Start(found.path, line, SW_SHOWNORMAL);
     return result == kStarted ? result : Fail(name, result);
 }
@@ -257,13 +261,14 @@ UINT ShellExecute(const char* file) {
     const Found target = Target(name);
     if (!target.ok) return Fail(name, target.result);
     const std::wstring folder = OwnFolder();
-    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", target.path.c_str(), nullptr,
-                                                                folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", target.path.c_str(), nullptr,
+                                                  folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
     if (result > 32) return kStarted;
-    return Fail(name, result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE ? kNoOpener
+    return Fail(name, result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE       ? kNoOpener
                       : result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND ? kFileNotFound
-                      : result == SE_ERR_ACCESSDENIED ? kAccessDenied
-                                                     : kOutOfResources);
+                      : result == SE_ERR_ACCESSDENIED                                    ? kAccessDenied
+                                                                                         : kOutOfResources);
 }
 
 UINT WinExec(const char* cmdLine, UINT showCmd) {

@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "win/base/FifoQueue.h"
 #include "win/Gdi.h"
 #include "win/WindowTree.h"
+#include "win/base/FifoQueue.h"
 
 namespace win {
 
@@ -38,7 +38,7 @@ struct WindowSystem {
     WPARAM buttonsHeld = 0;
     LastPress lastPress;
     Window* focus = nullptr;
-    std::bitset<256> keysDown;   // virtual keys pressed and not yet released, as key messages told
+    std::bitset<256> keysDown;       // virtual keys pressed and not yet released, as key messages told
     std::uint32_t keyModifiers = 0;  // MK_SHIFT, MK_CONTROL with the last key event
 };
 
@@ -366,19 +366,32 @@ void OnEndSession(const backend::Event&) {
 void HandleEvent(const backend::Event& e) {
     using K = backend::EventKind;
     switch (e.kind) {
-        case K::Motion: return OnMotion(e);
-        case K::ButtonDown: return OnButtonDown(e);
-        case K::ButtonUp: return OnButtonUp(e);
-        case K::Leave: return OnLeave(e);
-        case K::PointerLost: return OnPointerLost(e);
-        case K::Close: return OnClose(e);
-        case K::Expose: return OnExpose(e);
-        case K::Configure: return OnConfigure(e);
-        case K::KeyDown: return OnKeyDown(e);
-        case K::KeyUp: return OnKeyUp(e);
-        case K::FocusGained: return OnFocusGained(e);
-        case K::FocusLost: return OnFocusLost(e);
-        case K::EndSession: return OnEndSession(e);
+        case K::Motion:
+            return OnMotion(e);
+        case K::ButtonDown:
+            return OnButtonDown(e);
+        case K::ButtonUp:
+            return OnButtonUp(e);
+        case K::Leave:
+            return OnLeave(e);
+        case K::PointerLost:
+            return OnPointerLost(e);
+        case K::Close:
+            return OnClose(e);
+        case K::Expose:
+            return OnExpose(e);
+        case K::Configure:
+            return OnConfigure(e);
+        case K::KeyDown:
+            return OnKeyDown(e);
+        case K::KeyUp:
+            return OnKeyUp(e);
+        case K::FocusGained:
+            return OnFocusGained(e);
+        case K::FocusLost:
+            return OnFocusLost(e);
+        case K::EndSession:
+            return OnEndSession(e);
     }
 }
 
@@ -853,16 +866,22 @@ LRESULT DefWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(w, ps);
             return 0;
         }
-        case WM_CLOSE: DestroyWindow(w); return 0;
-        case WM_SYSKEYDOWN: return SystemKey(w, wParam, lParam);
+        case WM_CLOSE:
+            DestroyWindow(w);
+            return 0;
+        case WM_SYSKEYDOWN:
+            return SystemKey(w, wParam, lParam);
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(w, WM_CLOSE, 0, 0);
             return 0;
-        case WM_SETCURSOR: SetCursor(nullptr); return 1;
+        case WM_SETCURSOR:
+            SetCursor(nullptr);
+            return 1;
         case WM_CANCELMODE:
             if (Sys().capture == w) ReleaseCapture();
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -4,13 +4,13 @@
 // double clicks, client coordinates, cursors).
 #pragma once
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "win/Messages.h"
 #include "win/Region.h"
-#include "win/base/Surface.h"
 #include "win/base/Backend.h"
+#include "win/base/Surface.h"
 
 namespace win {
 
@@ -51,9 +51,9 @@ struct CreateParams {
     // Children: the window rectangle in the parent's client coordinates. Top-level windows: the
     // client size, and the outer top-left corner on the screen.
     LONG x = 0, y = 0, width = 0, height = 0;
-    HWND parent = nullptr;   // the parent of a child, the owner of a top-level window
-    std::string appName;     // the application's title, for a top-level window's native window
-    bool nativeless = false; // a top-level window with no visible area (the application window)
+    HWND parent = nullptr;    // the parent of a child, the owner of a top-level window
+    std::string appName;      // the application's title, for a top-level window's native window
+    bool nativeless = false;  // a top-level window with no visible area (the application window)
     WindowProcTarget* target = nullptr;
 };
 
@@ -71,7 +71,7 @@ constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 
 HWND CreateWindowEx(const CreateParams& params);  // sends WM_CREATE, then WM_SIZE
-bool DestroyWindow(HWND hwnd);                     // children first gone with it; WM_DESTROY to each
+bool DestroyWindow(HWND hwnd);                    // children first gone with it; WM_DESTROY to each
 bool IsWindow(HWND hwnd);
 bool ShowWindow(HWND hwnd, int cmd);
 // The frame a top-level window of that client size will paint first, drawn at build time: shown when
@@ -85,7 +85,7 @@ bool IsWindowEnabled(HWND hwnd);
 // position and client size. Sends WM_SIZE when the size changed.
 bool MoveWindow(HWND hwnd, LONG x, LONG y, LONG width, LONG height);
 bool SetWindowPosOuter(HWND hwnd, LONG x, LONG y);  // a top-level window's outer top-left corner
-bool BringWindowToTop(HWND hwnd);                  // top of its siblings
+bool BringWindowToTop(HWND hwnd);                   // top of its siblings
 HWND GetParent(HWND hwnd);
 HWND GetAncestorRoot(HWND hwnd);
 void SetWindowText(HWND hwnd, std::string_view text);
@@ -95,7 +95,8 @@ bool GetWindowRect(HWND hwnd, TRect& rect);  // screen coordinates; top-level: o
 TPoint ClientToScreen(HWND hwnd, TPoint p);
 TPoint ScreenToClient(HWND hwnd, TPoint p);
 HWND WindowFromPoint(TPoint screen);
-std::vector<HWND> GetTopLevelWindows();  // bottom to top  // the top-most visible window there; nullptr when not ours
+std::vector<HWND>
+GetTopLevelWindows();  // bottom to top  // the top-most visible window there; nullptr when not ours
 backend::NativeWindow* GetNativeWindow(HWND hwnd);
 
 // Update regions.
@@ -114,7 +115,7 @@ HCURSOR LoadCursorResource(int id);  // nullptr when the executable holds no suc
 // The cursor enlarged for a window drawn larger by scale, as far as the display shows pointer shapes
 // that large; the cursor as stored when scale does not enlarge.
 HCURSOR LoadCursorResource(int id, ScaleFactor scale);
-UINT GetDoubleClickTime();           // 500 ms; double clicks lie within a 4 x 4 pixel square
+UINT GetDoubleClickTime();  // 500 ms; double clicks lie within a 4 x 4 pixel square
 
 // The keyboard focus: the window that key messages go to. Setting it sends WM_KILLFOCUS to the window
 // that had it, then WM_SETFOCUS to the new one (wParam: the other window). A top-level window that

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "win/Region.h"
-#include "win/base/Surface.h"
 #include "win/Window.h"
+#include "win/base/Surface.h"
 
 namespace win {
 
 struct Window {
-    Window* parent = nullptr;      // children only
-    Window* owner = nullptr;       // top-level windows only
-    std::vector<Window*> children; // bottom to top
+    Window* parent = nullptr;       // children only
+    Window* owner = nullptr;        // top-level windows only
+    std::vector<Window*> children;  // bottom to top
     WindowProcTarget* target = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -32,7 +32,7 @@ struct Window {
     bool topLevel = false;
     std::unique_ptr<backend::NativeWindow> native;
     Surface surface;
-    Region dirty;  // surface pixels changed since they were last presented
+    Region dirty;                 // surface pixels changed since they were last presented
     Window* lastFocus = nullptr;  // the focus window in this tree when the display's keyboard left it
     const backend::CodedFrame* codedFirstFrame = nullptr;  // until the window is first shown
     const backend::CodedFrame* codedFrameShown = nullptr;  // until the first presentation after it

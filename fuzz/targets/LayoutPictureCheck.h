@@ -41,11 +41,14 @@ inline void CheckLayoutPicture(std::vector<std::uint8_t> bytes) {
     } catch (const formats::DibError&) {
         FUZZ_CHECK(false, "an accepted picture builds into a bitmap the launcher reads");
     }
-    FUZZ_CHECK(dib.width == source.size.width && dib.height == source.size.height, "of the size its header gave");
+    FUZZ_CHECK(dib.width == source.size.width && dib.height == source.size.height,
+               "of the size its header gave");
     FUZZ_CHECK(dib.bitCount == 8 && dib.palette.size() == 256, "8 bits over a table of 256");
-    FUZZ_CHECK(dib.palette[1] == (formats::RGBQUAD{kWindow.b, kWindow.g, kWindow.r, 0}), "entry 1 the window colour");
+    FUZZ_CHECK(dib.palette[1] == (formats::RGBQUAD{kWindow.b, kWindow.g, kWindow.r, 0}),
+               "entry 1 the window colour");
     for (std::uint8_t index : dib.pixels) FUZZ_CHECK(index >= 1 && index <= 15, "pixels of entries 1 to 15");
-    FUZZ_CHECK(made.largestChange.difference >= 0 && made.largestChange.difference < 200, "a colour difference");
+    FUZZ_CHECK(made.largestChange.difference >= 0 && made.largestChange.difference < 200,
+               "a colour difference");
 }
 
 inline void CheckIcon(std::vector<std::uint8_t> bytes) {

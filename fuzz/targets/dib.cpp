@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(view->has_value() == (dib.bitCount == 8), "the in-place reader views 8-bit files only");
     if (*view) {
         const formats::DibView& v = **view;
-        FUZZ_CHECK(v.width == dib.width && v.height == dib.height && v.palette == dib.palette, "same geometry");
+        FUZZ_CHECK(v.width == dib.width && v.height == dib.height && v.palette == dib.palette,
+                   "same geometry");
         for (int y = 0; y < v.height; ++y) {
             const std::uint8_t* row = v.top + std::ptrdiff_t(y) * v.rowStep;
             FUZZ_CHECK(std::equal(row, row + v.width, dib.pixels.begin() + std::ptrdiff_t(y) * dib.width),

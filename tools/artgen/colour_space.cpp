@@ -19,7 +19,8 @@ double Linear(std::uint8_t channel) {
 }
 
 std::uint8_t Encoded(double linear) {
-    const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(std::max(linear, 0.0), 1 / 2.4) - 0.055;
+    const double c =
+        linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(std::max(linear, 0.0), 1 / 2.4) - 0.055;
     return std::uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255));
 }
 
@@ -65,7 +66,9 @@ double DeltaE2000(const Lab& x, const Lab& y) {
     const double dH = 2 * std::sqrt(cp1 * cp2) * std::sin(Radians(dh / 2));
     const double meanL = (x.L + y.L) / 2, meanCp = (cp1 + cp2) / 2;
     double meanH = h1 + h2;
-    if (cp1 * cp2 != 0) meanH = std::abs(h1 - h2) <= 180 ? (h1 + h2) / 2 : (h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2);
+    if (cp1 * cp2 != 0)
+        meanH = std::abs(h1 - h2) <= 180 ? (h1 + h2) / 2
+                                         : (h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2);
     const double t = 1 - 0.17 * std::cos(Radians(meanH - 30)) + 0.24 * std::cos(Radians(2 * meanH)) +
                      0.32 * std::cos(Radians(3 * meanH + 6)) - 0.20 * std::cos(Radians(4 * meanH - 63));
     const double dTheta = 30 * std::exp(-std::pow((meanH - 275) / 25, 2));
@@ -106,8 +109,10 @@ Rgb FromOklab(const Lab& c) {
 Rgb Recolour(Rgb stock, Rgb text) {
     if (text == kStockTextColour) return stock;
     const Lab from = ToOklab(kStockTextColour), to = ToOklab(text), colour = ToOklab(stock);
-    const double L = colour.L <= from.L ? colour.L * to.L / from.L : 1 - (1 - colour.L) * (1 - to.L) / (1 - from.L);
-    const double chroma = std::hypot(colour.a, colour.b) * std::hypot(to.a, to.b) / std::hypot(from.a, from.b);
+    const double L =
+        colour.L <= from.L ? colour.L * to.L / from.L : 1 - (1 - colour.L) * (1 - to.L) / (1 - from.L);
+    const double chroma =
+        std::hypot(colour.a, colour.b) * std::hypot(to.a, to.b) / std::hypot(from.a, from.b);
     const double hue = std::atan2(colour.b, colour.a) + std::atan2(to.b, to.a) - std::atan2(from.b, from.a);
     return FromOklab({L, chroma * std::cos(hue), chroma * std::sin(hue)});
 }

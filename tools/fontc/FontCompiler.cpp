@@ -38,8 +38,8 @@ struct Glyph {
 
 struct Strike {
     int em = 0, weight = 0, ascent = 0, descent = 0, externalLeading = 0, averageWidth = 0;
-    std::vector<Glyph> glyphs;                        // kFirstChar..kLastChar
-    std::vector<std::pair<char32_t, Glyph>> wide;     // ascending, beyond U+00FF
+    std::vector<Glyph> glyphs;                     // kFirstChar..kLastChar
+    std::vector<std::pair<char32_t, Glyph>> wide;  // ascending, beyond U+00FF
 };
 
 void Check(FT_Error error, const std::string& what) {
@@ -188,7 +188,8 @@ struct Charset {
 };
 
 Strike RenderStrike(const FaceChain& chain, int em, const Charset& charset) {
-    for (FT_Face face : chain.faces) Check(FT_Set_Pixel_Sizes(face, 0, em), "setting size " + std::to_string(em));
+    for (FT_Face face : chain.faces)
+        Check(FT_Set_Pixel_Sizes(face, 0, em), "setting size " + std::to_string(em));
     Strike s = StrikeMetrics(chain.faces.front(), em);
     for (int ch = kFirstChar; ch <= kLastChar; ++ch) {
         FT_Face face = Covered(ch) && charset.Has(ch) ? chain.For(ch) : nullptr;
@@ -323,12 +324,14 @@ Sizes LauncherSizes() {
     return {{std::begin(kRegularEms), std::end(kRegularEms)}, {std::begin(kBoldEms), std::end(kBoldEms)}};
 }
 
-std::vector<std::uint8_t> CompileStrikes(const Faces& faces, const Characters& characters, const Sizes& sizes) {
+std::vector<std::uint8_t> CompileStrikes(const Faces& faces, const Characters& characters,
+                                         const Sizes& sizes) {
     Library library;
     const FaceChain regular = OpenChain(library, faces.regular, faces.fallbacks);
     const FaceChain bold = OpenChain(library, faces.bold, faces.fallbacks);
     std::vector<Strike> strikes;
-    for (int em : sizes.regular) strikes.push_back(RenderStrike(regular, em, CharsetFor(em, false, characters)));
+    for (int em : sizes.regular)
+        strikes.push_back(RenderStrike(regular, em, CharsetFor(em, false, characters)));
     for (int em : sizes.bold) strikes.push_back(RenderStrike(bold, em, CharsetFor(em, true, characters)));
     return Serialise(strikes);
 }
@@ -361,11 +364,16 @@ CharactersFile ParseCharactersFile(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
-        const std::string key = line.substr(0, equals), value = equals == std::string::npos ? "" : line.substr(equals + 1);
-        if (key == "captions") file.characters.captions = CodePoints(value);
-        else if (key == "texts") file.characters.texts = CodePoints(value);
-        else if (key == "fallback") file.fallbacks.push_back(value);
-        else if (!line.empty()) throw std::runtime_error("characters file: unknown line '" + line + "'");
+        const std::string key = line.substr(0, equals),
+                          value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        if (key == "captions")
+            file.characters.captions = CodePoints(value);
+        else if (key == "texts")
+            file.characters.texts = CodePoints(value);
+        else if (key == "fallback")
+            file.fallbacks.push_back(value);
+        else if (!line.empty())
+            throw std::runtime_error("characters file: unknown line '" + line + "'");
     }
     return file;
 }

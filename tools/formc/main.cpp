@@ -67,7 +67,8 @@ int Compile(const std::vector<std::string>& args) {
     const formc::ParsedForm form = formc::ParseTextForm(ReadAll(parsed.input), options);
     const std::vector<std::uint8_t> stream = formats::WriteFormStream(form.root);
     buildfiles::WriteFile(parsed.output, {reinterpret_cast<const char*>(stream.data()), stream.size()});
-    if (parsed.depfile) buildfiles::WriteDepfile(*parsed.depfile, parsed.output, parsed.input, form.filesRead);
+    if (parsed.depfile)
+        buildfiles::WriteDepfile(*parsed.depfile, parsed.output, parsed.input, form.filesRead);
     return 0;
 }
 

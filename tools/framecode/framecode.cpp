@@ -45,8 +45,9 @@ std::map<Pixel, std::vector<FrameRect>> Rectangles(const win::Surface& s, Pixel 
             const Run run{x, end - x, colour};
             if (colour != background) {
                 auto above = open.find(run);
-                FrameRect r = above != open.end() ? above->second
-                                                  : FrameRect{std::int16_t(x), std::int16_t(y), std::uint16_t(end - x), 0};
+                FrameRect r = above != open.end()
+                                  ? above->second
+                                  : FrameRect{std::int16_t(x), std::int16_t(y), std::uint16_t(end - x), 0};
                 if (above != open.end()) open.erase(above);
                 ++r.height;
                 next.emplace(run, r);
@@ -74,7 +75,8 @@ bool WriteSource(const std::string& path, const win::Surface& s) {
     int index = 0;
     for (const auto& [colour, list] : rects) {
         out << "constexpr FrameRect kColour" << index++ << "[] = {";
-        for (const FrameRect& r : list) out << '{' << r.x << ',' << r.y << ',' << r.width << ',' << r.height << "},";
+        for (const FrameRect& r : list)
+            out << '{' << r.x << ',' << r.y << ',' << r.width << ',' << r.height << "},";
         out << "};\n";
     }
     out << "constexpr win::backend::FrameColour kColours[] = {";
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
         vcl::Application->CreateForm(launcher::Form1);
         launcher::Form1->Show();
         vcl::Application->ProcessMessages();
-        auto* window = static_cast<win::backend::HeadlessWindow*>(win::GetNativeWindow(launcher::Form1->Handle()));
+        auto* window =
+            static_cast<win::backend::HeadlessWindow*>(win::GetNativeWindow(launcher::Form1->Handle()));
         if (!WriteSource(argv[1], window->screen)) {
             std::fprintf(stderr, "framecode: cannot write %s\n", argv[1]);
             return 1;

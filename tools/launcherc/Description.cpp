@@ -29,7 +29,8 @@ struct SectionRule {
 
 // Every section and key a description may hold. The entry sections are Entry1 to Entry4.
 const SectionRule kLauncher{
-    "Launcher", {{"Title", true}, {"TaskbarTitle", true}, {"VolumeLabel", true}, {"Icon", true}, {"Font", false}}};
+    "Launcher",
+    {{"Title", true}, {"TaskbarTitle", true}, {"VolumeLabel", true}, {"Icon", true}, {"Font", false}}};
 const SectionRule kColours{"Colours", {{"Window", true}, {"Text", true}, {"Highlight", true}}};
 const SectionRule kBanner{"Banner", {{"Wordmark", false}, {"Picture", false}}};
 const SectionRule kProduct{"Product",
@@ -41,7 +42,8 @@ const SectionRule kProduct{"Product",
                             {"PressedOffset", false}}};
 // An entry has either a Command (with its Arguments, if any) or an Open.
 const SectionRule kEntry{
-    "Entry", {{"Caption", true}, {"Command", false}, {"Arguments", false}, {"Open", false}, {"StoredWidth", false}}};
+    "Entry",
+    {{"Caption", true}, {"Command", false}, {"Arguments", false}, {"Open", false}, {"StoredWidth", false}}};
 const SectionRule kExit{"Exit", {{"Caption", true}, {"StoredWidth", false}}};
 const SectionRule kMessages{"Messages",
                             {{"CannotStart", false},
@@ -58,14 +60,17 @@ const SectionRule* const kFixedSections[] = {&kLauncher, &kColours, &kBanner, &k
 
 // The keys that take a language (Caption[de] = ...): the texts the launcher shows.
 bool Translatable(const SectionRule& rule, std::string_view key) {
-    return &rule == &kMessages || SameName(key, "Caption") || SameName(key, "Title") || SameName(key, "TaskbarTitle");
+    return &rule == &kMessages || SameName(key, "Caption") || SameName(key, "Title") ||
+           SameName(key, "TaskbarTitle");
 }
 
 // A language as locale names write it: ll or lll, then _CC, then @modifier.
 bool IsLanguage(std::string_view name) {
     auto letters = [&](std::size_t& at, bool upper) {
         const std::size_t start = at;
-        while (at < name.size() && (upper ? (name[at] >= 'A' && name[at] <= 'Z') : (name[at] >= 'a' && name[at] <= 'z'))) ++at;
+        while (at < name.size() &&
+               (upper ? (name[at] >= 'A' && name[at] <= 'Z') : (name[at] >= 'a' && name[at] <= 'z')))
+            ++at;
         return at - start;
     };
     std::size_t at = 0;
@@ -156,7 +161,8 @@ std::string CommandFault(std::string_view command) {
     if (!std::ranges::all_of(command, IsCommandCharacter))
         return "a command is a path of letters, digits and . _ - + ~ below the medium's root, without "
                "blanks, quotes or arguments";
-    if (command.front() == '\\' || command.front() == '/') return "the command must be relative to the medium's root";
+    if (command.front() == '\\' || command.front() == '/')
+        return "the command must be relative to the medium's root";
     std::string_view rest = command;
     while (!rest.empty()) {
         const auto separator = rest.find_first_of("\\/");
@@ -181,14 +187,16 @@ std::string OpenFault(std::string_view target) {
     if (win::medium::IsWebAddress(target))
         return std::ranges::all_of(target, IsAddressCharacter) && target.find("://") + 3 < target.size()
                    ? std::string()
-                   : "a web address to open is http:// or https:// and printable ASCII without blanks or quotes";
+                   : "a web address to open is http:// or https:// and printable ASCII without blanks or "
+                     "quotes";
     if (target == ".") return {};
     std::string path(target);
     std::ranges::replace(path, ' ', '_');
     if (std::string fault = CommandFault(path); !fault.empty())
-        return fault.starts_with("a command is") ? "what an entry opens is an http(s):// address, '.' or a path of "
-                                                   "letters, digits, blanks and . _ - + ~ below the medium's root"
-                                                 : fault;
+        return fault.starts_with("a command is")
+                   ? "what an entry opens is an http(s):// address, '.' or a path of "
+                     "letters, digits, blanks and . _ - + ~ below the medium's root"
+                   : fault;
     return {};
 }
 
@@ -237,10 +245,12 @@ private:
             return Error(entry.line, "unknown key '" + entry.key + "' in [" + section.name + "]");
         if (language.empty() && key.size() == entry.key.size()) return;
         if (!Translatable(rule, key))
-            Error(entry.line, "'" + std::string(key) + "' takes no language: only the captions, the titles and "
-                              "the [Messages] keys are translated");
+            Error(entry.line, "'" + std::string(key) +
+                                  "' takes no language: only the captions, the titles and "
+                                  "the [Messages] keys are translated");
         else if (!IsLanguage(language))
-            Error(entry.line, "not a language: '" + std::string(language) + "' (write it as locales do: de, pt_BR, sr@latin)");
+            Error(entry.line, "not a language: '" + std::string(language) +
+                                  "' (write it as locales do: de, pt_BR, sr@latin)");
     }
 
     const IniSection* Section(const SectionRule& rule) {
@@ -251,8 +261,10 @@ private:
 
     std::optional<std::string> Text(const IniEntry* entry) {
         if (!entry) return std::nullopt;
-        if (HasControlCharacter(entry->value)) Error(entry->line, "'" + entry->key + "' holds a control character");
-        else if (entry->value.empty()) Error(entry->line, "'" + entry->key + "' is empty");
+        if (HasControlCharacter(entry->value))
+            Error(entry->line, "'" + entry->key + "' holds a control character");
+        else if (entry->value.empty())
+            Error(entry->line, "'" + entry->key + "' is empty");
         return entry->value;
     }
 
@@ -266,7 +278,8 @@ private:
         for (const IniEntry& entry : section.entries) {
             const auto [name, language] = KeyAndLanguage(entry.key);
             if (!language.empty() && SameName(name, key) && IsLanguage(language))
-                text.translations.push_back({std::string(language), Text(&entry).value_or(""), ini_->At(entry.line)});
+                text.translations.push_back(
+                    {std::string(language), Text(&entry).value_or(""), ini_->At(entry.line)});
         }
         return text;
     }
@@ -287,7 +300,8 @@ private:
         const fs::path inside = fs::canonical(folder_, ec), resolved = fs::canonical(path, ec);
         const auto [end, unused] = std::ranges::mismatch(inside, resolved);
         if (ec || end != inside.end()) {
-            Error(entry->line, "'" + entry->key + "' must name a file in the description's folder: " + entry->value);
+            Error(entry->line,
+                  "'" + entry->key + "' must name a file in the description's folder: " + entry->value);
             return std::nullopt;
         }
         return PictureFile{path, entry->value, ini_->At(entry->line)};
@@ -324,7 +338,8 @@ private:
     void ReadFont(const IniEntry* entry) {
         if (!entry) return;
         description_.fontWhere = ini_->At(entry->line);
-        const fs::path path = fs::path(entry->value).is_absolute() ? fs::path(entry->value) : folder_ / entry->value;
+        const fs::path path =
+            fs::path(entry->value).is_absolute() ? fs::path(entry->value) : folder_ / entry->value;
         std::error_code ec;
         if (entry->value.empty() || !fs::is_regular_file(path, ec))
             return Error(entry->line, "no such font file: " + entry->value);
@@ -338,8 +353,10 @@ private:
         for (const KeyRule& key : kMessages.keys) {
             launcherc::Text text = Translated(*s, key.name);
             if (text.text.empty() && text.translations.empty()) continue;
-            if (std::string_view(key.name) == "CannotStart") CheckPlaceholders(text, "CannotStart", "{installer}");
-            if (std::string_view(key.name) == "CannotOpen") CheckPlaceholders(text, "CannotOpen", "{document}");
+            if (std::string_view(key.name) == "CannotStart")
+                CheckPlaceholders(text, "CannotStart", "{installer}");
+            if (std::string_view(key.name) == "CannotOpen")
+                CheckPlaceholders(text, "CannotOpen", "{document}");
             description_.messages.emplace_back(key.name, std::move(text));
         }
     }
@@ -402,7 +419,8 @@ private:
     // Kept in the layout as the stock one keeps it, with its hints off: it is never shown.
     void ReadHint(const IniEntry& hint) {
         description_.hint = Text(&hint).value_or("");
-        diagnostics_.Warning(ini_->At(hint.line), "'Hint' is never shown: the layout keeps it with its hints off");
+        diagnostics_.Warning(ini_->At(hint.line),
+                             "'Hint' is never shown: the layout keeps it with its hints off");
     }
 
     void ReadPressedOffset(const IniEntry* entry) {
@@ -421,7 +439,8 @@ private:
         if (const IniEntry* width = section.Find("StoredWidth")) {
             entry.storedWidth = Integer(width->value);
             if (!entry.storedWidth || *entry.storedWidth < 0 || *entry.storedWidth > CaptionRoom())
-                Error(width->line, "'StoredWidth' is a width in pixels, 0 to " + std::to_string(CaptionRoom()));
+                Error(width->line,
+                      "'StoredWidth' is a width in pixels, 0 to " + std::to_string(CaptionRoom()));
         }
         return entry;
     }
@@ -433,7 +452,8 @@ private:
         const IniEntry* arguments = section.Find("Arguments");
         if (!command && !open) return Error(section.line, "[" + section.name + "] has no 'Command'");
         if (command && open)
-            return Error(section.line, "[" + section.name + "] has both a 'Command' and an 'Open': an entry has one");
+            return Error(section.line,
+                         "[" + section.name + "] has both a 'Command' and an 'Open': an entry has one");
         if (open) {
             entry.open = open->value;
             entry.openWhere = ini_->At(open->line);
@@ -443,7 +463,8 @@ private:
         }
         entry.command = command->value;
         entry.commandWhere = ini_->At(command->line);
-        if (const std::string fault = CommandFault(command->value); !fault.empty()) Error(command->line, fault);
+        if (const std::string fault = CommandFault(command->value); !fault.empty())
+            Error(command->line, fault);
         if (arguments) ReadArguments(*arguments, entry);
     }
 
@@ -468,12 +489,14 @@ private:
                 continue;
             }
             if (n != expected)
-                Error(section->line, "[" + section->name + "] comes without [Entry" + std::to_string(expected) + "]");
+                Error(section->line,
+                      "[" + section->name + "] comes without [Entry" + std::to_string(expected) + "]");
             else
                 description_.installers.push_back(ReadEntry(*section, true));
             expected = n + 1;
         }
-        if (numbered.empty()) Error(ini_->lines, "the description has no installer entry ([Entry1] to [Entry4])");
+        if (numbered.empty())
+            Error(ini_->lines, "the description has no installer entry ([Entry1] to [Entry4])");
     }
 
     Diagnostics& diagnostics_;

@@ -72,7 +72,7 @@ struct Description {
     Where bannerWhere;                    // the wordmark's line, else the section's
     PictureFile product;
     std::optional<Size> productBox;  // the image's size; else the picture's
-    std::string hint;  // stored in the layout, never shown (its hints are off)
+    std::string hint;                // stored in the layout, never shown (its hints are off)
     std::optional<PictureFile> pressed;
     std::optional<Size> pressedBox;
     Offset pressedOffset;  // of the pressed picture's corner from the product picture's

@@ -48,14 +48,17 @@ Fault NotText(std::string_view text) {
         return {1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n')),
                 "the line holds a NUL byte; a description is UTF-8 text without NULs"};
     if (const int line = FirstLineNotUtf8(text))
-        return {line, "this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the "
-                      "description as UTF-8"};
+        return {line,
+                "this line is not UTF-8 (the file is in another encoding, Latin-1 perhaps): save the "
+                "description as UTF-8"};
     return {};
 }
 
 class Parser {
 public:
-    Parser(const std::string& file, Diagnostics& diagnostics) : diagnostics_(diagnostics) { ini_.file = file; }
+    Parser(const std::string& file, Diagnostics& diagnostics) : diagnostics_(diagnostics) {
+        ini_.file = file;
+    }
 
     void Line(std::string_view text, int number) {
         ini_.lines = number;

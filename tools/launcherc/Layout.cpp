@@ -16,10 +16,11 @@ constexpr int kClientWidth = 635;
 constexpr int kMenuLeft = 226;
 constexpr int kEntryExtraWidth = 40;  // as FormCreate widens each entry beyond its label
 constexpr int kLabelHeight = 24;
-constexpr std::array<int, kMaxInstallerEntries + 1> kRowTops{83, 126, 169, 211, 254};  // the last for Exit alone
-constexpr int kBelowLastRow = 44;   // from the top of the last row to the window's bottom
-constexpr int kBelowPictures = 5;   // from the lowest picture's box to the window's bottom
-constexpr int kBannerWidth = 625;   // the banner's box: wider pictures are cut
+constexpr std::array<int, kMaxInstallerEntries + 1> kRowTops{83, 126, 169, 211,
+                                                             254};  // the last for Exit alone
+constexpr int kBelowLastRow = 44;  // from the top of the last row to the window's bottom
+constexpr int kBelowPictures = 5;  // from the lowest picture's box to the window's bottom
+constexpr int kBannerWidth = 625;  // the banner's box: wider pictures are cut
 constexpr int kBannerHeight = 90;
 constexpr int kProductLeft = 13, kProductTop = 83;
 constexpr int kPicturesRight = 220;  // the pictures' boxes end left of the menu
@@ -43,8 +44,10 @@ std::string Quoted(std::string_view text) {
         const char32_t ch = win::NextCharacter(text, at);
         const bool printable = ch >= 0x20 && ch < 0x7F;
         if (printable != open) out += '\'', open = printable;
-        if (!printable) out += '#' + std::to_string(unsigned(ch));
-        else out += ch == '\'' ? std::string("''") : std::string(1, char(ch));
+        if (!printable)
+            out += '#' + std::to_string(unsigned(ch));
+        else
+            out += ch == '\'' ? std::string("''") : std::string(1, char(ch));
     }
     if (open) out += '\'';
     return out.empty() ? "''" : out;
@@ -54,13 +57,16 @@ std::string Quoted(std::string_view text) {
 // ampersand shown (the stock captions have none, and their labels keep the stored default).
 bool HoldsAmpersand(const Text& caption) {
     return caption.text.find('&') != std::string::npos ||
-           std::ranges::any_of(caption.translations, [](const Translation& t) { return t.text.find('&') != std::string::npos; });
+           std::ranges::any_of(caption.translations,
+                               [](const Translation& t) { return t.text.find('&') != std::string::npos; });
 }
 
 // Palette-relative colour 0x02BBGGRR, as the stock layout stores its colours.
 int PaletteColour(Rgb c) { return 0x02000000 | (c.b << 16) | (c.g << 8) | c.r; }
 
-Size ProductBox(const Description& d, const PictureSizes& sizes) { return d.productBox.value_or(sizes.product); }
+Size ProductBox(const Description& d, const PictureSizes& sizes) {
+    return d.productBox.value_or(sizes.product);
+}
 Size PressedBox(const Description& d, const PictureSizes& sizes) {
     return d.pressedBox.value_or(sizes.pressed.value_or(Size{}));
 }
@@ -70,7 +76,8 @@ int PressedTop(const Description& d) { return kProductTop + d.pressedOffset.dy; 
 int ClientHeight(const Description& d, const PictureSizes& sizes) {
     int bottom = kRowTops[d.installers.size()] + kBelowLastRow;
     bottom = std::max(bottom, kProductTop + ProductBox(d, sizes).height + kBelowPictures);
-    if (sizes.pressed) bottom = std::max(bottom, PressedTop(d) + PressedBox(d, sizes).height + kBelowPictures);
+    if (sizes.pressed)
+        bottom = std::max(bottom, PressedTop(d) + PressedBox(d, sizes).height + kBelowPictures);
     return bottom;
 }
 
@@ -98,7 +105,9 @@ public:
     }
 
 private:
-    void Line(int depth, const std::string& text) { out_ << std::string(std::size_t(depth) * 2, ' ') << text << '\n'; }
+    void Line(int depth, const std::string& text) {
+        out_ << std::string(std::size_t(depth) * 2, ' ') << text << '\n';
+    }
     void Prop(const std::string& name, const std::string& value) { Line(2, name + " = " + value); }
     void Prop(const std::string& name, int value) { Prop(name, std::to_string(value)); }
     void Object(const std::string& name, const std::string& type) { Line(1, "object " + name + ": " + type); }
@@ -210,11 +219,12 @@ void CheckBox(const char* what, const Where& where, int left, int top, Size box,
                                std::to_string(box.height) + " at " + std::to_string(left) + "," +
                                std::to_string(top) + ")";
     if (left < 0 || top < 0 || left + box.width > kPicturesRight)
-        diagnostics.Error(where, placed + " must lie left of the menu, before column " + std::to_string(kPicturesRight));
+        diagnostics.Error(
+            where, placed + " must lie left of the menu, before column " + std::to_string(kPicturesRight));
     else if (top + box.height > kPicturesBottom)
         diagnostics.Error(where, placed + " must end above row " + std::to_string(kPicturesBottom) +
-                                     " (the window is at most " + std::to_string(kPicturesBottom + kBelowPictures) +
-                                     " pixels high)");
+                                     " (the window is at most " +
+                                     std::to_string(kPicturesBottom + kBelowPictures) + " pixels high)");
 }
 
 static_assert(kLargestPicture.height == kPicturesBottom + kBelowPictures, "the tallest window");
@@ -236,18 +246,22 @@ int CaptionRoom() { return kClientWidth - kMenuLeft - kEntryExtraWidth; }
 
 void CheckPictureSizes(const Description& d, const PictureSizes& sizes, Diagnostics& diagnostics) {
     const Where& bannerWhere = d.banner ? d.banner->where : d.bannerWhere;
-    if (CheckPicture("the banner", bannerWhere, sizes.banner, diagnostics) && sizes.banner.height > kBannerHeight)
-        diagnostics.Error(bannerWhere, "the banner is " + std::to_string(sizes.banner.height) + " pixels high; at most " +
-                              std::to_string(kBannerHeight) + " fit above the menu");
+    if (CheckPicture("the banner", bannerWhere, sizes.banner, diagnostics) &&
+        sizes.banner.height > kBannerHeight)
+        diagnostics.Error(bannerWhere, "the banner is " + std::to_string(sizes.banner.height) +
+                                           " pixels high; at most " + std::to_string(kBannerHeight) +
+                                           " fit above the menu");
     if (CheckPicture("the product picture", d.product.where, sizes.product, diagnostics))
-        CheckBox("the product picture", d.product.where, kProductLeft, kProductTop, ProductBox(d, sizes), diagnostics);
+        CheckBox("the product picture", d.product.where, kProductLeft, kProductTop, ProductBox(d, sizes),
+                 diagnostics);
     if (sizes.pressed && d.pressed &&
         CheckPicture("the pressed picture", d.pressed->where, *sizes.pressed, diagnostics))
         CheckBox("the pressed picture", d.pressed->where, PressedLeft(d), PressedTop(d), PressedBox(d, sizes),
                  diagnostics);
 }
 
-std::string LayoutText(const Description& description, const PictureSizes& sizes, const std::vector<int>& labelWidths) {
+std::string LayoutText(const Description& description, const PictureSizes& sizes,
+                       const std::vector<int>& labelWidths) {
     return Writer(description, sizes).Text(labelWidths);
 }
 

@@ -32,6 +32,7 @@ int CaptionRoom();
 void CheckPictureSizes(const Description& description, const PictureSizes& sizes, Diagnostics& diagnostics);
 
 // labelWidths: the stored width of each installer's label, then Exit's.
-std::string LayoutText(const Description& description, const PictureSizes& sizes, const std::vector<int>& labelWidths);
+std::string LayoutText(const Description& description, const PictureSizes& sizes,
+                       const std::vector<int>& labelWidths);
 
 }  // namespace launcherc

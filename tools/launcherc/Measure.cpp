@@ -28,6 +28,8 @@ fontc::Faces LauncherFaces(const std::vector<std::string>& fallbacks) {
 CaptionMeasurer::CaptionMeasurer(const fontc::Faces& faces, const std::u32string& characters)
     : resource_(WindowStrike(faces, characters)), family_(win::ParseFontResource(resource_)) {}
 
-int CaptionMeasurer::Width(std::string_view utf8) const { return family_.Match(WindowFont()).TextWidth(utf8); }
+int CaptionMeasurer::Width(std::string_view utf8) const {
+    return family_.Match(WindowFont()).TextWidth(utf8);
+}
 
 }  // namespace launcherc

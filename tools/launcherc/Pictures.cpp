@@ -56,7 +56,8 @@ bool IsBmp(const Bytes& bytes) { return StartsWith(bytes, {'B', 'M'}); }
 
 void CheckSize(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        throw PictureError("has an unusable size (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+        throw PictureError("has an unusable size (" + std::to_string(width) + "x" + std::to_string(height) +
+                           ")");
 }
 
 // --- PNG: libpng's simplified interface converts every depth and colour type to RGBA -------------
@@ -81,7 +82,8 @@ RgbaImage DecodePng(const Bytes& bytes) {
     const Size size = PngSize(bytes);
     png_image image = BeginPng(bytes);
     image.format = PNG_FORMAT_RGBA;
-    RgbaImage out{size.width, size.height, std::vector<Rgba>(std::size_t(size.width) * std::size_t(size.height))};
+    RgbaImage out{size.width, size.height,
+                  std::vector<Rgba>(std::size_t(size.width) * std::size_t(size.height))};
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr))
         throw PictureError(std::string("is a damaged PNG: ") + image.message);
     return out;
@@ -107,11 +109,14 @@ struct BmpHeader {
     std::array<std::uint32_t, 3> masks{};
 };
 
-std::size_t BmpStride(const BmpHeader& h) { return (std::size_t(h.width) * std::size_t(h.bits) + 31) / 32 * 4; }
+std::size_t BmpStride(const BmpHeader& h) {
+    return (std::size_t(h.width) * std::size_t(h.bits) + 31) / 32 * 4;
+}
 
 void ReadBmpMasks(const Bytes& b, BmpHeader& h) {
     const bool fields = h.compression == 3 && (h.bits == 16 || h.bits == 32);
-    if (h.compression != 0 && !fields) throw PictureError("is a compressed BMP; save it uncompressed or as PNG");
+    if (h.compression != 0 && !fields)
+        throw PictureError("is a compressed BMP; save it uncompressed or as PNG");
     if (fields)
         for (std::size_t i = 0; i < 3; ++i) h.masks[i] = Le(b, kFileHeader + kInfoHeader + 4 * i, 4);
     else if (h.bits == 16)
@@ -124,7 +129,8 @@ BmpHeader ReadBmpHeader(const Bytes& b) {
     BmpHeader h{};
     h.pixelOffset = Le(b, 10, 4);
     h.headerSize = Le(b, 14, 4);
-    if (h.headerSize < kInfoHeader) throw PictureError("is a BMP of an old kind (OS/2); save it as a Windows BMP or PNG");
+    if (h.headerSize < kInfoHeader)
+        throw PictureError("is a BMP of an old kind (OS/2); save it as a Windows BMP or PNG");
     if (h.headerSize > kLargestHeader)
         throw PictureError("is a BMP with a header of " + std::to_string(h.headerSize) + " bytes (at most " +
                            std::to_string(kLargestHeader) + ")");
@@ -167,7 +173,8 @@ Rgba BmpPixel(const Bytes& b, const BmpHeader& h, std::size_t row, int x) {
     }
     if (h.bits == 24) {
         const std::size_t at = row + 3 * std::size_t(x);
-        return {std::uint8_t(Le(b, at + 2, 1)), std::uint8_t(Le(b, at + 1, 1)), std::uint8_t(Le(b, at, 1)), 255};
+        return {std::uint8_t(Le(b, at + 2, 1)), std::uint8_t(Le(b, at + 1, 1)), std::uint8_t(Le(b, at, 1)),
+                255};
     }
     const std::uint32_t v = Le(b, row + std::size_t(x) * std::size_t(h.bits / 8), h.bits / 8);
     return {Channel(v, h.masks[0]), Channel(v, h.masks[1]), Channel(v, h.masks[2]), 255};
@@ -218,8 +225,9 @@ bool KeepsPaletteRule(const Bytes& b, Rgb window) {
     if (Rgb{background.rgbRed, background.rgbGreen, background.rgbBlue} != window) return false;
     for (int y = 0; y < view->height; ++y) {
         const std::uint8_t* row = view->top + std::ptrdiff_t(y) * view->rowStep;
-        if (!std::all_of(row, row + view->width,
-                         [](std::uint8_t i) { return i >= kBackgroundEntry && i < kFirstOwnEntry + kOwnEntries; }))
+        if (!std::all_of(row, row + view->width, [](std::uint8_t i) {
+                return i >= kBackgroundEntry && i < kFirstOwnEntry + kOwnEntries;
+            }))
             return false;
     }
     return true;
@@ -270,11 +278,13 @@ std::pair<Colours, Colours> Split(Colours box) {
         return a != b ? a < b : std::tie(x.rgb.r, x.rgb.g, x.rgb.b) < std::tie(y.rgb.r, y.rgb.g, y.rgb.b);
     });
     const double half = std::accumulate(box.begin(), box.end(), 0.0,
-                                        [](double sum, const WeightedColour& c) { return sum + c.weight; }) / 2;
+                                        [](double sum, const WeightedColour& c) { return sum + c.weight; }) /
+                        2;
     std::size_t at = 1;
     for (double below = box[0].weight; at + 1 < box.size() && below + box[at].weight <= half; ++at)
         below += box[at].weight;
-    return {Colours(box.begin(), box.begin() + std::ptrdiff_t(at)), Colours(box.begin() + std::ptrdiff_t(at), box.end())};
+    return {Colours(box.begin(), box.begin() + std::ptrdiff_t(at)),
+            Colours(box.begin() + std::ptrdiff_t(at), box.end())};
 }
 
 // Median cut weighted by pixels: the box that strays most from its mean is split until there are as
@@ -319,7 +329,8 @@ void Refine(const Colours& colours, std::vector<artgen::Lab>& centres) {
         }
         if (!moved) return;
         for (std::size_t c = 0; c < centres.size(); ++c)
-            if (weights[c] > 0) centres[c] = {sums[c].L / weights[c], sums[c].a / weights[c], sums[c].b / weights[c]};
+            if (weights[c] > 0)
+                centres[c] = {sums[c].L / weights[c], sums[c].a / weights[c], sums[c].b / weights[c]};
     }
 }
 
@@ -341,8 +352,10 @@ std::size_t CheapestCentre(const Colours& colours, const std::vector<artgen::Lab
         std::size_t nearest = 0;
         for (std::size_t i = 0; i < centres.size(); ++i) {
             const double d = SquaredDistance(c.lab, centres[i]);
-            if (d < first) second = first, first = d, nearest = i;
-            else if (d < second) second = d;
+            if (d < first)
+                second = first, first = d, nearest = i;
+            else if (d < second)
+                second = d;
         }
         loss[nearest] += c.weight * (second - first);
     }
@@ -413,7 +426,8 @@ std::map<std::uint32_t, std::uint8_t> AssignEntries(const Colours& colours, cons
         std::size_t best = 0;
         double bestDifference = 1e9;
         for (std::size_t i = 0; i < labs.size(); ++i)
-            if (const double d = artgen::DeltaE2000(c.lab, labs[i]); d < bestDifference) best = i, bestDifference = d;
+            if (const double d = artgen::DeltaE2000(c.lab, labs[i]); d < bestDifference)
+                best = i, bestDifference = d;
         entries[Key({c.rgb.r, c.rgb.g, c.rgb.b})] = std::uint8_t(kFirstOwnEntry + best);
         if (bestDifference > largest.difference) largest = {c.rgb, own[best], bestDifference};
     }
@@ -470,8 +484,10 @@ Bytes EncodeIcon(const RgbaImage& image) {
     for (int y = 0; y < kIconSide; ++y)
         for (int x = 0; x < kIconSide; ++x) {
             const Rgba p = image.pixels[std::size_t(y) * kIconSide + std::size_t(x)];
-            if (p.a < 128) transparent.At(x, y) = true;
-            else colours.At(x, y) = NearestStandardColour({p.r, p.g, p.b});
+            if (p.a < 128)
+                transparent.At(x, y) = true;
+            else
+                colours.At(x, y) = NearestStandardColour({p.r, p.g, p.b});
         }
     return artgen::EncodeIcon(colours, transparent);
 }
@@ -488,7 +504,8 @@ PictureSource OpenPicture(const fs::path& file) { return PictureFromBytes(ReadBy
 LayoutPicture MakeLayoutPicture(const PictureSource& source, Rgb window) {
     if (KeepsPaletteRule(source.bytes, window)) return {source.size, source.bytes, {}};
     LayoutPicture picture{source.size, {}, {}};
-    picture.bmp = artgen::EncodePaletteBmp(ToPalettePicture(Decode(source.bytes), window, picture.largestChange));
+    picture.bmp =
+        artgen::EncodePaletteBmp(ToPalettePicture(Decode(source.bytes), window, picture.largestChange));
     return picture;
 }
 
@@ -504,15 +521,17 @@ GlyphFiles DrawGlyphs(Rgb text) {
     artgen::GlyphStrip glyphs = artgen::PaintGlyphs();
     for (int y = 0; y < glyphs.colours.Height(); ++y)
         for (int x = 0; x < glyphs.colours.Width(); ++x)
-            if (!glyphs.transparent.At(x, y)) glyphs.colours.At(x, y) = artgen::Recolour(glyphs.colours.At(x, y), text);
+            if (!glyphs.transparent.At(x, y))
+                glyphs.colours.At(x, y) = artgen::Recolour(glyphs.colours.At(x, y), text);
     return {artgen::EncodeRgbBmp(glyphs.colours), artgen::EncodeBitBmp(glyphs.transparent)};
 }
 
 Bytes IconFromBytes(Bytes bytes) {
     if (StartsWith(bytes, {0, 0, 1, 0})) {
         if (!win::ParseIcon(bytes))
-            throw PictureError("is an ICO file whose first image the launcher cannot read (4 or 8 bits per pixel, "
-                               "at most 256x256, with its mask)");
+            throw PictureError(
+                "is an ICO file whose first image the launcher cannot read (4 or 8 bits per pixel, "
+                "at most 256x256, with its mask)");
         return bytes;
     }
     const PictureSource source = PictureFromBytes(std::move(bytes));

@@ -71,9 +71,12 @@ Options ParseOptions(int argc, char** argv) {
             o.mismatchAllowed = true;
         } else if (valued && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--medium") o.medium = value;
-            else if (arg == "--depfile") o.depfile = value;
-            else o.wordmarkFont = value;
+            if (arg == "--medium")
+                o.medium = value;
+            else if (arg == "--depfile")
+                o.depfile = value;
+            else
+                o.wordmarkFont = value;
         } else if (arg == "--refuse-colour-changes" && (o.command == "check" || o.command == "generate")) {
             o.refuseColourChanges = true;
         } else {
@@ -84,8 +87,11 @@ Options ParseOptions(int argc, char** argv) {
         if (!o.medium) throw UsageError{};
         return o;
     }
-    const std::size_t wanted = o.command == "check" || o.command == "label" ? 1 : o.command == "generate" ? 2 : 0;
-    if (wanted == 0 || o.positional.size() != wanted || (o.command != "check" && o.medium)) throw UsageError{};
+    const std::size_t wanted = o.command == "check" || o.command == "label" ? 1
+                               : o.command == "generate"                    ? 2
+                                                                            : 0;
+    if (wanted == 0 || o.positional.size() != wanted || (o.command != "check" && o.medium))
+        throw UsageError{};
     return o;
 }
 
@@ -150,15 +156,18 @@ void ReportColourChange(const PictureFile& file, const LayoutPicture& picture, c
         std::snprintf(text, sizeof text, "%.*f", places, v);
         return std::string(text);
     };
-    const std::string message = file.name + " has more colours than the launcher's 14; the largest change is " +
-                                rgb(change.from) + " drawn as " + rgb(change.to) + ", CIEDE2000 " +
-                                decimals(change.difference, 2) + " (more than " + decimals(kKeptColourDifference, 1) + ")";
-    if (o.refuseColourChanges) diagnostics.Error(file.where, message);
-    else diagnostics.Warning(file.where, message + "; use fewer colours or --refuse-colour-changes");
+    const std::string message =
+        file.name + " has more colours than the launcher's 14; the largest change is " + rgb(change.from) +
+        " drawn as " + rgb(change.to) + ", CIEDE2000 " + decimals(change.difference, 2) + " (more than " +
+        decimals(kKeptColourDifference, 1) + ")";
+    if (o.refuseColourChanges)
+        diagnostics.Error(file.where, message);
+    else
+        diagnostics.Warning(file.where, message + "; use fewer colours or --refuse-colour-changes");
 }
 
-LayoutPicture Convert(const PictureFile& file, const PictureSource& source, const Description& d, const Options& o,
-                      Diagnostics& diagnostics) {
+LayoutPicture Convert(const PictureFile& file, const PictureSource& source, const Description& d,
+                      const Options& o, Diagnostics& diagnostics) {
     try {
         LayoutPicture picture = MakeLayoutPicture(source, d.window);
         ReportColourChange(file, picture, o, diagnostics);
@@ -240,8 +249,10 @@ void CheckCharacters(const Description& d, const fontc::Faces& faces, Diagnostic
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", unsigned(missing.front()));
         const std::string more = missing.size() > 1 ? " (nor are " + std::to_string(missing.size() - 1) +
-                                                           " more characters of the line)" : "";
-        diagnostics.Error(where, std::string(code) + " '" + win::Utf8(missing.front()) + "' is not in " + names + more);
+                                                          " more characters of the line)"
+                                                    : "";
+        diagnostics.Error(
+            where, std::string(code) + " '" + win::Utf8(missing.front()) + "' is not in " + names + more);
     };
     ForEachCaption(d, check);
     ForEachOtherText(d, check);
@@ -259,9 +270,11 @@ int MeasuredWidth(const Entry& entry, const CaptionMeasurer& measurer, Diagnosti
     return entry.storedWidth.value_or(measurer.Width(entry.caption.text));
 }
 
-void MeasureCaptions(const Description& d, const fontc::Faces& faces, Diagnostics& diagnostics, Launcher& launcher) {
+void MeasureCaptions(const Description& d, const fontc::Faces& faces, Diagnostics& diagnostics,
+                     Launcher& launcher) {
     const CaptionMeasurer measurer(faces, fontc::CodePoints(CaptionCharacters(d)));
-    for (const Entry& entry : d.installers) launcher.labelWidths.push_back(MeasuredWidth(entry, measurer, diagnostics));
+    for (const Entry& entry : d.installers)
+        launcher.labelWidths.push_back(MeasuredWidth(entry, measurer, diagnostics));
     launcher.labelWidths.push_back(MeasuredWidth(d.exit, measurer, diagnostics));
 }
 
@@ -297,9 +310,12 @@ std::string CppString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') out += {'\\', c};
-        else if (byte >= 0x20 && byte < 0x7F) out += c;
-        else out += {'\\', kOctal[byte >> 6], kOctal[(byte >> 3) & 7], kOctal[byte & 7]};
+        if (c == '"' || c == '\\')
+            out += {'\\', c};
+        else if (byte >= 0x20 && byte < 0x7F)
+            out += c;
+        else
+            out += {'\\', kOctal[byte >> 6], kOctal[(byte >> 3) & 7], kOctal[byte & 7]};
     }
     return out + "\"";
 }
@@ -322,8 +338,10 @@ std::string ArgumentsArrays(const Description& d) {
     for (std::size_t i = 0; i < d.installers.size(); ++i) {
         if (d.installers[i].arguments.empty()) continue;
         std::string list;
-        for (const std::string& argument : d.installers[i].arguments) list += (list.empty() ? "" : ", ") + CppString(argument);
-        arrays += "inline constexpr const char* kArguments" + std::to_string(i + 1) + "[] = {" + list + "};\n";
+        for (const std::string& argument : d.installers[i].arguments)
+            list += (list.empty() ? "" : ", ") + CppString(argument);
+        arrays +=
+            "inline constexpr const char* kArguments" + std::to_string(i + 1) + "[] = {" + list + "};\n";
     }
     return arrays;
 }
@@ -332,29 +350,30 @@ std::string ArgumentsArrays(const Description& d) {
 std::string TranslationsText(const Description& d) {
     std::vector<std::string> rows;
     auto add = [&](const std::string& key, const Text& text, bool withPlain) {
-        if (withPlain && !text.text.empty()) rows.push_back("{\"\", \"" + key + "\", " + CppString(text.text) + "}");
+        if (withPlain && !text.text.empty())
+            rows.push_back("{\"\", \"" + key + "\", " + CppString(text.text) + "}");
         for (const Translation& t : text.translations)
             rows.push_back("{" + CppString(t.language) + ", \"" + key + "\", " + CppString(t.text) + "}");
     };
-    for (std::size_t i = 0; i < d.installers.size(); ++i) add("Caption" + std::to_string(i + 1), d.installers[i].caption, false);
+    for (std::size_t i = 0; i < d.installers.size(); ++i)
+        add("Caption" + std::to_string(i + 1), d.installers[i].caption, false);
     add("Caption5", d.exit.caption, false);
     add("Title", d.title, false);
     add("TaskbarTitle", d.taskbarTitle, false);
     for (const auto& [key, text] : d.messages) add(key, text, true);
     std::string table;
     for (const std::string& row : rows) table += "    " + row + ",\n";
-    return "// The texts in other languages (Caption1 to Caption5 are the menu's, 5 Exit's), and the box's words.\n"
-           "inline constexpr std::array<Translation, " + std::to_string(rows.size()) + "> kTranslations{{\n" +
-           table + "}};\n";
+    return "// The texts in other languages (Caption1 to Caption5 are the menu's, 5 Exit's), and the box's "
+           "words.\n"
+           "inline constexpr std::array<Translation, " +
+           std::to_string(rows.size()) + "> kTranslations{{\n" + table + "}};\n";
 }
 
 std::string HeaderText(const Description& d) {
-    const std::string commands = EntriesInitializer(d, [](const Entry& e) {
-        return e.command.empty() ? std::string() : CppString(e.command);
-    });
-    const std::string opens = EntriesInitializer(d, [](const Entry& e) {
-        return e.open.empty() ? std::string() : CppString(e.open);
-    });
+    const std::string commands = EntriesInitializer(
+        d, [](const Entry& e) { return e.command.empty() ? std::string() : CppString(e.command); });
+    const std::string opens = EntriesInitializer(
+        d, [](const Entry& e) { return e.open.empty() ? std::string() : CppString(e.open); });
     std::string arguments;
     for (std::size_t i = 0; i < std::size_t(kMaxInstallerEntries); ++i)
         arguments += std::string(i ? ", " : "") +
@@ -366,20 +385,27 @@ std::string HeaderText(const Description& d) {
     std::snprintf(colour, sizeof colour, "0x%08X", highlight);
     return "// Made by launcherc from " + fs::path(d.file).filename().string() +
            ": what the launcher's code takes from its description.\n"
-           "#pragma once\n#include <array>\n#include <cstdint>\n#include <span>\n\n#include \"launcher/Translation.h\"\n\n"
+           "#pragma once\n#include <array>\n#include <cstdint>\n#include <span>\n\n#include "
+           "\"launcher/Translation.h\"\n\n"
            "namespace launcher::description {\n\n"
-           "inline constexpr const char* kTaskbarTitle = " + CppString(d.taskbarTitle.text) + ";\n"
-           "inline constexpr std::int32_t kHighlightColor = " + colour + ";  // 0x00BBGGRR\n"
+           "inline constexpr const char* kTaskbarTitle = " +
+           CppString(d.taskbarTitle.text) +
+           ";\n"
+           "inline constexpr std::int32_t kHighlightColor = " +
+           colour +
+           ";  // 0x00BBGGRR\n"
            "// Each installer entry's command line, relative to where the launcher runs from; nullptr for\n"
            "// the entries the layout leaves out.\n"
-           "inline constexpr std::array<const char*, " + std::to_string(kMaxInstallerEntries) +
-           "> kInstallerCommands{" + commands + "};\n" + ArgumentsArrays(d) +
+           "inline constexpr std::array<const char*, " +
+           std::to_string(kMaxInstallerEntries) + "> kInstallerCommands{" + commands + "};\n" +
+           ArgumentsArrays(d) +
            "// Each installer's arguments, given as a list: handed to its program as they are.\n"
-           "inline constexpr std::array<std::span<const char* const>, " + std::to_string(kMaxInstallerEntries) +
-           "> kInstallerArguments{" + arguments + "};\n"
+           "inline constexpr std::array<std::span<const char* const>, " +
+           std::to_string(kMaxInstallerEntries) + "> kInstallerArguments{" + arguments +
+           "};\n"
            "// What each entry without a command opens: a path on the medium, \".\" or a web address.\n"
-           "inline constexpr std::array<const char*, " + std::to_string(kMaxInstallerEntries) +
-           "> kEntryOpens{" + opens + "};\n" + TranslationsText(d) +
+           "inline constexpr std::array<const char*, " +
+           std::to_string(kMaxInstallerEntries) + "> kEntryOpens{" + opens + "};\n" + TranslationsText(d) +
            "\n}  // namespace launcher::description\n";
 }
 
@@ -403,14 +429,16 @@ void Generate(const Description& d, const Launcher& launcher, const Options& o) 
     WriteFile(out / "Form1.txt", LayoutText(d, Sizes(launcher), launcher.labelWidths));
     WriteFile(out / "Description.h", HeaderText(d));
     WriteFile(out / "medium.txt", MediumText(d));
-    WriteFile(out / "characters.txt", fontc::CharactersFileText(CaptionCharacters(d), OtherCharacters(d), Fallbacks(d)));
+    WriteFile(out / "characters.txt",
+              fontc::CharactersFileText(CaptionCharacters(d), OtherCharacters(d), Fallbacks(d)));
     if (o.depfile) buildfiles::WriteDepfile(*o.depfile, out / "Form1.txt", d.file, launcher.filesRead);
 }
 
 int PrintLookup(const Options& o) {
     for (const std::string& command : o.positional) {
         const auto program = FindProgram(*o.medium, command);
-        if (!program) std::printf("missing\t%s\n", command.c_str());
+        if (!program)
+            std::printf("missing\t%s\n", command.c_str());
         else
             std::printf("%s\t%s\n", IsExecutable(*program) ? "executable" : "not-executable",
                         program->lexically_relative(*o.medium).c_str());
@@ -440,7 +468,8 @@ int Run(const Options& o) {
     }
     const Description description = ReadDescription(o.positional[0], diagnostics);
     const std::optional<Launcher> launcher = Build(description, o, diagnostics);
-    if (o.medium && !diagnostics.Refused()) CheckInstallers(description, *o.medium, diagnostics, o.mismatchAllowed);
+    if (o.medium && !diagnostics.Refused())
+        CheckInstallers(description, *o.medium, diagnostics, o.mismatchAllowed);
     if (Report(diagnostics) != 0) return 1;
     if (o.command == "generate") Generate(description, *launcher, o);
     return 0;

@@ -55,7 +55,8 @@ Bytes FilteredRows(int width, int height, const std::function<std::uint32_t(int,
 bool Deflate(const Bytes& raw, Bytes& packed) {
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     packed.resize(size);
-    if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) !=
+        Z_OK)
         return false;
     packed.resize(size);
     return true;

@@ -27,7 +27,8 @@ public:
                    Channel(pixel, visual_->blue_mask);
         if (pixel >= cells_.size()) return 0;
         const XColor& c = cells_[pixel];
-        return std::uint32_t(c.red >> 8) << 16 | std::uint32_t(c.green >> 8) << 8 | std::uint32_t(c.blue >> 8);
+        return std::uint32_t(c.red >> 8) << 16 | std::uint32_t(c.green >> 8) << 8 |
+               std::uint32_t(c.blue >> 8);
     }
 
 private:

@@ -20,7 +20,8 @@ bool Viewable(Display* display, Window window) {
 
 bool Named(Display* display, Window window, const char* name) {
     char* windowName = nullptr;
-    const bool same = XFetchName(display, window, &windowName) && windowName && std::strcmp(windowName, name) == 0;
+    const bool same =
+        XFetchName(display, window, &windowName) && windowName && std::strcmp(windowName, name) == 0;
     if (windowName) XFree(windowName);
     return same;
 }

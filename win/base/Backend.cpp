@@ -33,7 +33,8 @@ bool HoldsCodedFrame(const Surface& surface, const CodedFrame& frame) {
         for (const FrameRect& r : colour.rects) {
             for (int y = r.y; y < r.y + r.height; ++y) {
                 const Pixel* row = surface.Row(y) + r.x;
-                if (!std::all_of(row, row + r.width, [&](Pixel p) { return p == colour.colour; })) return false;
+                if (!std::all_of(row, row + r.width, [&](Pixel p) { return p == colour.colour; }))
+                    return false;
             }
             covered += std::size_t(r.width) * r.height;
         }
@@ -44,7 +45,8 @@ bool HoldsCodedFrame(const Surface& surface, const CodedFrame& frame) {
 void DrawCodedFrame(const CodedFrame& frame, Surface& surface) {
     surface.Resize(frame.width, frame.height, frame.background);
     for (const FrameColour& colour : frame.colours)
-        for (const FrameRect& r : colour.rects) surface.Fill(Bounds(r.x, r.y, r.width, r.height), colour.colour);
+        for (const FrameRect& r : colour.rects)
+            surface.Fill(Bounds(r.x, r.y, r.width, r.height), colour.colour);
 }
 
 }  // namespace win::backend

@@ -40,8 +40,8 @@ struct WindowParams {
     int y = 0;
     int clientWidth = 1;
     int clientHeight = 1;
-    bool fixedSize = false;     // a dialog frame: no resizing, no minimise or maximise, close button only
-    bool modal = false;         // a message box: modal to its owner
+    bool fixedSize = false;  // a dialog frame: no resizing, no minimise or maximise, close button only
+    bool modal = false;      // a message box: modal to its owner
     class NativeWindow* owner = nullptr;  // transient-for
 };
 
@@ -101,13 +101,13 @@ enum class EventKind {
     Motion,      // the pointer moved within or into a window (or anywhere while a button is held)
     ButtonDown,  // button 1 left, 2 middle, 3 right
     ButtonUp,
-    Leave,        // the pointer left the window
+    Leave,  // the pointer left the window
     // The window lost the pointer without it moving out: it was unmapped or iconified, or another
     // client grabbed the pointer. A press in progress ends without its release.
     PointerLost,
-    Close,        // the window manager asks the window to close
-    Expose,       // rect must be presented again
-    Configure,    // the client area's top-left corner is now at (screenX, screenY); rect: that area on screen
+    Close,      // the window manager asks the window to close
+    Expose,     // rect must be presented again
+    Configure,  // the client area's top-left corner is now at (screenX, screenY); rect: that area on screen
     // key: a virtual-key code (VK_RETURN, VK_SPACE, VK_ESCAPE, ...). An auto-repeat is a further
     // KeyDown without a KeyUp between (a backend drops the releases a display sends between repeats).
     KeyDown,
@@ -153,7 +153,7 @@ public:
     }
     // The largest pointer shape the display shows at no more than the size asked for.
     virtual TSize BestCursorSize(TSize wanted) { return wanted; }
-    virtual void Flush() = 0;     // sends what has been presented
+    virtual void Flush() = 0;  // sends what has been presented
 };
 
 // The backend the window tree uses; installed once at start-up (X11 in the program, headless in tests).

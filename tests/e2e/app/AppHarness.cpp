@@ -37,9 +37,11 @@ void Collect(Display* display, Window window, const std::string& name, std::vect
 // Whether some process runs one of the medium's installers: its command line names one.
 bool InstallerRuns(const std::string& medium) {
     std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+         it.increment(error)) {
         const std::string cmdline = e2e::ReadText(it->path().string() + "/cmdline");
-        if (cmdline.find(medium + "/") != std::string::npos && cmdline.find("/setup.exe") != std::string::npos)
+        if (cmdline.find(medium + "/") != std::string::npos &&
+            cmdline.find("/setup.exe") != std::string::npos)
             return true;
     }
     return false;

@@ -91,12 +91,15 @@ protected:
         }
         return dots || CountInWindow(kFocusDot) == 0;
     }
-    bool AwaitShows(int lit, bool dots) { return WaitUntil([&] { return Shows(lit, dots); }); }
+    bool AwaitShows(int lit, bool dots) {
+        return WaitUntil([&] { return Shows(lit, dots); });
+    }
     std::string DescribeScreen() const {
         std::string s;
         for (int i = 1; i <= 5; ++i)
-            s += " entry" + std::to_string(i) + ": halo " + std::to_string(CountIn(kEntryBoxes[i - 1], kYellow)) +
-                 " dots " + std::to_string(CountIn(kEntryBoxes[i - 1], kFocusDot));
+            s += " entry" + std::to_string(i) + ": halo " +
+                 std::to_string(CountIn(kEntryBoxes[i - 1], kYellow)) + " dots " +
+                 std::to_string(CountIn(kEntryBoxes[i - 1], kFocusDot));
         return s;
     }
     std::string LogLine(const char* folder) const { return std::string(folder) + "||" + medium_.Path(); }
@@ -114,9 +117,9 @@ protected:
 struct KeyCase {
     const char* name;
     std::vector<Chord> keys;
-    int lit;                   // the entry shown lit and focused at the end (0: the program ended)
-    int started;               // the entry whose installer started once (0: none)
-    std::optional<int> exit;   // the exit code, when the program ends
+    int lit;                  // the entry shown lit and focused at the end (0: the program ended)
+    int started;              // the entry whose installer started once (0: none)
+    std::optional<int> exit;  // the exit code, when the program ends
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -188,11 +191,13 @@ TEST_F(KeyboardTest, SpaceActsAtItsRelease) {
     const EntryBox& e = kEntryBoxes[1];
     const auto lit = ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height);
     HoldKey(X(), XK_space, true);
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height) != lit; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height) != lit; }));
     EXPECT_TRUE(medium_.LogLines().empty());
     HoldKey(X(), XK_space, false);
     EXPECT_EQ(AwaitLog(1), std::vector<std::string>{LogLine("Win32client")});
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height) == lit; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ScreenPixels(X(), origin_.x + e.x, origin_.y + e.y, e.width, e.height) == lit; }));
 }
 
 // The pointer and the keyboard share the lit entry: a key shows, then moves away from, the entry
@@ -224,7 +229,8 @@ TEST_F(KeyboardTest, EveryPressOfAFloodActs) {
     const std::string display = server_.Name();
     const pid_t xdotool = e2e::Spawn(argv, [&] { setenv("DISPLAY", display.c_str(), 1); });
     int status = 0;
-    ASSERT_TRUE(WaitUntil([&] { return waitpid(xdotool, &status, WNOHANG) == xdotool; }, 30s)) << "xdotool hangs";
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(xdotool, &status, WNOHANG) == xdotool; }, 30s))
+        << "xdotool hangs";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(WaitUntil([&] { return medium_.LogLines().size() >= kPresses; }, 60s))
         << medium_.LogLines().size() << " of " << kPresses << " started";
@@ -239,7 +245,7 @@ TEST_F(KeyboardTest, EveryPressOfAFloodActs) {
 struct HeldCase {
     const char* name;
     KeySym key;
-    bool byPointer;     // the pointer takes the keyboard away; else the focus goes to the root
+    bool byPointer;  // the pointer takes the keyboard away; else the focus goes to the root
     int absences;
     bool startsEntry1;  // Enter's one start
 };
@@ -249,13 +255,17 @@ void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 class HeldAcrossTheKeyboardsAbsence : public KeyboardTest, public ::testing::WithParamInterface<HeldCase> {
 protected:
     void TakeKeyboardAway(bool byPointer) {
-        if (byPointer) MovePointer(X(), 2, 2);
-        else XSetInputFocus(X(), OtherWindow(), RevertToPointerRoot, CurrentTime);
+        if (byPointer)
+            MovePointer(X(), 2, 2);
+        else
+            XSetInputFocus(X(), OtherWindow(), RevertToPointerRoot, CurrentTime);
         XSync(X(), False);
     }
     void GiveKeyboardBack(bool byPointer) {
-        if (byPointer) MoveTo(kRest);
-        else XSetInputFocus(X(), window_, RevertToPointerRoot, CurrentTime);
+        if (byPointer)
+            MoveTo(kRest);
+        else
+            XSetInputFocus(X(), window_, RevertToPointerRoot, CurrentTime);
         XSync(X(), False);
     }
     // A small window of the test's own, in a corner, that takes the keyboard as another program would.
@@ -293,7 +303,8 @@ TEST_P(HeldAcrossTheKeyboardsAbsence, ActsAtMostOnceAndSpaceNotAtAll) {
     if (!AwaitRepeats(2)) GTEST_SKIP() << "the server does not repeat held keys";
     for (int i = 0; i < c.absences; ++i) {
         TakeKeyboardAway(c.byPointer);
-        EXPECT_TRUE(AwaitShows(0, false)) << "away " << i << DescribeScreen();  // no selection without the keyboard
+        EXPECT_TRUE(AwaitShows(0, false))
+            << "away " << i << DescribeScreen();  // no selection without the keyboard
         GiveKeyboardBack(c.byPointer);
         EXPECT_TRUE(AwaitShows(1, true)) << "back " << i << DescribeScreen();
         EXPECT_TRUE(AwaitRepeats(3)) << "back " << i;
@@ -303,7 +314,9 @@ TEST_P(HeldAcrossTheKeyboardsAbsence, ActsAtMostOnceAndSpaceNotAtAll) {
     std::vector<std::string> expected;
     if (c.startsEntry1) expected.push_back(LogLine("Stratalon50"));
     expected.push_back(LogLine("Win32client"));
-    EXPECT_TRUE(WaitUntil([&] { return medium_.LogLines().size() >= expected.size() && medium_.LogLines().back() == expected.back(); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return medium_.LogLines().size() >= expected.size() && medium_.LogLines().back() == expected.back();
+    }));
     EXPECT_EQ(medium_.LogLines(), expected);
 }
 

@@ -29,10 +29,8 @@ struct Entry {
     int x, y;
 };
 constexpr Entry kEntries[] = {
-    {"Stratalon50", 226 + 60, 83 + 13},
-    {"Win32client", 226 + 60, 126 + 13},
-    {"Ferrolinker11", 226 + 60, 169 + 13},
-    {"adobe", 226 + 60, 211 + 13},
+    {"Stratalon50", 226 + 60, 83 + 13},    {"Win32client", 226 + 60, 126 + 13},
+    {"Ferrolinker11", 226 + 60, 169 + 13}, {"adobe", 226 + 60, 211 + 13},
     {nullptr, 226 + 60, 254 + 13},
 };
 
@@ -49,8 +47,8 @@ protected:
                                    const std::vector<std::string>& arguments = {},
                                    const std::string& display = "") {
         const std::string err = medium_.Scratch() + "/stderr" + std::to_string(++started_) + ".txt";
-        return std::make_unique<Program>(executable, medium_.Path(), display.empty() ? server_.Name() : display,
-                                         err, arguments);
+        return std::make_unique<Program>(executable, medium_.Path(),
+                                         display.empty() ? server_.Name() : display, err, arguments);
     }
 
     // Waits for the launcher window to be viewable and painted (its background showing); 0 if not.
@@ -139,8 +137,10 @@ TEST_F(LauncherTest, DeleteWindowMessageEndsItWithExitCodeZero) {
 
     e2e::SendProtocol(X(), window, "WM_DELETE_WINDOW");
     EXPECT_EQ(program->WaitExit(), std::optional<int>(0));
-    EXPECT_TRUE(WaitUntil([&] { return WindowsNamed(X(), kLauncherTitle).empty() ||
-                                       !Viewable(X(), WindowsNamed(X(), kLauncherTitle)[0]); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return WindowsNamed(X(), kLauncherTitle).empty() ||
+               !Viewable(X(), WindowsNamed(X(), kLauncherTitle)[0]);
+    }));
     EXPECT_TRUE(medium_.LogLines().empty());
 }
 
@@ -160,7 +160,10 @@ TEST_F(LauncherTest, SecondStartOpensASecondWindow) {
 
 // Command lines that must make no difference.
 const std::vector<std::vector<std::string>> kArgumentLists = {
-    {"--help"}, {"-display", ":99"}, {"/S", "/quiet", "extra words"}, {"Stratalon50\\setup.exe"},
+    {"--help"},
+    {"-display", ":99"},
+    {"/S", "/quiet", "extra words"},
+    {"Stratalon50\\setup.exe"},
 };
 
 class LauncherArgumentsTest : public LauncherTest, public ::testing::WithParamInterface<std::size_t> {};
@@ -187,9 +190,8 @@ class MissingDisplayTest : public LauncherTest, public ::testing::WithParamInter
 TEST_P(MissingDisplayTest, NamesTheDisplayOnStderrAndExitsWithOne) {
     const std::string display = GetParam();
     // The display number must not have a server: no socket for it.
-    const std::string number = display.substr(1, display.find('.') == std::string::npos
-                                                     ? std::string::npos
-                                                     : display.find('.') - 1);
+    const std::string number =
+        display.substr(1, display.find('.') == std::string::npos ? std::string::npos : display.find('.') - 1);
     struct stat info;
     ASSERT_NE(stat(("/tmp/.X11-unix/X" + number).c_str(), &info), 0) << display << " exists here";
     auto program = Start(SETUP_PROGRAM, {}, display);

@@ -42,13 +42,16 @@ protected:
     }
 
     std::uint32_t At(int x, int y) const { return ScreenPixel(X(), origin_.x + x, origin_.y + y); }
-    std::vector<std::uint32_t> Client() const { return ScreenPixels(X(), origin_.x, origin_.y, kWidth, kHeight); }
+    std::vector<std::uint32_t> Client() const {
+        return ScreenPixels(X(), origin_.x, origin_.y, kWidth, kHeight);
+    }
     int YellowPixels() const {
         auto pixels = Client();
         return static_cast<int>(std::count(pixels.begin(), pixels.end(), kHaloYellow));
     }
     std::vector<std::uint32_t> Entry1Band() const {
-        return ScreenPixels(X(), origin_.x + kEntryLeft, origin_.y + kEntry1Top, kWidth - kEntryLeft, kEntryHeight);
+        return ScreenPixels(X(), origin_.x + kEntryLeft, origin_.y + kEntry1Top, kWidth - kEntryLeft,
+                            kEntryHeight);
     }
     bool PressedPictureShown() const {
         auto pixels = ScreenPixels(X(), origin_.x + 75, origin_.y + 100, 5, 171);
@@ -109,7 +112,8 @@ protected:
         EXPECT_FALSE(PressedPictureShown());
         EXPECT_TRUE(medium_.LogLines().empty()) << "the cut-off press started something";
         Click(X(), origin_.x + kEntry1.x, origin_.y + kEntry1.y);
-        ASSERT_TRUE(WaitUntil([&] { return medium_.LogLines().size() == 1; })) << "the next click started nothing";
+        ASSERT_TRUE(WaitUntil([&] { return medium_.LogLines().size() == 1; }))
+            << "the next click started nothing";
         EXPECT_EQ(medium_.LogLines()[0].substr(0, 12), "Stratalon50|");
         program_.reset();
         std::remove((medium_.Path() + "/install.log").c_str());
@@ -126,15 +130,18 @@ protected:
 // then it leaves the window for the desktop, and nothing stays lit.
 TEST_F(PointerStateTest, LeavingTheWindowFromALitEntryLeavesNoYellow) {
     for (bool restingAtStart : {false, true}) {
-        SCOPED_TRACE(restingAtStart ? "pointer resting where entry 1 appears" : "pointer brought onto entry 2");
+        SCOPED_TRACE(restingAtStart ? "pointer resting where entry 1 appears"
+                                    : "pointer brought onto entry 2");
         const Point entry = restingAtStart ? kEntry1 : kEntry2;
-        MovePointer(X(), restingAtStart ? kCentredOrigin.x + entry.x : 2, restingAtStart ? kCentredOrigin.y + entry.y : 2);
+        MovePointer(X(), restingAtStart ? kCentredOrigin.x + entry.x : 2,
+                    restingAtStart ? kCentredOrigin.y + entry.y : 2);
         ASSERT_TRUE(Launch()) << "launcher window not shown";
         ASSERT_EQ(origin_.x, kCentredOrigin.x);
         if (!restingAtStart) PointAt(entry);
         ASSERT_TRUE(WaitUntil([&] { return YellowPixels() > 0; })) << "the entry did not light up";
         MovePointer(X(), 2, 2);
-        EXPECT_TRUE(WaitUntil([&] { return YellowPixels() == 0; })) << YellowPixels() << " yellow pixels left";
+        EXPECT_TRUE(WaitUntil([&] { return YellowPixels() == 0; }))
+            << YellowPixels() << " yellow pixels left";
         program_.reset();
     }
 }

@@ -82,12 +82,13 @@ std::optional<int> Reap(pid_t pid, int pidfd, std::chrono::milliseconds limit) {
 }
 
 // target: the pid, or the negated pid for its whole group.
-std::optional<int> StopPid(pid_t pid, pid_t target, int pidfd, int signal, std::chrono::milliseconds deadline) {
+std::optional<int> StopPid(pid_t pid, pid_t target, int pidfd, int signal,
+                           std::chrono::milliseconds deadline) {
     kill(target, signal);
     auto status = Reap(pid, pidfd, deadline);
     if (!status) kill(target, SIGKILL);
     if (!status) status = Reap(pid, pidfd, 24h);  // SIGKILL cannot be refused
-    if (target < 0) kill(target, SIGKILL);       // what the group's leader left
+    if (target < 0) kill(target, SIGKILL);        // what the group's leader left
     return status;
 }
 
@@ -156,7 +157,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::func
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), pidfd_(std::exchange(other.pidfd_, -1)), group_(other.group_),
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::exchange(other.pidfd_, -1)),
+      group_(other.group_),
       status_(std::exchange(other.status_, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {

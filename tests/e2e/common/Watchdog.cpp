@@ -38,7 +38,6 @@ Steps& AllSteps() {
     return *steps;
 }
 
-
 // The watching thread and its state live as long as the process: GoogleTest deletes its listeners
 // at exit, while the thread still waits.
 class Watchdog {

@@ -54,11 +54,14 @@ bool AwaitEvent(Display* display, const std::function<bool(const XEvent&)>& matc
     XEvent event;
     XFlush(display);
     for (;;) {
-        if (XCheckIfEvent(display, &event, Matches, reinterpret_cast<XPointer>(const_cast<std::function<bool(const XEvent&)>*>(&match)))) {
+        if (XCheckIfEvent(
+                display, &event, Matches,
+                reinterpret_cast<XPointer>(const_cast<std::function<bool(const XEvent&)>*>(&match)))) {
             if (taken) *taken = event;
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd input = {ConnectionNumber(display), POLLIN, 0};
         if (poll(&input, 1, static_cast<int>(left.count())) > 0) XEventsQueued(display, QueuedAfterReading);
@@ -112,7 +115,8 @@ Window PingableClientAt(Display* display, int rootX, int rootY) {
     for (Window window = root;;) {
         int x = 0, y = 0;
         Window child = None;
-        if (!XTranslateCoordinates(display, root, window, rootX, rootY, &x, &y, &child) || child == None) return 0;
+        if (!XTranslateCoordinates(display, root, window, rootX, rootY, &x, &y, &child) || child == None)
+            return 0;
         if (AnswersPings(display, child)) return child;
         window = child;
     }
@@ -228,7 +232,8 @@ bool Settle(Display* display, Window launcher, int rounds) {
         const bool answered = AwaitEvent(
             display,
             [&](const XEvent& e) {
-                return IsPingAnswer(display, const_cast<XEvent*>(&e), reinterpret_cast<XPointer>(&awaited)) == True;
+                return IsPingAnswer(display, const_cast<XEvent*>(&e), reinterpret_cast<XPointer>(&awaited)) ==
+                       True;
             },
             10s);
         if (!answered) return false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace e2e {
@@ -58,7 +58,8 @@ std::uint32_t ScreenPixel(Display* display, int x, int y);  // 0xFFFFFFFF when i
 void SendToRoot(Display* display, Window window, const char* type, std::vector<long> data);
 // Sends the window a WM_PROTOCOLS message as a window manager does: the protocol's atom, then data
 // (the time, for WM_DELETE_WINDOW; a stamp and the window, for _NET_WM_PING). Waits until it is sent.
-void SendProtocol(Display* display, Window window, const char* protocol, std::vector<long> data = {CurrentTime});
+void SendProtocol(Display* display, Window window, const char* protocol,
+                  std::vector<long> data = {CurrentTime});
 
 // The launcher answers _NET_WM_PING on its one thread: once the answer is back, every event sent to it
 // before has been handled and whatever it drew or changed for them has reached the server.

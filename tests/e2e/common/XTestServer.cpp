@@ -47,9 +47,9 @@ void XTestServer::StartXvfb() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     Step step("Xvfb starting");
-    xvfb_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", options_.screen, "-nolisten",
-                   "tcp", "-noreset"},
-                  {}, fds[1]);
+    xvfb_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", options_.screen,
+                          "-nolisten", "tcp", "-noreset"},
+                         {}, fds[1]);
     close(fds[1]);
     try {
         name_ = ":" + ReadDisplayNumber(fds[0], options_.startLimit);

@@ -14,8 +14,8 @@ namespace e2e {
 
 struct XTestServerOptions {
     std::string screen = "1024x768x24";
-    bool windowManager = false;                    // openbox, started once Xvfb accepts clients
-    bool emptyHome = false;                        // openbox under an empty HOME: no user configuration
+    bool windowManager = false;                  // openbox, started once Xvfb accepts clients
+    bool emptyHome = false;                      // openbox under an empty HOME: no user configuration
     std::chrono::milliseconds startLimit = 20s;  // for Xvfb to accept clients, again for openbox
     int stopSignal = SIGTERM;                    // what ends the server with the object
 };

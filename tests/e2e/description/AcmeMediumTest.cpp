@@ -49,7 +49,8 @@ protected:
 };
 
 TEST_F(AcmeMedium, ImageCarriesTheDescriptionsLabelAndInstallers) {
-    EXPECT_NE(mediumtest::ImageToc(scratch_->Path() + "/acme.iso").find("Volume id    : 'ACME_TOOLS'"), std::string::npos);
+    EXPECT_NE(mediumtest::ImageToc(scratch_->Path() + "/acme.iso").find("Volume id    : 'ACME_TOOLS'"),
+              std::string::npos);
     const std::string listing = mediumtest::ImageListing(scratch_->Path() + "/acme.iso");
     for (const char* path : {"'/setup'", "'/Tools/setup'", "'/Docs/setup'"})
         EXPECT_NE(listing.find(path), std::string::npos) << path << "\n" << listing;
@@ -95,7 +96,8 @@ protected:
 };
 
 TEST_F(AcmeLauncher, ShowsWhatItsPreviewShows) {
-    EXPECT_EQ(PixelsDifferingFromPreview(server_.Client(), origin_, Preview()), 0) << "pixels differ from the preview";
+    EXPECT_EQ(PixelsDifferingFromPreview(server_.Client(), origin_, Preview()), 0)
+        << "pixels differ from the preview";
     EXPECT_EQ(e2e::BytesProperty(server_.Client(), window_, "WM_ICON_NAME", XA_STRING), "Acme Setup");
 }
 
@@ -114,9 +116,12 @@ std::vector<long> Icon32(Display* display, Window window) {
 // icon.png: a yellow square in a navy border, its corners transparent, in the icon's 16 colours.
 TEST_F(AcmeLauncher, CarriesTheDescriptionsIcon) {
     std::vector<long> icon;
-    EXPECT_TRUE(apptest::WaitUntil([&] { return (icon = Icon32(server_.Client(), window_)).size() == 1024; }));
+    EXPECT_TRUE(
+        apptest::WaitUntil([&] { return (icon = Icon32(server_.Client(), window_)).size() == 1024; }));
     ASSERT_EQ(icon.size(), 1024u);
-    auto at = [&](int x, int y) { return static_cast<unsigned long>(icon[std::size_t(y * 32 + x)]) & 0xFFFFFFFFul; };
+    auto at = [&](int x, int y) {
+        return static_cast<unsigned long>(icon[std::size_t(y * 32 + x)]) & 0xFFFFFFFFul;
+    };
     EXPECT_EQ(at(16, 16), 0xFFFFFF00ul);
     EXPECT_EQ(at(3, 16), 0xFF000080ul);
     EXPECT_EQ(at(0, 0) >> 24, 0ul);

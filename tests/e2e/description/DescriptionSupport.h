@@ -20,36 +20,36 @@ inline const fs::path kAcme = fs::path(SETUP_SOURCE_DIR) / "examples/acme";
 
 // A valid description of two installers; the cases below break one thing in it.
 inline constexpr const char* kValid =
-    "; A valid description\n"            // 1
-    "[Launcher]\n"                       // 2
-    "Title = Acme Tools Setup\n"         // 3
-    "TaskbarTitle = Acme Setup\n"        // 4
-    "VolumeLabel = ACME_TOOLS\n"         // 5
-    "Icon = icon.png\n"                  // 6
-    "\n"                                 // 7
-    "[Colours]\n"                        // 8
-    "Window = #F4F8FF\n"                 // 9
-    "Text = #1A3C8C\n"                   // 10
-    "Highlight = #FFBE28\n"              // 11
-    "\n"                                 // 12
-    "[Banner]\n"                         // 13
-    "Picture = banner.png\n"             // 14
-    "\n"                                 // 15
-    "[Product]\n"                        // 16
-    "Picture = product.png\n"            // 17
-    "; no Hint: it is never shown\n"     // 18
-    "Pressed = pressed.png\n"            // 19
-    "\n"                                 // 20
-    "[Entry1]\n"                         // 21
-    "Caption = Install Acme Tools 2.1\n" // 22
-    "Command = TOOLS\\Setup\n"           // 23
-    "\n"                                 // 24
-    "[Entry2]\n"                         // 25
-    "Caption = Install the Handbook\n"   // 26
-    "Command = Docs\\setup\n"            // 27
-    "\n"                                 // 28
-    "[Exit]\n"                           // 29
-    "Caption = Close\n";                 // 30
+    "; A valid description\n"             // 1
+    "[Launcher]\n"                        // 2
+    "Title = Acme Tools Setup\n"          // 3
+    "TaskbarTitle = Acme Setup\n"         // 4
+    "VolumeLabel = ACME_TOOLS\n"          // 5
+    "Icon = icon.png\n"                   // 6
+    "\n"                                  // 7
+    "[Colours]\n"                         // 8
+    "Window = #F4F8FF\n"                  // 9
+    "Text = #1A3C8C\n"                    // 10
+    "Highlight = #FFBE28\n"               // 11
+    "\n"                                  // 12
+    "[Banner]\n"                          // 13
+    "Picture = banner.png\n"              // 14
+    "\n"                                  // 15
+    "[Product]\n"                         // 16
+    "Picture = product.png\n"             // 17
+    "; no Hint: it is never shown\n"      // 18
+    "Pressed = pressed.png\n"             // 19
+    "\n"                                  // 20
+    "[Entry1]\n"                          // 21
+    "Caption = Install Acme Tools 2.1\n"  // 22
+    "Command = TOOLS\\Setup\n"            // 23
+    "\n"                                  // 24
+    "[Entry2]\n"                          // 25
+    "Caption = Install the Handbook\n"    // 26
+    "Command = Docs\\setup\n"             // 27
+    "\n"                                  // 28
+    "[Exit]\n"                            // 29
+    "Caption = Close\n";                  // 30
 
 inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);

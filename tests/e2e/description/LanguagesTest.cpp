@@ -29,19 +29,23 @@ constexpr const char* kIni =
     "TaskbarTitle = Acme Setup\n"
     "VolumeLabel = ACME_TOOLS\n"
     "Icon = icon.png\n"
-    "Font = " CJK_FONT "\n"
+    "Font = " CJK_FONT
+    "\n"
     "[Colours]\nWindow = #F4F8FF\nText = #1A3C8C\nHighlight = #FFBE28\n"
     "[Banner]\nPicture = banner.png\n"
     "[Product]\nPicture = product.png\n"
     "[Entry1]\n"
     "Caption = Install Acme Tools 2.1\n"
     "Caption[de] = Acme Tools 2.1 installieren\n"
-    "Caption[ru] = \xD0\xA3\xD1\x81\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x82\xD1\x8C Acme Tools 2.1\n"
-    "Caption[ja] = Acme Tools 2.1 \xE3\x82\x92\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB\n"
+    "Caption[ru] = \xD0\xA3\xD1\x81\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x82\xD1\x8C Acme "
+    "Tools 2.1\n"
+    "Caption[ja] = Acme Tools 2.1 "
+    "\xE3\x82\x92\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB\n"
     "Command = TOOLS\\Setup\n"
     "[Exit]\n"
     "Caption = Close\n"
-    "Caption[de] = Schlie\xC3\x9F" "en\n"
+    "Caption[de] = Schlie\xC3\x9F"
+    "en\n"
     "Caption[ja] = \xE9\x96\x89\xE3\x81\x98\xE3\x82\x8B\n";
 
 constexpr int kMenuLeft = 226;
@@ -55,11 +59,13 @@ protected:
             fs::copy_file(fs::path(SETUP_SOURCE_DIR) / "examples/acme" / picture, kDescription / picture,
                           fs::copy_options::overwrite_existing);
         std::ofstream(kDescription / "languages.ini", std::ios::binary) << kIni;
-        const auto configured = mediumtest::RunCommand(
-            {"cmake", "-S", SETUP_SOURCE_DIR, "-B", kTree.string(), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-             "-DSETUP_TESTS=OFF", "-DSETUP_LAUNCHER_INI=" + (kDescription / "languages.ini").string()});
+        const auto configured =
+            mediumtest::RunCommand({"cmake", "-S", SETUP_SOURCE_DIR, "-B", kTree.string(), "-G", "Ninja",
+                                    "-DCMAKE_BUILD_TYPE=Release", "-DSETUP_TESTS=OFF",
+                                    "-DSETUP_LAUNCHER_INI=" + (kDescription / "languages.ini").string()});
         ASSERT_EQ(configured.code, 0) << configured.output;
-        const auto built = mediumtest::RunCommand({"cmake", "--build", kTree.string(), "--target", "render", "-j4"});
+        const auto built =
+            mediumtest::RunCommand({"cmake", "--build", kTree.string(), "--target", "render", "-j4"});
         ASSERT_EQ(built.code, 0) << built.output;
     }
 
@@ -67,10 +73,11 @@ protected:
     static pngtest::Picture Drawn(const std::map<std::string, std::string>& locale) {
         const e2e::TempDir out{"languages"};
         const std::string png = out.Path() + "/window.png";
-        const auto drawn = mediumtest::RunCommand({(kTree / "tools/render/render").string(), "--preview", png}, [&] {
-            for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
-            for (const auto& [name, value] : locale) setenv(name.c_str(), value.c_str(), 1);
-        });
+        const auto drawn =
+            mediumtest::RunCommand({(kTree / "tools/render/render").string(), "--preview", png}, [&] {
+                for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+                for (const auto& [name, value] : locale) setenv(name.c_str(), value.c_str(), 1);
+            });
         EXPECT_EQ(drawn.code, 0) << drawn.output;
         auto picture = pngtest::ReadPng(png);
         EXPECT_TRUE(picture) << png;

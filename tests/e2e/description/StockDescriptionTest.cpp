@@ -15,7 +15,8 @@ namespace descriptiontest {
 namespace {
 
 constexpr std::uintmax_t kLandedStreamSize = 158088;
-constexpr const char* kLandedStreamSha256 = "19ec38ae87b5786f3ad81323b566ee56a535d302557c0f45a975b7700cc101de";
+constexpr const char* kLandedStreamSha256 =
+    "19ec38ae87b5786f3ad81323b566ee56a535d302557c0f45a975b7700cc101de";
 const fs::path kStock = fs::path(SETUP_SOURCE_DIR) / "resources/launcher.ini";
 
 std::string ReadAll(const fs::path& path) {
@@ -33,7 +34,8 @@ protected:
     static void SetUpTestSuite() {
         scratch_ = new e2e::TempDir("stock-description");
         out_ = fs::path(scratch_->Path()) / "made";
-        generated_ = new mediumtest::Result(mediumtest::RunCommand({LAUNCHERC, "generate", kStock.string(), out_.string()}));
+        generated_ = new mediumtest::Result(
+            mediumtest::RunCommand({LAUNCHERC, "generate", kStock.string(), out_.string()}));
         compiled_ = new mediumtest::Result(mediumtest::RunCommand(
             {FORMC, "compile", (out_ / "Form1.txt").string(), (out_ / "TFORM1").string()}));
     }
@@ -57,12 +59,14 @@ TEST_F(StockDescription, ReproducesTheLandedLayoutStream) {
 }
 
 TEST_F(StockDescription, TheBuildEmbedsTheSameStream) {
-    if (fs::path(SETUP_LAUNCHER_INI) != kStock) GTEST_SKIP() << "this tree is built from " << SETUP_LAUNCHER_INI;
+    if (fs::path(SETUP_LAUNCHER_INI) != kStock)
+        GTEST_SKIP() << "this tree is built from " << SETUP_LAUNCHER_INI;
     EXPECT_EQ(Sha256(fs::path(SETUP_BINARY_DIR) / "resources/TFORM1"), kLandedStreamSha256);
 }
 
 TEST_F(StockDescription, KeepsTheCommittedIconInstallersAndTitles) {
-    EXPECT_EQ(ReadAll(out_ / "mainicon.ico"), ReadAll(fs::path(SETUP_SOURCE_DIR) / "resources/art/mainicon.ico"));
+    EXPECT_EQ(ReadAll(out_ / "mainicon.ico"),
+              ReadAll(fs::path(SETUP_SOURCE_DIR) / "resources/art/mainicon.ico"));
     EXPECT_EQ(ReadAll(out_ / "medium.txt"),
               "label STRATALON\ninstaller Stratalon50\\setup.exe\ninstaller Win32client\\setup.exe\n"
               "installer Ferrolinker11\\setup.exe\ninstaller adobe\\setup.exe\n");
@@ -81,17 +85,21 @@ constexpr int kW = 37, kH = 23;  // an odd width: rows are padded in every BMP d
 constexpr std::uint32_t kWindowColour = 0xF4F8FF;
 // A picture of six colours (one of them the window colour) in bands and a diagonal.
 std::uint32_t PixelAt(int x, int y) {
-    static constexpr std::uint32_t kColours[] = {kWindowColour, 0x1A3C8C, 0xFFBE28, 0x5A96E6, 0xC82828, 0x101010};
+    static constexpr std::uint32_t kColours[] = {kWindowColour, 0x1A3C8C, 0xFFBE28,
+                                                 0x5A96E6,      0xC82828, 0x101010};
     return kColours[(x / 7 + (x == y ? 5 : 0)) % 6];
 }
 
 void Put16(std::string& out, unsigned v) { out += {char(v), char(v >> 8)}; }
-void Put32(std::string& out, std::uint32_t v) { out += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+void Put32(std::string& out, std::uint32_t v) {
+    out += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
 
 // An uncompressed BMP, rows bottom-up: of 24 or 32 bits, or of 4 or 8 bits over a table of the six
 // colours in another order than the launcher's (entry 1 is not the window colour).
 std::string Bmp(int bits) {
-    static constexpr std::uint32_t kTable[] = {0x101010, 0x1A3C8C, kWindowColour, 0xFFBE28, 0x5A96E6, 0xC82828};
+    static constexpr std::uint32_t kTable[] = {0x101010, 0x1A3C8C, kWindowColour,
+                                               0xFFBE28, 0x5A96E6, 0xC82828};
     const int stride = (kW * bits + 31) / 32 * 4;
     const int entries = bits <= 8 ? 1 << bits : 0;
     std::string out = "BM";
@@ -103,16 +111,22 @@ std::string Bmp(int bits) {
     Put16(out, unsigned(bits));
     for (int i = 0; i < 6; ++i) Put32(out, i == 4 ? std::uint32_t(entries) : 0);
     for (int i = 0; i < entries; ++i) Put32(out, i < 6 ? kTable[i] : 0);
-    auto index = [](std::uint32_t c) { return int(std::find(std::begin(kTable), std::end(kTable), c) - std::begin(kTable)); };
+    auto index = [](std::uint32_t c) {
+        return int(std::find(std::begin(kTable), std::end(kTable), c) - std::begin(kTable));
+    };
     for (int y = kH - 1; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < kW; ++x) {
             const std::uint32_t c = PixelAt(x, y);
-            if (bits == 4 && x % 2 == 0) row += char(index(c) << 4);
-            else if (bits == 4) row.back() = char(row.back() | index(c));
-            else if (bits == 8) row += char(index(c));
-            else row += bits == 24 ? std::string{char(c), char(c >> 8), char(c >> 16)}
-                                   : std::string{char(c), char(c >> 8), char(c >> 16), '\0'};
+            if (bits == 4 && x % 2 == 0)
+                row += char(index(c) << 4);
+            else if (bits == 4)
+                row.back() = char(row.back() | index(c));
+            else if (bits == 8)
+                row += char(index(c));
+            else
+                row += bits == 24 ? std::string{char(c), char(c >> 8), char(c >> 16)}
+                                  : std::string{char(c), char(c >> 8), char(c >> 16), '\0'};
         }
         out += row + std::string(std::size_t(stride) - row.size(), '\0');
     }
@@ -125,7 +139,8 @@ TEST(PictureConversion, EveryFileKindGivesTheSameLayoutPicture) {
     for (int bits : {4, 8, 24, 32}) scratch.Write("p" + std::to_string(bits) + ".bmp", Bmp(bits));
     std::vector<std::string> made;
     for (const char* picture : {"p.png", "p4.bmp", "p8.bmp", "p24.bmp", "p32.bmp"}) {
-        scratch.Write("d.ini", Replaced(kValid, "Picture = product.png", std::string("Picture = ") + picture));
+        scratch.Write("d.ini",
+                      Replaced(kValid, "Picture = product.png", std::string("Picture = ") + picture));
         const mediumtest::Result result = scratch.Launcherc({"generate", "d.ini", "out"});
         ASSERT_EQ(result.code, 0) << picture << "\n" << result.output;
         made.push_back(ReadAll(scratch.dir / "out/art/product.bmp"));

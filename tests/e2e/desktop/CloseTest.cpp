@@ -16,7 +16,8 @@ void ExpectCleanExit(Launcher& launcher) {
     auto status = launcher.WaitExit(30s);
     ASSERT_TRUE(status) << "the launcher is still running";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0)
-                                    << "\n" << launcher.Output();
+                                    << "\n"
+                                    << launcher.Output();
     EXPECT_EQ(WEXITSTATUS(*status), 0) << launcher.Output();
 }
 
@@ -69,10 +70,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, LauncherCloses,
                                            CloseWay::DeleteWindowWithoutManager),
                          [](const auto& p) {
                              switch (p.param) {
-                                 case CloseWay::NetCloseWindow: return std::string("NetCloseWindow");
-                                 case CloseWay::AltF4: return std::string("AltF4");
-                                 case CloseWay::CloseButton: return std::string("CloseButton");
-                                 case CloseWay::DeleteWindowWithoutManager: return std::string("DeleteWindow");
+                                 case CloseWay::NetCloseWindow:
+                                     return std::string("NetCloseWindow");
+                                 case CloseWay::AltF4:
+                                     return std::string("AltF4");
+                                 case CloseWay::CloseButton:
+                                     return std::string("CloseButton");
+                                 case CloseWay::DeleteWindowWithoutManager:
+                                     return std::string("DeleteWindow");
                              }
                              return std::string("unknown");
                          });
@@ -91,7 +96,9 @@ TEST_P(LauncherEndsOnSignal, WithExitCodeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LauncherEndsOnSignal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& p) { return std::string(p.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
+                         [](const auto& p) {
+                             return std::string(p.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
 
 }  // namespace
 }  // namespace desktop

@@ -75,8 +75,10 @@ Window AwaitLauncherWindow(Display* display, bool framed) {
             if (framed && (!FrameExtents(display, window) || TopLevelAncestor(display, window) == window))
                 return false;
             const Box client = RootGeometry(display, window);
-            const int x = std::min(client.x + client.width, DisplayWidth(display, DefaultScreen(display))) - 5;
-            const int y = std::min(client.y + client.height, DisplayHeight(display, DefaultScreen(display))) - 5;
+            const int x =
+                std::min(client.x + client.width, DisplayWidth(display, DefaultScreen(display))) - 5;
+            const int y =
+                std::min(client.y + client.height, DisplayHeight(display, DefaultScreen(display))) - 5;
             return ScreenPixel(display, x, y) == kWindowColour;
         },
         20s);

@@ -76,7 +76,6 @@ using e2e::WaitUntil;  // polls until the condition holds; 10s unless told
 
 using e2e::AtomListProperty;
 using e2e::AtomNamed;
-using e2e::SendProtocol;
 using e2e::AtomNames;
 using e2e::Box;
 using e2e::BytesProperty;
@@ -86,6 +85,7 @@ using e2e::LongProperty;
 using e2e::RootGeometry;
 using e2e::ScreenPixel;
 using e2e::ScreenPixels;
+using e2e::SendProtocol;
 using e2e::SendToRoot;
 using e2e::Settle;
 using e2e::TopLevelAncestor;
@@ -101,7 +101,6 @@ int CountColour(const std::vector<std::uint32_t>& pixels, std::uint32_t colour);
 // The launcher's window found, mapped and painted (its lower right corner shows the window colour);
 // under a window manager also framed. 0 when that does not happen in time.
 Window AwaitLauncherWindow(Display* display, bool framed);
-
 
 // Real input through XTest.
 void MovePointer(Display* display, int rootX, int rootY);

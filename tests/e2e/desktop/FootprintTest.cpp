@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -43,9 +43,9 @@ std::vector<std::string> LddNames(const std::string& output) {
 // The libraries the launcher may load: the C library, libm, the loader, libX11 and what libX11 needs,
 // and libX11-xcb, which hands out the XCB side of Xlib's connection for the cursor's requests.
 const std::set<std::string> kAllowedLibraries = {
-    "linux-vdso.so.1", "libc.so.6",    "libm.so.6",     "ld-linux-x86-64.so.2", "libX11.so.6",
-    "libxcb.so.1",     "libXau.so.6",  "libXdmcp.so.6", "libbsd.so.0",          "libmd.so.0",
-    "libX11-xcb.so.1",
+    "linux-vdso.so.1", "libc.so.6",   "libm.so.6",       "ld-linux-x86-64.so.2",
+    "libX11.so.6",     "libxcb.so.1", "libXau.so.6",     "libXdmcp.so.6",
+    "libbsd.so.0",     "libmd.so.0",  "libX11-xcb.so.1",
 };
 
 TEST(LauncherBinary, LinksOnlyTheCLibraryAndXlib) {
@@ -54,7 +54,8 @@ TEST(LauncherBinary, LinksOnlyTheCLibraryAndXlib) {
     ASSERT_FALSE(names.empty()) << output;
     for (const auto& name : names)
         EXPECT_TRUE(kAllowedLibraries.count(name)) << "unexpected library " << name << "\n" << output;
-    for (const char* forbidden : {"libstdc++", "libgcc_s", "libfreetype", "libpng", "libz.", "libXft", "libfontconfig"})
+    for (const char* forbidden :
+         {"libstdc++", "libgcc_s", "libfreetype", "libpng", "libz.", "libXft", "libfontconfig"})
         EXPECT_EQ(output.find(forbidden), std::string::npos) << forbidden << "\n" << output;
     for (const char* needed : {"libc.so.6", "libX11.so.6"})
         EXPECT_TRUE(std::find(names.begin(), names.end(), needed) != names.end()) << needed << "\n" << output;
@@ -68,7 +69,8 @@ struct Open {
 
 // strace lines: `PID openat(AT_FDCWD, "path", FLAGS...) = N` (also open and creat).
 std::vector<Open> Opens(const std::string& trace) {
-    static const std::regex call(R"re(\b(open|openat|openat2|creat)\((?:[^,]*, )?"([^"]*)"(?:, ([A-Z_|]+))?)re");
+    static const std::regex call(
+        R"re(\b(open|openat|openat2|creat)\((?:[^,]*, )?"([^"]*)"(?:, ([A-Z_|]+))?)re");
     std::vector<Open> opens;
     std::istringstream lines(trace);
     std::string line;
@@ -86,16 +88,23 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 
 bool AllowedPath(const std::string& path) {
     static const std::string kPrefixes[] = {
-        "/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/",             // the system's libraries (and gconv)
-        "/etc/ld.so.cache",                                          // the loader
-        "/usr/share/locale/", "/usr/share/X11/locale/", "/usr/lib/locale/", "/usr/share/i18n/",  // locales
+        "/lib/",
+        "/lib64/",
+        "/usr/lib/",
+        "/usr/lib64/",       // the system's libraries (and gconv)
+        "/etc/ld.so.cache",  // the loader
+        "/usr/share/locale/",
+        "/usr/share/X11/locale/",
+        "/usr/lib/locale/",
+        "/usr/share/i18n/",  // locales
         "/proc/self/",
     };
     for (const auto& prefix : kPrefixes)
         if (StartsWith(path, prefix)) return true;
     // The X authority.
     if (const char* xauthority = std::getenv("XAUTHORITY"); xauthority && path == xauthority) return true;
-    if (const char* home = std::getenv("HOME"); home && path == std::string(home) + "/.Xauthority") return true;
+    if (const char* home = std::getenv("HOME"); home && path == std::string(home) + "/.Xauthority")
+        return true;
     return false;
 }
 
@@ -115,7 +124,8 @@ TracedRun RunTraced() {
     XServer server;
     Display* d = server.Client();
     MovePointer(d, 1, 1);
-    Launcher launcher(server, {"strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o", tracePath});
+    Launcher launcher(server,
+                      {"strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o", tracePath});
     const Window window = AwaitLauncherWindow(d, false);
     if (window) {
         const Box client = RootGeometry(d, window);

@@ -51,8 +51,8 @@ TEST(LauncherFrame, WindowManagerOffersNeitherResizeNorMaximize) {
     // Openbox keeps minimising (and full screen) whatever the window asks for; recorded, not judged.
     for (const char* kept : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_FULLSCREEN"}) {
         ::testing::Test::RecordProperty(kept, Contains(actions, kept) ? "offered" : "not offered");
-        std::cout << "[ note     ] openbox " << (Contains(actions, kept) ? "offers " : "does not offer ") << kept
-                  << "\n";
+        std::cout << "[ note     ] openbox " << (Contains(actions, kept) ? "offers " : "does not offer ")
+                  << kept << "\n";
     }
 
     // The size hints pin the client size.
@@ -88,7 +88,8 @@ TEST_P(LauncherFrameRefuses, SizeChange) {
                         static_cast<long>(AtomNamed(d, "_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0});
             break;
         case SizeRequest::MoveResizeMessage:  // gravity static, width and height given, from a pager
-            SendToRoot(d, s.window, "_NET_MOVERESIZE_WINDOW", {10 | (1 << 10) | (1 << 11) | (2 << 12), 0, 0, 900, 600});
+            SendToRoot(d, s.window, "_NET_MOVERESIZE_WINDOW",
+                       {10 | (1 << 10) | (1 << 11) | (2 << 12), 0, 0, 900, 600});
             break;
         case SizeRequest::ClientResize:
             XResizeWindow(d, s.window, 900, 600);
@@ -187,7 +188,8 @@ TEST_P(LauncherPlacement, CentredByOuterSize) {
         EXPECT_EQ(outer.width, outerWidth);
         EXPECT_EQ(outer.height, outerHeight);
     }
-    EXPECT_EQ(RootGeometry(d, window), (Box{left + extents.left, top + extents.top, kClientWidth, kClientHeight}));
+    EXPECT_EQ(RootGeometry(d, window),
+              (Box{left + extents.left, top + extents.top, kClientWidth, kClientHeight}));
     // Pixels: the visible bottom right corner of the client shows the window colour.
     const Box client = RootGeometry(d, window);
     const int cornerX = std::min(client.x + client.width, c.width) - 3;
@@ -225,7 +227,8 @@ TEST(LauncherNames, TitleBarCaptionAndApplicationName) {
         {"WM_CLASS", "STRING", std::string("setup\0Setup\0", 12)},  // the program's name, capitalised
     };
     for (const auto& c : cases) {
-        WaitUntil([&] { return BytesProperty(d, s.window, c.property, AtomNamed(d, c.type)) == c.expected; }, 2s);
+        WaitUntil([&] { return BytesProperty(d, s.window, c.property, AtomNamed(d, c.type)) == c.expected; },
+                  2s);
         EXPECT_EQ(BytesProperty(d, s.window, c.property, AtomNamed(d, c.type)), c.expected) << c.property;
     }
     XClassHint hint = {};
@@ -249,7 +252,9 @@ TEST(LauncherNames, IconHoldsA32By32Image) {
         ASSERT_GT(w, 0);
         ASSERT_GT(h, 0);
         ASSERT_LE(i + 2 + static_cast<std::size_t>(w * h), data.size()) << "an icon runs past the property";
-        if (w == 32 && h == 32) image.assign(data.begin() + static_cast<long>(i) + 2, data.begin() + static_cast<long>(i) + 2 + 1024);
+        if (w == 32 && h == 32)
+            image.assign(data.begin() + static_cast<long>(i) + 2,
+                         data.begin() + static_cast<long>(i) + 2 + 1024);
         i += 2 + static_cast<std::size_t>(w * h);
     }
     ASSERT_EQ(image.size(), 1024u) << "no 32x32 image in _NET_WM_ICON";

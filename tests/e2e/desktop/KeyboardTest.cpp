@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -43,11 +43,12 @@ protected:
     bool GiveKeyboard() {
         if (!managed_) SendProtocol(D(), window_, "WM_TAKE_FOCUS", {CurrentTime});
         return WaitUntil([&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(D(), &focus, &revert);
-            return focus == window_;
-        }) && Settle(D(), window_);
+                   Window focus = 0;
+                   int revert = 0;
+                   XGetInputFocus(D(), &focus, &revert);
+                   return focus == window_;
+               }) &&
+               Settle(D(), window_);
     }
     void Keys(const std::vector<KeySym>& keys) {
         for (KeySym k : keys) PressKeys(D(), {k});
@@ -55,7 +56,8 @@ protected:
     }
     int Count(int entry, std::uint32_t colour) const {
         const Box client = RootGeometry(D(), window_);
-        auto pixels = ScreenPixels(D(), {client.x + 226, client.y + kEntryTops[entry - 1], kEntryWidths[entry - 1], 26});
+        auto pixels = ScreenPixels(
+            D(), {client.x + 226, client.y + kEntryTops[entry - 1], kEntryWidths[entry - 1], 26});
         return CountColour(pixels, colour);
     }
     // The entry drawn with the halo and the focus rectangle; 0 for none, -1 for more than one.
@@ -65,7 +67,9 @@ protected:
             if (Count(e, kHaloYellow) > 0 && Count(e, kFocusDot) > 0) lit = lit ? -1 : e;
         return lit;
     }
-    bool AwaitLit(int entry) { return WaitUntil([&] { return Lit() == entry; }); }
+    bool AwaitLit(int entry) {
+        return WaitUntil([&] { return Lit() == entry; });
+    }
     // The box that says why the start failed, closed as its title bar's close would, and the keyboard
     // given back to the launcher.
     void DismissStartFailureBox() {
@@ -86,16 +90,16 @@ TEST_P(KeyboardOnADesktop, KeysLightAndStartEntries) {
     Keys({XK_Down, XK_Down});
     EXPECT_TRUE(AwaitLit(2)) << Lit();
     Keys({XK_Return});
-    EXPECT_TRUE(WaitUntil([&] { return launcher_->Output().find("cannot start Win32client\\setup.exe") !=
-                                       std::string::npos; }))
-        << launcher_->Output();
+    EXPECT_TRUE(WaitUntil([&] {
+        return launcher_->Output().find("cannot start Win32client\\setup.exe") != std::string::npos;
+    })) << launcher_->Output();
     DismissStartFailureBox();
     Keys({XK_End});
     EXPECT_TRUE(AwaitLit(5)) << Lit();
     Keys({XK_Home, XK_3});
-    EXPECT_TRUE(WaitUntil([&] { return launcher_->Output().find("cannot start Ferrolinker11\\setup.exe") !=
-                                       std::string::npos; }))
-        << launcher_->Output();
+    EXPECT_TRUE(WaitUntil([&] {
+        return launcher_->Output().find("cannot start Ferrolinker11\\setup.exe") != std::string::npos;
+    })) << launcher_->Output();
     DismissStartFailureBox();
     EXPECT_TRUE(AwaitLit(3)) << Lit();
     EXPECT_FALSE(launcher_->WaitExit(0ms));
@@ -118,8 +122,8 @@ TEST_P(KeyboardOnADesktop, SelectionComesBackWithTheKeyboard) {
     ASSERT_TRUE(AwaitLit(3)) << Lit();
     XSetWindowAttributes attributes = {};
     attributes.override_redirect = True;
-    const Window other = XCreateWindow(D(), DefaultRootWindow(D()), 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
-                                       CopyFromParent, CWOverrideRedirect, &attributes);
+    const Window other = XCreateWindow(D(), DefaultRootWindow(D()), 0, 0, 10, 10, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
     XMapWindow(D(), other);
     XSync(D(), False);
     EXPECT_TRUE(WaitUntil([&] {
@@ -136,7 +140,9 @@ TEST_P(KeyboardOnADesktop, SelectionComesBackWithTheKeyboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, KeyboardOnADesktop, ::testing::Values(Desk::Openbox, Desk::NoManager),
-                         [](const auto& p) { return std::string(p.param == Desk::Openbox ? "Openbox" : "NoManager"); });
+                         [](const auto& p) {
+                             return std::string(p.param == Desk::Openbox ? "Openbox" : "NoManager");
+                         });
 
 // Enter held down across the start, repeating, is no press of the launcher's: once it has the
 // keyboard the held key starts nothing, and the next key acts as ever.
@@ -174,7 +180,9 @@ TEST_P(KeyHeldAcrossTheStart, StartsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, KeyHeldAcrossTheStart, ::testing::Values(Desk::Openbox, Desk::NoManager),
-                         [](const auto& p) { return std::string(p.param == Desk::Openbox ? "Openbox" : "NoManager"); });
+                         [](const auto& p) {
+                             return std::string(p.param == Desk::Openbox ? "Openbox" : "NoManager");
+                         });
 
 }  // namespace
 }  // namespace desktop

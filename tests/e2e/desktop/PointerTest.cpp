@@ -80,7 +80,8 @@ TEST(LauncherCursor, HandOverEntriesDefaultElsewhere) {
         if (p.hand)
             EXPECT_EQ(shown, hand) << p.what << " (" << p.x << ", " << p.y << ") does not show the hand";
         else
-            EXPECT_EQ(shown, standard) << p.what << " (" << p.x << ", " << p.y << ") does not show the default";
+            EXPECT_EQ(shown, standard)
+                << p.what << " (" << p.x << ", " << p.y << ") does not show the default";
     }
     // Off the window again: the desktop's own cursor.
     EXPECT_EQ(s.DefaultCursor(), standard);
@@ -103,16 +104,19 @@ TEST(LauncherHover, RealPointerLightsEntryOne) {
     s.Start();
     ASSERT_NE(s.window, 0u) << s.launcher->Output();
     ASSERT_TRUE(Settle(s.server.Client(), s.window));
-    for (int entry = 1; entry <= 5; ++entry) ASSERT_EQ(YellowIn(s, entry), 0) << "entry " << entry << " lit at start";
+    for (int entry = 1; entry <= 5; ++entry)
+        ASSERT_EQ(YellowIn(s, entry), 0) << "entry " << entry << " lit at start";
 
     s.PointAt(300, 95);
     ASSERT_TRUE(WaitUntil([&] { return YellowIn(s, 1) > 0; })) << "entry 1 did not light up";
     ASSERT_TRUE(Settle(s.server.Client(), s.window));
     for (int entry = 2; entry <= 5; ++entry) EXPECT_EQ(YellowIn(s, entry), 0) << "entry " << entry;
     // Yellow only in the halo: nothing of it above or below the entry's band.
-    EXPECT_EQ(CountColour(ScreenPixels(s.server.Client(), {s.client.x, s.client.y, 635, 83}), kHaloYellow), 0);
-    EXPECT_EQ(CountColour(ScreenPixels(s.server.Client(), {s.client.x, s.client.y + 109, 635, 17}), kHaloYellow),
+    EXPECT_EQ(CountColour(ScreenPixels(s.server.Client(), {s.client.x, s.client.y, 635, 83}), kHaloYellow),
               0);
+    EXPECT_EQ(
+        CountColour(ScreenPixels(s.server.Client(), {s.client.x, s.client.y + 109, 635, 17}), kHaloYellow),
+        0);
 }
 
 // Leaving the window for the desktop puts the lit entry out at once; back over the window, the entry
@@ -144,9 +148,11 @@ TEST_P(LauncherHoverLeaving, EntryGoesOutWhenThePointerLeaves) {
     s.PointAt(c.x, c.y);
     for (int entry = 1; entry <= 5; ++entry) {
         if (entry == c.litAfter)
-            EXPECT_TRUE(WaitUntil([&] { return YellowIn(s, entry) > 0; })) << c.what << ": entry " << entry << " not lit";
+            EXPECT_TRUE(WaitUntil([&] { return YellowIn(s, entry) > 0; }))
+                << c.what << ": entry " << entry << " not lit";
         else
-            EXPECT_TRUE(WaitUntil([&] { return YellowIn(s, entry) == 0; })) << c.what << ": entry " << entry << " still lit";
+            EXPECT_TRUE(WaitUntil([&] { return YellowIn(s, entry) == 0; }))
+                << c.what << ": entry " << entry << " still lit";
     }
 }
 

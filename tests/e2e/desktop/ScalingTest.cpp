@@ -42,7 +42,8 @@ struct Shot {
     int Count(Box b, std::uint32_t colour) const {
         int n = 0;
         for (int y = std::max(0, b.y); y < std::min(client.height, b.y + b.height); ++y)
-            for (int x = std::max(0, b.x); x < std::min(client.width, b.x + b.width); ++x) n += At(x, y) == colour;
+            for (int x = std::max(0, b.x); x < std::min(client.width, b.x + b.width); ++x)
+                n += At(x, y) == colour;
         return n;
     }
     // The smallest box holding every pixel of the colour in b; width 0 when there is none.
@@ -50,7 +51,8 @@ struct Shot {
         int x0 = b.x + b.width, y0 = b.y + b.height, x1 = b.x - 1, y1 = b.y - 1;
         for (int y = b.y; y < b.y + b.height; ++y)
             for (int x = b.x; x < b.x + b.width; ++x)
-                if (At(x, y) == colour) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                if (At(x, y) == colour)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         return x1 < x0 ? Box{} : Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
 };
@@ -68,7 +70,8 @@ double ScaledMismatch(const Shot& shown, int x, int y, const Shot& reference, Bo
     int differ = 0;
     for (int dy = 0; dy < h; ++dy)
         for (int dx = 0; dx < w; ++dx) {
-            const int sx = from.x + int(std::int64_t(dx) * den / num), sy = from.y + int(std::int64_t(dy) * den / num);
+            const int sx = from.x + int(std::int64_t(dx) * den / num),
+                      sy = from.y + int(std::int64_t(dy) * den / num);
             bool near = false;
             for (int ny = std::max(from.y, sy - 1); ny <= std::min(from.y + from.height - 1, sy + 1); ++ny)
                 for (int nx = std::max(from.x, sx - 1); nx <= std::min(from.x + from.width - 1, sx + 1); ++nx)
@@ -167,8 +170,8 @@ TEST_P(LauncherScaling, ClientSizeAndEntryBounds) {
         const int top = Layout(kEntryTops[i]);
         const int bottom = top + Layout(kEntryHeight);  // exclusive
         const int middle = (top + bottom) / 2;
-        SCOPED_TRACE("entry " + std::to_string(i + 1) + " expected at left " + std::to_string(left) + ", top " +
-                     std::to_string(top) + ", height " + std::to_string(bottom - top));
+        SCOPED_TRACE("entry " + std::to_string(i + 1) + " expected at left " + std::to_string(left) +
+                     ", top " + std::to_string(top) + ", height " + std::to_string(bottom - top));
         EXPECT_TRUE(probe.IsHand(left, top));
         EXPECT_FALSE(probe.IsHand(left - 1, middle));
         EXPECT_FALSE(probe.IsHand(left + 20, top - 1));
@@ -215,7 +218,7 @@ TEST_P(LauncherScaling, PicturesAndGlyphsAreThe96PpiOnesScaled) {
     const int num = c.dpi <= 96 ? 1 : Picture(96), den = c.dpi <= 96 ? 1 : 96;
     const struct {
         const char* what;
-        Box at96;     // in the 96-ppi window
+        Box at96;           // in the 96-ppi window
         int left96, top96;  // the image's corner there, where the scaled layout puts the picture
     } pictures[] = {
         {"wordmark", {20, 18, 196, 36}, 0, 0},
@@ -224,9 +227,11 @@ TEST_P(LauncherScaling, PicturesAndGlyphsAreThe96PpiOnesScaled) {
         {"glyph of entry 2", {226, 129, 20, 20}, 226, 126},
     };
     for (const auto& p : pictures) {
-        // Below 96 ppi pictures keep their size and the smaller images cut them: only the wordmark shows whole.
+        // Below 96 ppi pictures keep their size and the smaller images cut them: only the wordmark shows
+        // whole.
         if (c.dpi < 96 && std::string(p.what) != "wordmark") continue;
-        int x = Layout(p.left96) + Picture(p.at96.x - p.left96), y = Layout(p.top96) + Picture(p.at96.y - p.top96);
+        int x = Layout(p.left96) + Picture(p.at96.x - p.left96),
+            y = Layout(p.top96) + Picture(p.at96.y - p.top96);
         if (std::string(p.what).starts_with("glyph"))  // centred in the entry's height
             y = Layout(p.top96) + (Layout(kEntryHeight) - Picture(20)) / 2;
         EXPECT_LE(ScaledMismatch(shot, x, y, *reference, p.at96, num, den), kPictureTolerance) << p.what;
@@ -241,10 +246,12 @@ TEST_P(LauncherScaling, HoverPressAndHandAreDrawnInProportion) {
     Point(band.x + Layout(60), band.y + band.height / 2);
     const Shot hot = TakeShot(d, window);
     EXPECT_GT(hot.Count(band, kHaloYellow), 0);
-    EXPECT_EQ(hot.Count({0, 0, hot.client.width, hot.client.height}, kHaloYellow), hot.Count(band, kHaloYellow));
+    EXPECT_EQ(hot.Count({0, 0, hot.client.width, hot.client.height}, kHaloYellow),
+              hot.Count(band, kHaloYellow));
 
     unsigned bestWidth = 0, bestHeight = 0;
-    XQueryBestCursor(d, DefaultRootWindow(d), unsigned(Picture(32)), unsigned(Picture(32)), &bestWidth, &bestHeight);
+    XQueryBestCursor(d, DefaultRootWindow(d), unsigned(Picture(32)), unsigned(Picture(32)), &bestWidth,
+                     &bestHeight);
     const PointerImage hand = CurrentCursor(d);
     EXPECT_EQ(hand.width, std::min(Picture(32), int(bestWidth)));
     // Its active point lies in the enlarged pixel of the stored fingertip (7, 1 of 32 x 32).
@@ -269,15 +276,18 @@ TEST_P(LauncherScaling, HoverPressAndHandAreDrawnInProportion) {
     Settle(d, window);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Resolutions, LauncherScaling,
-    ::testing::Values(DpiCase{"no_resources", "", 96, 24}, DpiCase{"dpi72", "Xft.dpi:\t72\n", 72, 18},
-                      DpiCase{"dpi96", "Xft.dpi:\t96\n", 96, 24}, DpiCase{"dpi108", "Xft.dpi:\t108\n", 108, 27},
-                      DpiCase{"dpi120", "Xft.antialias:\t1\nXft.dpi:\t120\n", 120, 31},
-                      DpiCase{"dpi144", "Xft.dpi:\t144\n", 144, 38}, DpiCase{"dpi168", "Xft.dpi:\t168\n", 168, 43},
-                      DpiCase{"dpi192", "Xft.dpi:\t192\n", 192, 49}, DpiCase{"dpi240", "Xft.dpi:\t240\n", 240, 62},
-                      DpiCase{"dpi288", "Xft.dpi:\t288\n", 288, 74}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Resolutions, LauncherScaling,
+                         ::testing::Values(DpiCase{"no_resources", "", 96, 24},
+                                           DpiCase{"dpi72", "Xft.dpi:\t72\n", 72, 18},
+                                           DpiCase{"dpi96", "Xft.dpi:\t96\n", 96, 24},
+                                           DpiCase{"dpi108", "Xft.dpi:\t108\n", 108, 27},
+                                           DpiCase{"dpi120", "Xft.antialias:\t1\nXft.dpi:\t120\n", 120, 31},
+                                           DpiCase{"dpi144", "Xft.dpi:\t144\n", 144, 38},
+                                           DpiCase{"dpi168", "Xft.dpi:\t168\n", 168, 43},
+                                           DpiCase{"dpi192", "Xft.dpi:\t192\n", 192, 49},
+                                           DpiCase{"dpi240", "Xft.dpi:\t240\n", 240, 62},
+                                           DpiCase{"dpi288", "Xft.dpi:\t288\n", 288, 74}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The window never grows past the work area the window manager leaves (_NET_WORKAREA): it takes the
 // largest scale that fits, frame included.
@@ -308,8 +318,8 @@ TEST(LauncherScalingLimit, ADesktopNumberBeyondTheWorkAreasLeavesTheScreen) {
         XServer server({.screen = kBigScreen, .resources = "Xft.dpi:\t192\n"});
         Display* d = server.Client();
         const long areas[] = {0, 40, 3840, 2100, 0, 0, 100, 100};
-        XChangeProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(areas), 8);
+        XChangeProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_WORKAREA"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(areas), 8);
         XChangeProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&current), 1);
         XSync(d, False);

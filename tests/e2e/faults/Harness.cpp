@@ -54,10 +54,10 @@ Launcher::Launcher(const Medium& medium, const std::optional<std::string>& displ
                    const std::function<void()>& inChild) {
     errFile_ = medium.Dir() / "stderr.txt";
     process_ = e2e::StartProgram({medium.Program().string()}, {.dir = medium.Dir().string(),
-                                                                .display = display,
-                                                                .output = errFile_.string(),
-                                                                .errorOnly = true,
-                                                                .inChild = inChild});
+                                                               .display = display,
+                                                               .output = errFile_.string(),
+                                                               .errorOnly = true,
+                                                               .inChild = inChild});
 }
 
 Exit Launcher::WaitExit(std::chrono::milliseconds limit) {
@@ -127,8 +127,8 @@ void PressReturnIn(Display* display, Window window) {
     if (!XGetWindowAttributes(display, window, &attributes)) return;
     int rx = 0, ry = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
-                          &rx, &ry, &child);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+                          attributes.height / 2, &rx, &ry, &child);
     XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
     const KeyCode key = XKeysymToKeycode(display, XK_Return);
     XTestFakeKeyEvent(display, key, True, CurrentTime);
@@ -141,7 +141,6 @@ void ClickAt(Display* display, Window window, int x, int y) {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
 }
-
 
 // ----- /proc
 

@@ -18,11 +18,10 @@
 
 #include <fcntl.h>
 #include <cerrno>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-
 
 using namespace faults;
 namespace fs = std::filesystem;
@@ -43,7 +42,9 @@ constexpr long kResidentGrowthKiB = 64 * 1024;
 constexpr long kResidentGrowthKiB = 8 * 1024;
 #endif
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::size_t LinesIn(const fs::path& file) {
     std::ifstream in(file);
@@ -77,7 +78,8 @@ std::string GoneServer() {
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.data(), path.size());
         fs::create_directories("/tmp/.X11-unix");
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "cannot bind " << path;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "cannot bind " << path;
         close(fd);
         std::atexit([] { unlink(path.c_str()); });
     }
@@ -110,8 +112,8 @@ TEST_P(ServerDeath, LauncherEndsPromptlyWithAMessageAndExitCodeOne) {
 
     server.Kill(c.signal);
     const Exit exit = launcher.WaitExit(15s);
-    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal << "; stderr: "
-                             << launcher.Stderr();
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal
+                             << "; stderr: " << launcher.Stderr();
     EXPECT_EQ(exit.code, 1);
     const std::string err = launcher.Stderr();
     EXPECT_TRUE(Contains(err, "setup: ") && Contains(err, "lost the connection to the X server")) << err;
@@ -199,8 +201,8 @@ TEST(ManyStarts, AThousandClicksLeaveNoZombiesNoDescriptorsAndFlatMemory) {
     EXPECT_TRUE(Children(launcher.Pid()).empty()) << "the installers are not the launcher's children";
     EXPECT_LE(OpenDescriptors(launcher.Pid()), descriptorsBefore);
     const long residentAfter = ResidentKiB(launcher.Pid());
-    EXPECT_LE(residentAfter, residentBefore + kResidentGrowthKiB) << "VmRSS " << residentBefore << " kB before, "
-                                                         << residentAfter << " kB after";
+    EXPECT_LE(residentAfter, residentBefore + kResidentGrowthKiB)
+        << "VmRSS " << residentBefore << " kB before, " << residentAfter << " kB after";
 
     e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
@@ -260,8 +262,9 @@ TEST_P(NotAProgram, AClickDoesNotHangAndTheWindowKeepsAnswering) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, NotAProgram,
     ::testing::Values(PathCase{"Directory", [](const fs::path& p) { fs::create_directories(p); }},
-                      PathCase{"DanglingLink",
-                               [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.exe", p); }},
+                      PathCase{
+                          "DanglingLink",
+                          [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.exe", p); }},
                       PathCase{"NamedPipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0700), 0); }},
                       PathCase{"LinkToANamedPipe",
                                [](const fs::path& p) {
@@ -324,7 +327,7 @@ TEST(SilentServer, LauncherGivesUpWithAMessageAndExitCodeOne) {
 
 struct MemoryCase {
     const char* name;
-    void (*starve)();         // in the child: how memory runs out
+    void (*starve)();          // in the child: how memory runs out
     bool launcherWindowFails;  // the launcher window's surface is what cannot be had
 };
 
@@ -348,59 +351,62 @@ TEST_P(OutOfMemory, EndsInTheBoxesWithExitCodeOne) {
             [&] {
                 for (Window w : TopLevelWindows(x))
                     for (const char* caption : {"Setup", "Application Error"})
-                        if (e2e::Viewable(x, w) && e2e::FindInTree(x, w, caption) == w) box = w, boxes.push_back(caption);
+                        if (e2e::Viewable(x, w) && e2e::FindInTree(x, w, caption) == w)
+                            box = w, boxes.push_back(caption);
                 return box != 0 || ended();
             },
             20s);
         if (!box) break;
         if (c.launcherWindowFails) {
             EXPECT_EQ(TopLevelWindows(x), std::vector<Window>{box})
-                << "nothing of the launcher window stays on the server while \"" << boxes.back() << "\" is up";
+                << "nothing of the launcher window stays on the server while \"" << boxes.back()
+                << "\" is up";
         }
         PressReturnIn(x, box);
         WaitUntil([&] { return !e2e::Viewable(x, box); }, 5s);
     }
     if (!exit.exited && exit.signal == 0) exit = launcher.WaitExit(15s);
-    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal << "; stderr: " << launcher.Stderr();
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal
+                             << "; stderr: " << launcher.Stderr();
     EXPECT_EQ(exit.code, 1);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Application Error");
     const std::string err = launcher.Stderr();
-    EXPECT_TRUE(Contains(err, "Exception std::bad_alloc in module setup at 00000000.\nstd::bad_alloc.")) << err;
+    EXPECT_TRUE(Contains(err, "Exception std::bad_alloc in module setup at 00000000.\nstd::bad_alloc."))
+        << err;
     EXPECT_FALSE(Contains(err, "terminate")) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, OutOfMemory,
-    ::testing::Values(
-        // At about 640 x 300 pixels (750 KB) the launcher window's surface is the program's only
-        // memory request of 512 KB or more. FormCreate needs the window first ("Setup" box), then the
-        // start-up itself ("Application Error").
-        MemoryCase{"NoMemoryForTheWindow",
-                   [] {
-                       setenv("LD_PRELOAD", FAIL_MMAP_LIBRARY, 1);
-                       setenv("SETUP_FAIL_MMAP", "524288", 1);
-                   },
-                   true},
-        // Xlib's allocation of the launcher window's GC fails: no GC (drawing with none would crash).
-        // Like its surface, FormCreate needs it first, then the start-up.
-        MemoryCase{"NoGcForTheWindow",
-                   [] {
-                       setenv("LD_PRELOAD", FAIL_X_RESOURCE_LIBRARY, 1);
-                       setenv("SETUP_FAIL_X", "XCreateGC", 1);
-                       setenv("SETUP_FAIL_X_WIDTH", "600", 1);
-                   },
-                   true},
-        // As a user's "ulimit -d 800" does.
-        MemoryCase{"DataSegmentOf800KiB",
-                   [] {
-                       rlimit data = {};
-                       getrlimit(RLIMIT_DATA, &data);
-                       data.rlim_cur = 800 * 1024;
-                       setrlimit(RLIMIT_DATA, &data);
-                   },
-                   false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, OutOfMemory,
+                         ::testing::Values(
+                             // At about 640 x 300 pixels (750 KB) the launcher window's surface is the
+                             // program's only memory request of 512 KB or more. FormCreate needs the window
+                             // first ("Setup" box), then the start-up itself ("Application Error").
+                             MemoryCase{"NoMemoryForTheWindow",
+                                        [] {
+                                            setenv("LD_PRELOAD", FAIL_MMAP_LIBRARY, 1);
+                                            setenv("SETUP_FAIL_MMAP", "524288", 1);
+                                        },
+                                        true},
+                             // Xlib's allocation of the launcher window's GC fails: no GC (drawing with none
+                             // would crash). Like its surface, FormCreate needs it first, then the start-up.
+                             MemoryCase{"NoGcForTheWindow",
+                                        [] {
+                                            setenv("LD_PRELOAD", FAIL_X_RESOURCE_LIBRARY, 1);
+                                            setenv("SETUP_FAIL_X", "XCreateGC", 1);
+                                            setenv("SETUP_FAIL_X_WIDTH", "600", 1);
+                                        },
+                                        true},
+                             // As a user's "ulimit -d 800" does.
+                             MemoryCase{"DataSegmentOf800KiB",
+                                        [] {
+                                            rlimit data = {};
+                                            getrlimit(RLIMIT_DATA, &data);
+                                            data.rlim_cur = 800 * 1024;
+                                            setrlimit(RLIMIT_DATA, &data);
+                                        },
+                                        false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ----- the hand cursor cannot be made
 
@@ -442,7 +448,8 @@ TEST(NoIdForTheCursor, TheSetupBoxComesOnceAndTheLauncherCarriesOn) {
     EXPECT_EQ(setupBox(), 0u) << "the box came again";
     e2e::SendProtocol(x, window, "WM_DELETE_WINDOW");
     const Exit exit = launcher.WaitExit(15s);
-    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal << "; stderr: " << launcher.Stderr();
+    ASSERT_TRUE(exit.exited) << "still running or killed by signal " << exit.signal
+                             << "; stderr: " << launcher.Stderr();
     EXPECT_EQ(exit.code, 0);
     EXPECT_FALSE(Contains(launcher.Stderr(), "terminate")) << launcher.Stderr();
 }
@@ -546,7 +553,7 @@ TEST(FailedStart, SaysWhyInABoxAndOnStandardErrorAndTheWindowStays) {
     const Window window = FindViewable(x, kTitle, 20s);
     ASSERT_NE(window, 0u) << "no launcher window; its stderr: " << launcher.Stderr();
     ClickAt(x, window, kEntryX, kEntryY);
-    EXPECT_TRUE(WaitUntil([&] { return Contains(launcher.Stderr(), "\n") ; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return Contains(launcher.Stderr(), "\n"); }, 10s));
     EXPECT_EQ(launcher.Stderr(), "setup: cannot start Stratalon50\\setup.exe: No such file or directory\n");
     const Window box = FindViewable(x, "Setup", 10s);
     ASSERT_NE(box, 0u) << "no box says why";
@@ -572,7 +579,8 @@ std::vector<std::uint32_t> LauncherOnScreen(const std::string& depth) {
     Launcher launcher(medium, server.Name());
     const Window window = FindViewable(x, kTitle, 20s);
     if (!window) {
-        ADD_FAILURE() << "no launcher window on the " << depth << "-bit screen; stderr: " << launcher.Stderr();
+        ADD_FAILURE() << "no launcher window on the " << depth
+                      << "-bit screen; stderr: " << launcher.Stderr();
         return {};
     }
     const e2e::Box box = e2e::RootGeometry(x, window);

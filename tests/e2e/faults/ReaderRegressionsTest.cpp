@@ -78,7 +78,10 @@ Outcome TextForm(const Bytes& b) {
     options.sourceName = "regression.txt";
     options.baseDir = fs::path(SETUP_SOURCE_DIR) / "resources";
     return Expecting<formc::TextFormError>(
-        [&] { (void)formc::ParseTextForm(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), options); },
+        [&] {
+            (void)formc::ParseTextForm(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()),
+                                       options);
+        },
         "ParseTextForm");
 }
 
@@ -113,7 +116,8 @@ void EveryCutIsRefused(const Feed& feed, const Bytes& whole, const std::string& 
     const std::size_t step = std::max<std::size_t>(1, whole.size() / 300);
     for (std::size_t n = 0; n < whole.size(); n += step) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_EQ(feed(cut), Outcome::Refused) << what << " cut to " << n << " of " << whole.size() << " bytes";
+        EXPECT_EQ(feed(cut), Outcome::Refused)
+            << what << " cut to " << n << " of " << whole.size() << " bytes";
     }
 }
 
@@ -148,7 +152,8 @@ TEST_F(Readers, EveryRegressionInputEndsCleanly) {
 
 TEST_F(Readers, OurResourcesAreAccepted) {
     const fs::path art = fs::path(SETUP_SOURCE_DIR) / "resources" / "art";
-    EXPECT_EQ(ComponentStream(ReadAll(fs::path(SETUP_BINARY_DIR) / "resources" / "TFORM1")), Outcome::Accepted);
+    EXPECT_EQ(ComponentStream(ReadAll(fs::path(SETUP_BINARY_DIR) / "resources" / "TFORM1")),
+              Outcome::Accepted);
     for (const char* bmp : {"banner.bmp", "glyphs.bmp", "glyphs-mask.bmp", "pressed.bmp", "product.bmp"})
         EXPECT_EQ(Bitmap(ReadAll(art / bmp)), Outcome::Accepted) << bmp;
     EXPECT_TRUE(win::ParseIcon(ReadAll(art / "mainicon.ico")).has_value());
@@ -167,12 +172,14 @@ TEST_F(Readers, EveryTruncationOfOurResourcesIsRefused) {
     EveryCutIsRefused(IconOrCursor, ReadAll(art / "handpoint.cur"), "handpoint.cur");
 
     // The image list inside the layout: its Bitmap property holds a whole stream.
-    const std::string marker = "\x06" "Bitmap\x0a";
+    const std::string marker =
+        "\x06"
+        "Bitmap\x0a";
     auto at = std::search(layout.begin(), layout.end(), marker.begin(), marker.end());
     ASSERT_NE(at, layout.end());
     at += static_cast<std::ptrdiff_t>(marker.size());
-    const std::size_t n = std::size_t(at[0]) | std::size_t(at[1]) << 8 | std::size_t(at[2]) << 16 |
-                          std::size_t(at[3]) << 24;
+    const std::size_t n =
+        std::size_t(at[0]) | std::size_t(at[1]) << 8 | std::size_t(at[2]) << 16 | std::size_t(at[3]) << 24;
     const Bytes list(at + 4, at + 4 + static_cast<std::ptrdiff_t>(n));
     EXPECT_EQ(ImageList(list), Outcome::Accepted);
     EveryCutIsRefused(ImageList, list, "the layout's image list");

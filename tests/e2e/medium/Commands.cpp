@@ -14,7 +14,6 @@ namespace mediumtest {
 
 using namespace std::chrono_literals;
 
-
 Result RunCommand(const std::vector<std::string>& argv, const std::function<void()>& setup) {
     e2e::Step step("running " + argv[0]);
     e2e::TempDir scratch{"medium-run"};
@@ -48,12 +47,15 @@ std::string WarningsBeyondWindowsPrograms(const std::string& output) {
     std::istringstream lines(output);
     std::string warnings;
     for (std::string line; std::getline(lines, line);)
-        if (line.find("warning") != std::string::npos && line.find("is a Windows program") == std::string::npos)
+        if (line.find("warning") != std::string::npos &&
+            line.find("is a Windows program") == std::string::npos)
             warnings += line + "\n";
     return warnings;
 }
 
-std::string ImageToc(const std::string& image) { return RunCommand({XORRISO, "-indev", image, "-toc"}).output; }
+std::string ImageToc(const std::string& image) {
+    return RunCommand({XORRISO, "-indev", image, "-toc"}).output;
+}
 
 std::string ImageListing(const std::string& image) {
     return RunCommand({XORRISO, "-indev", image, "-find", "/", "-exec", "lsdl"}).output;

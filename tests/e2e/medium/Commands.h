@@ -8,7 +8,7 @@
 namespace mediumtest {
 
 struct Result {
-    int code = -1;  // -1 when it did not exit by itself
+    int code = -1;       // -1 when it did not exit by itself
     std::string output;  // standard output and error together
 };
 

@@ -53,13 +53,23 @@ std::function<std::vector<std::string>(Scratch&)> FileAtTheTop(const char* name)
 
 const Refusal kRefusals[] = {
     {"no_arguments", [](Scratch&) { return std::vector<std::string>{}; }, 2, "usage: scripts/make-medium"},
-    {"one_argument", [](Scratch& s) { return std::vector<std::string>{s.media}; }, 2, "usage: scripts/make-medium"},
-    {"unknown_option", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--fast"}; }, 2,
-     "unknown option --fast"},
-    {"label_without_value", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label"}; }, 2,
+    {"one_argument", [](Scratch& s) { return std::vector<std::string>{s.media}; }, 2,
      "usage: scripts/make-medium"},
-    {"missing_folder", [](Scratch& s) { return std::vector<std::string>{s.dir.Path() + "/none", s.image}; }, 1,
-     "no such folder: "},
+    {"unknown_option",
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.image, "--fast"};
+     },
+     2, "unknown option --fast"},
+    {"label_without_value",
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.image, "--label"};
+     },
+     2, "usage: scripts/make-medium"},
+    {"missing_folder",
+     [](Scratch& s) {
+         return std::vector<std::string>{s.dir.Path() + "/none", s.image};
+     },
+     1, "no such folder: "},
     {"folder_is_a_file",
      [](Scratch& s) {
          s.Touch(s.dir.Path() + "/file");
@@ -79,16 +89,25 @@ const Refusal kRefusals[] = {
      },
      1, "out.iso is a folder"},
     {"output_folder_missing",
-     [](Scratch& s) { return std::vector<std::string>{s.media, s.dir.Path() + "/no/out.iso"}; }, 1,
-     "no such folder for the image: "},
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.dir.Path() + "/no/out.iso"};
+     },
+     1, "no such folder for the image: "},
     {"output_inside_the_medium",
-     [](Scratch& s) { return std::vector<std::string>{s.media, s.media + "/medium.iso"}; }, 1,
-     "cannot be written inside the folder it is made of"},
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.media + "/medium.iso"};
+     },
+     1, "cannot be written inside the folder it is made of"},
     {"label_too_long",
-     [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label", std::string(33, 'L')}; }, 1,
-     "the volume label must have 1 to 32 printable ASCII characters"},
-    {"empty_label", [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--label", ""}; }, 1,
-     "the volume label must have 1 to 32 printable ASCII characters"},
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.image, "--label", std::string(33, 'L')};
+     },
+     1, "the volume label must have 1 to 32 printable ASCII characters"},
+    {"empty_label",
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.image, "--label", ""};
+     },
+     1, "the volume label must have 1 to 32 printable ASCII characters"},
     {"launcher_already_in_the_folder",
      [](Scratch& s) {
          s.Touch(s.media + "/setup");
@@ -122,17 +141,20 @@ const Refusal kRefusals[] = {
      1, "/adobe/setup.exe is not executable (chmod +x it)"},
     {"preview_is_the_image",
      [](Scratch& s) {
-         return std::vector<std::string>{"--config", SETUP_LAUNCHER_INI, "--preview", s.image, s.media, s.image};
+         return std::vector<std::string>{"--config", SETUP_LAUNCHER_INI, "--preview", s.image, s.media,
+                                         s.image};
      },
      1, "the preview and the image are the same file"},
     {"preview_inside_the_medium",
      [](Scratch& s) {
-         return std::vector<std::string>{"--config", SETUP_LAUNCHER_INI, "--preview", s.media + "/p.png", s.media,
-                                         s.image};
+         return std::vector<std::string>{
+             "--config", SETUP_LAUNCHER_INI, "--preview", s.media + "/p.png", s.media, s.image};
      },
      1, "the preview would land on the image"},
-    {"desktop_autorun_file", FileAtTheTop(".autorun"), 1, "/.autorun would be taken for the launcher's .autorun by desktops"},
-    {"desktop_autorun_program", FileAtTheTop("autorun"), 1, "/autorun would be taken for the launcher's autorun by desktops"},
+    {"desktop_autorun_file", FileAtTheTop(".autorun"), 1,
+     "/.autorun would be taken for the launcher's .autorun by desktops"},
+    {"desktop_autorun_program", FileAtTheTop("autorun"), 1,
+     "/autorun would be taken for the launcher's autorun by desktops"},
     {"autorun_script_in_capitals", FileAtTheTop("AUTORUN.SH"), 1,
      "/AUTORUN.SH would be taken for the launcher's autorun.sh by desktops"},
     {"launcher_name_in_another_case",
@@ -142,8 +164,10 @@ const Refusal kRefusals[] = {
      },
      1, "/Setup would be taken for the launcher's setup by desktops and case-blind readers"},
     {"build_tree_without_launcher",
-     [](Scratch& s) { return std::vector<std::string>{s.media, s.image, "--build", s.dir.Path()}; }, 1,
-     "no built launcher in "},
+     [](Scratch& s) {
+         return std::vector<std::string>{s.media, s.image, "--build", s.dir.Path()};
+     },
+     1, "no built launcher in "},
 };
 
 class MakeMediumRefusalTest : public ::testing::TestWithParam<Refusal> {};
@@ -185,8 +209,10 @@ TEST(MakeMedium, MissingInstallerIsAWarningNamingItWhenAMismatchIsAllowed) {
     fs::remove(scratch.media + "/Win32client/setup.exe");
     const Result result = MakeMedium({scratch.media, scratch.image, "--allow-mismatch"});
     EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_NE(result.output.find("warning: no file adobe\\setup.exe in "), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("warning: no file Win32client\\setup.exe in "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("warning: no file adobe\\setup.exe in "), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("warning: no file Win32client\\setup.exe in "), std::string::npos)
+        << result.output;
     EXPECT_EQ(result.output.find("Stratalon50"), std::string::npos) << result.output;
     EXPECT_NE(ImageToc(scratch.image).find("Rock_Ridge"), std::string::npos);
 }
@@ -215,7 +241,8 @@ TEST(MakeMedium, LeavesAnExistingPartialFileAlone) {
 }
 
 // The lines of the image's listing for these paths, from the mode to the owner and group.
-std::map<std::string, std::string> ModesOnTheImage(const std::string& image, const std::vector<std::string>& paths) {
+std::map<std::string, std::string> ModesOnTheImage(const std::string& image,
+                                                   const std::vector<std::string>& paths) {
     std::map<std::string, std::string> modes;
     std::istringstream lines(ImageListing(image));
     for (std::string line; std::getline(lines, line);)
@@ -236,7 +263,8 @@ TEST(MakeMedium, OwnerOnlyModesBecomeModesEveryUserCanUse) {
     std::ofstream(scratch.media + "/readme.txt") << "read me";
     for (const auto& entry : fs::recursive_directory_iterator(scratch.media)) {
         const bool executable = entry.is_directory() || entry.path().extension() == ".exe";
-        fs::permissions(entry.path(), executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(entry.path(),
+                        executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     }
     const Result result = MakeMedium({scratch.media, scratch.image});
     ASSERT_EQ(result.code, 0) << result.output;
@@ -258,8 +286,9 @@ TEST(MakeMedium, ScriptWithoutExecuteBitIsAWarning) {
     fs::permissions(scratch.media + "/adobe/Setup.exe", fs::perms::owner_read | fs::perms::owner_write);
     const Result result = MakeMedium({scratch.media, scratch.image});
     EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_NE(result.output.find("warning: " + scratch.media +
-                                 "/adobe/Setup.exe is not executable: the launcher starts it through its interpreter"),
+    EXPECT_NE(result.output.find(
+                  "warning: " + scratch.media +
+                  "/adobe/Setup.exe is not executable: the launcher starts it through its interpreter"),
               std::string::npos)
         << result.output;
     EXPECT_EQ(ModesOnTheImage(scratch.image, {"/adobe/Setup.exe"}),

@@ -95,7 +95,8 @@ struct Start {
     const char* program;    // in the extracted tree
     bool fromMediumFolder;  // else from an unrelated working directory
 };
-const Start kStarts[] = {{"autorun_from_elsewhere", "autorun.sh", false}, {"setup_in_its_folder", "setup", true}};
+const Start kStarts[] = {{"autorun_from_elsewhere", "autorun.sh", false},
+                         {"setup_in_its_folder", "setup", true}};
 
 class ExtractedLauncherTest : public MediumTest, public ::testing::WithParamInterface<Start> {
 protected:

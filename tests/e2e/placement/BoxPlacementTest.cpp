@@ -58,6 +58,8 @@ TEST_P(BoxUnderWindowManager, IsCentredOverTheLauncher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, BoxUnderWindowManager, ::testing::ValuesIn(wm::Managers()),
-                         [](const ::testing::TestParamInfo<wm::Manager>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<wm::Manager>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 struct MachineCase {
     const char* name;
-    const char* machine;                     // what uname -m says
-    std::vector<const char*> launchers;      // the launchers on the medium
-    const char* started;                     // the one that runs, or nullptr
+    const char* machine;                 // what uname -m says
+    std::vector<const char*> launchers;  // the launchers on the medium
+    const char* started;                 // the one that runs, or nullptr
 };
 
 const MachineCase kCases[] = {
@@ -72,8 +72,9 @@ TEST_P(AutorunMachine, StartsTheLauncherForTheProcessorOrSaysThereIsNone) {
     } else {
         EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
         EXPECT_FALSE(fs::exists(started)) << ReadFile(started);
-        const std::string message = "This medium's setup program cannot run on this computer: it has none for its " +
-                                    std::string(c.machine) + " processor.";
+        const std::string message =
+            "This medium's setup program cannot run on this computer: it has none for its " +
+            std::string(c.machine) + " processor.";
         EXPECT_NE(ReadFile(shown).find("--error"), std::string::npos) << ReadFile(shown);
         EXPECT_NE(ReadFile(shown).find(message), std::string::npos) << ReadFile(shown);
         EXPECT_NE(stderrText.find(message), std::string::npos) << stderrText;

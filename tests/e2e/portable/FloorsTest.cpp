@@ -101,8 +101,16 @@ const std::set<std::string> kNewerThanLibX11_16 = {
 // client libraries); the C++ runtime is linked in, since its versions differ from one distribution
 // to the next.
 const std::set<std::string> kAllowedLibraries = {
-    "libc.so.6",       "libm.so.6",   "libpthread.so.0", "libdl.so.2",   "ld-linux-x86-64.so.2",
-    "ld-linux-aarch64.so.1", "libX11.so.6", "libxcb.so.1", "libX11-xcb.so.1", "libXext.so.6",
+    "libc.so.6",
+    "libm.so.6",
+    "libpthread.so.0",
+    "libdl.so.2",
+    "ld-linux-x86-64.so.2",
+    "ld-linux-aarch64.so.1",
+    "libX11.so.6",
+    "libxcb.so.1",
+    "libX11-xcb.so.1",
+    "libXext.so.6",
 };
 
 // The launchers media carry, by the machine each is for.
@@ -161,7 +169,8 @@ const Floor kFloors[] = {
      "only the loader of glibc 2.36 and later reads them; older ones refuse the binary before main",
      RelocationsAndVersions,
      [](const std::string& item) { return StartsWith(item, "RELR") || item == "GLIBC_ABI_DT_RELR"; }},
-    {"NeededLibraries", "NEEDED only libc, libm, libpthread, libdl, the loader, libX11, libxcb, libX11-xcb, libXext",
+    {"NeededLibraries",
+     "NEEDED only libc, libm, libpthread, libdl, the loader, libX11, libxcb, libX11-xcb, libXext",
      "every X11 desktop of the last ten years has them; the C++ runtime is linked in", Libraries,
      [](const std::string& library) { return kAllowedLibraries.count(library) == 0; }},
     {"CxxRuntime", "no C++ runtime or GCC support library version (GLIBCXX_, CXXABI_, GCC_)",
@@ -199,9 +208,11 @@ TEST_P(Floors, TheShippedLauncherKeepsTheFloor) {
     EXPECT_TRUE(list.empty()) << floor.limit << ", because " << floor.reason << "; found:" << list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Portable, Floors, ::testing::Combine(::testing::ValuesIn(kFloors), ::testing::ValuesIn(kLaunchers)),
+INSTANTIATE_TEST_SUITE_P(Portable, Floors,
+                         ::testing::Combine(::testing::ValuesIn(kFloors), ::testing::ValuesIn(kLaunchers)),
                          [](const auto& test) {
-                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    std::get<1>(test.param).name;
                          });
 
 // What goes onto a medium are the portable launchers, one for each machine: `cmake --install` of this
@@ -224,8 +235,9 @@ TEST(Floors, TheInstalledLaunchersAreThePortableOnes) {
                              "' || echo differs"),
                   "differs\n")
             << "the installed " << launcher.mediumName << " is stripped";
-        EXPECT_EQ(RunCommand("readelf -S -W '" + prefix + "/" + launcher.mediumName + "' | grep -c '\\.symtab'"),
-                  "0\n")
+        EXPECT_EQ(
+            RunCommand("readelf -S -W '" + prefix + "/" + launcher.mediumName + "' | grep -c '\\.symtab'"),
+            "0\n")
             << "the installed " << launcher.mediumName << " keeps its symbol table";
     }
 }

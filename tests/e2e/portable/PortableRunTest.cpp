@@ -67,7 +67,8 @@ const Userland kUserlands[] = {
      []() -> const char* { return nullptr; }},
     {"Debian11Libraries", PORTABLE_PROGRAM, PORTABLE_NOFORM_PROGRAM, "setup",
      [](const std::string& launcher) {
-         auto command = SysrootLoader(PORTABLE_SYSROOT_X86_64, "/lib64/ld-linux-x86-64.so.2", "x86_64-linux-gnu");
+         auto command =
+             SysrootLoader(PORTABLE_SYSROOT_X86_64, "/lib64/ld-linux-x86-64.so.2", "x86_64-linux-gnu");
          command.push_back(launcher);
          return command;
      },
@@ -77,10 +78,13 @@ const Userland kUserlands[] = {
          return std::vector<std::string>{"qemu-aarch64", "-L", PORTABLE_SYSROOT_AARCH64, launcher};
      },
      []() -> const char* {
-         return OnPath("qemu-aarch64") ? nullptr : "no qemu-aarch64 here to run the arm64 launcher (qemu-user)";
+         return OnPath("qemu-aarch64") ? nullptr
+                                       : "no qemu-aarch64 here to run the arm64 launcher (qemu-user)";
      }},
     {"Debian11Userland", PORTABLE_PROGRAM, PORTABLE_NOFORM_PROGRAM, "setup",
-     [](const std::string&) { return std::vector<std::string>{DEBIAN11_RUN, "./setup"}; },
+     [](const std::string&) {
+         return std::vector<std::string>{DEBIAN11_RUN, "./setup"};
+     },
      []() -> const char* {
          if (geteuid() != 0) return "running inside the Debian 11 userland needs root (chroot)";
          if (!fs::exists(DEBIAN11_USERLAND "/.setup-userland"))

@@ -23,7 +23,8 @@ constexpr const char* kFluxboxInit = "session.styleFile: ~/.fluxbox/style\n";
 constexpr const char* kFluxboxStyle = "background: flat\nbackground.color: black\n";
 
 constexpr const char* kTiledFirstFrame =
-    "in a tile larger than the window the first frame is first shown repeated across the tile (the background "
+    "in a tile larger than the window the first frame is first shown repeated across the tile (the "
+    "background "
     "pixmap tiles), then the launcher paints the tile";
 constexpr const char* kCompositedFirstFrame =
     "the compositor first shows the client black for 5-20 ms, then the first frame";
@@ -116,7 +117,8 @@ RunningManager::RunningManager(const Manager& manager, const std::string& displa
         },
         -1, true);  // with the bus and what it started
     const std::string missing = e2e::AwaitManagerReady(displayName, manager.ewmh, 20s);
-    if (!missing.empty()) failure_ = std::string(manager.name) + " is not ready: " + missing + "; " + Tail(log);
+    if (!missing.empty())
+        failure_ = std::string(manager.name) + " is not ready: " + missing + "; " + Tail(log);
 }
 
 RunningManager::~RunningManager() { process_.Stop(SIGTERM, 2s); }

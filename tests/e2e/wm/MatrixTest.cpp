@@ -41,18 +41,18 @@ using Picture = std::vector<std::uint32_t>;
 
 // What one manager did, for the checks and the table.
 struct Outcome {
-    std::string skipped;                // why the manager did not run
-    std::vector<std::string> failures;  // each a sentence
+    std::string skipped;                         // why the manager did not run
+    std::vector<std::string> failures;           // each a sentence
     std::vector<std::string> placementFailures;  // where the frame was shown and put, each a sentence
-    std::string frameFrom = "-";        // _NET_FRAME_EXTENTS, or its frame window
-    double firstShownMs = -1;           // from the start to the first picture of the window
+    std::string frameFrom = "-";                 // _NET_FRAME_EXTENTS, or its frame window
+    double firstShownMs = -1;                    // from the start to the first picture of the window
     int pictures = 0;              // distinct pictures shown while starting: 1 is the finished frame alone
     int moves = 0;                 // times the shown window moved while starting (recorded, not judged)
     int offsetX = 0, offsetY = 0;  // frame centre less the screen's centre, in half pixels
     std::string maximised = "-", fullScreen = "-";  // the client's size after the request
     int closeExit = -1, altF4Exit = -1;
     std::string frameMoved = "-";  // by another client: moved, or kept by the manager
-    bool managerSettles = true;  // it shows the above state when asked, which tells it has caught up
+    bool managerSettles = true;    // it shows the above state when asked, which tells it has caught up
 };
 
 bool Supported(Display* d, const char* atom) {
@@ -124,7 +124,8 @@ class ScreenWatch {
 public:
     explicit ScreenWatch(Display* d) : d_(d) {
         int error = 0;
-        if (!XDamageQueryExtension(d, &event_, &error)) throw std::runtime_error("the test's Xvfb has no DAMAGE");
+        if (!XDamageQueryExtension(d, &event_, &error))
+            throw std::runtime_error("the test's Xvfb has no DAMAGE");
         damage_ = XDamageCreate(d, DefaultRootWindow(d), XDamageReportNonEmpty);
         XDamageSubtract(d, damage_, None, None);
         shots_.push_back(ReadScreen(d, 0));  // the screen before the launcher
@@ -137,7 +138,9 @@ public:
     // What is drawn again as it was (a manager repainting its decoration) is not kept.
     bool Next(Window window, std::chrono::milliseconds limit) {
         const int notify = event_ + XDamageNotify;
-        if (!e2e::AwaitEvent(d_, [notify](const XEvent& e) { return e.type == notify; }, limit)) return false;
+        if (!e2e::AwaitEvent(
+                d_, [notify](const XEvent& e) { return e.type == notify; }, limit))
+            return false;
         XDamageSubtract(d_, damage_, None, None);  // what is drawn after this is reported again
         Screenful shot = ReadScreen(d_, window);
         if (shot.bytes == shots_.back().bytes && shot.shown == shots_.back().shown) return false;
@@ -193,8 +196,9 @@ void WatchStart(Display* d, Window window, ScreenWatch& watch, Clock::time_point
     }
     if (watch.Shots().size() >= kMostShots) o.failures.push_back("the screen did not settle while starting");
     if (o.pictures != 1)
-        o.placementFailures.push_back(std::to_string(o.pictures) +
-                                      " pictures where the window ends while starting, not only the finished frame");
+        o.placementFailures.push_back(
+            std::to_string(o.pictures) +
+            " pictures where the window ends while starting, not only the finished frame");
 }
 
 // The frame as the manager tells it, else the root's child that holds the window.
@@ -224,7 +228,7 @@ void CheckCentred(Display* d, Window window, Outcome& o) {
     e2e::Step step("the frame centred");
     if (!WaitUntil(offset, 3s))
         o.placementFailures.push_back("frame centre off by (" + std::to_string(o.offsetX / 2.0) + ", " +
-                             std::to_string(o.offsetY / 2.0) + ") px");
+                                      std::to_string(o.offsetY / 2.0) + ") px");
 }
 
 int HaloPixels(Display* d, const Box& client) {
@@ -475,8 +479,9 @@ void PrintTable(const std::map<std::string, Outcome>& outcomes) {
             continue;
         }
         std::printf("| %s | %s | %.1f | %d | %d | %+.1f, %+.1f | %s | %s | %s | %d | %d |\n", m.name,
-                    o.frameFrom.c_str(), o.firstShownMs, o.pictures, o.moves, o.offsetX / 2.0, o.offsetY / 2.0,
-                    o.frameMoved.c_str(), o.maximised.c_str(), o.fullScreen.c_str(), o.closeExit, o.altF4Exit);
+                    o.frameFrom.c_str(), o.firstShownMs, o.pictures, o.moves, o.offsetX / 2.0,
+                    o.offsetY / 2.0, o.frameMoved.c_str(), o.maximised.c_str(), o.fullScreen.c_str(),
+                    o.closeExit, o.altF4Exit);
     }
     std::fflush(stdout);
 }

@@ -6,9 +6,9 @@
 
 #include "XServer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -136,7 +136,8 @@ TEST_F(X11BackendTest, ShownWindowAppearsWithItsFirstFrame) {
     window->Present(surface, {&all, 1});
     backend_->Flush();
     EXPECT_TRUE(WaitUntil([&] { return Shows(Client(), {kLeft, kTop, kWidth, kHeight}, surface); }));
-    EXPECT_FALSE(AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Expose; }, 300ms));
+    EXPECT_FALSE(AwaitEvent(
+        *backend_, [](const Event& e) { return e.kind == EventKind::Expose; }, 300ms));
 
     auto uncover = [&] {
         Window cover =
@@ -249,7 +250,8 @@ TEST_F(X11BackendTest, IconIsTheNetWmIcon) {
     std::vector<std::uint32_t> icon;  // Xlib widens 32-bit items to long with their sign
     for (long item : items) icon.push_back(std::uint32_t(item));
     // Every size, one after the other.
-    EXPECT_EQ(icon, std::vector<std::uint32_t>({2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000, 1, 1, 0xFF00FF00}));
+    EXPECT_EQ(icon, std::vector<std::uint32_t>(
+                        {2, 2, 0xFF102030, 0x00000000, 0x80FFFFFF, 0xFFFF0000, 1, 1, 0xFF00FF00}));
 }
 
 TEST_F(X11BackendTest, MessageBoxIsAModalDialogOfItsOwner) {
@@ -471,7 +473,8 @@ TEST_F(X11BackendTest, ReleaseAndPressAtTheSameTimeAreTwoPresses) {
     const Window xid = FindWindowByName(Client(), "Repeats");
     XSetInputFocus(Client(), xid, RevertToPointerRoot, CurrentTime);
     XSync(Client(), False);
-    ASSERT_TRUE(Await(EventKind::FocusGained));  // with the keyboard the backend asked for the repeats it can tell
+    ASSERT_TRUE(
+        Await(EventKind::FocusGained));  // with the keyboard the backend asked for the repeats it can tell
     const KeyCode code = XKeysymToKeycode(Client(), XK_Return);
     auto send = [&](int type, Time time) {
         XEvent e = {};
@@ -905,7 +908,8 @@ TEST_F(X11BackendTest, ScreenSizeAndResolution) {
 // area that names no desktop or no place on this screen leaves the whole screen.
 TEST_F(X11BackendTest, WorkAreaIsTheCurrentDesktopsOrTheWholeScreen) {
     const Window root = DefaultRootWindow(Client());
-    const Atom areaAtom = AtomNamed(Client(), "_NET_WORKAREA"), currentAtom = AtomNamed(Client(), "_NET_CURRENT_DESKTOP");
+    const Atom areaAtom = AtomNamed(Client(), "_NET_WORKAREA"),
+               currentAtom = AtomNamed(Client(), "_NET_CURRENT_DESKTOP");
     const TRect whole{0, 0, 1024, 768};
     struct Case {
         std::vector<long> areas;
@@ -936,8 +940,8 @@ TEST_F(X11BackendTest, WorkAreaIsTheCurrentDesktopsOrTheWholeScreen) {
         else
             XDeleteProperty(Client(), root, currentAtom);
         XSync(Client(), False);
-        EXPECT_EQ(backend_->WorkArea(), c.expected) << "desktop " << c.current.value_or(-1) << " of "
-                                                    << c.areas.size() << " values";
+        EXPECT_EQ(backend_->WorkArea(), c.expected)
+            << "desktop " << c.current.value_or(-1) << " of " << c.areas.size() << " values";
     }
     XDeleteProperty(Client(), root, areaAtom);
     XDeleteProperty(Client(), root, currentAtom);

@@ -22,12 +22,19 @@ constexpr int kLeft = 40, kTop = 30, kWidth = 72, kHeight = 40;
 Pixel Sample(int x, int y) {
     const Pixel level = static_cast<Pixel>(x * 255 / (kWidth - 1));
     switch (y / 5) {
-        case 0: return level << 16;
-        case 1: return level << 8;
-        case 2: return level;
-        case 3: return level << 16 | level << 8 | level;
-        case 4: return x < 24 ? 0xFFFFFA : x < 48 ? 0x007000 : 0xFFFF00;
-        default: return Pixel((x * 37 + y * 11) & 0xFF) << 16 | Pixel((x * 5 + y * 53) & 0xFF) << 8 | ((x ^ y) * 9 & 0xFF);
+        case 0:
+            return level << 16;
+        case 1:
+            return level << 8;
+        case 2:
+            return level;
+        case 3:
+            return level << 16 | level << 8 | level;
+        case 4:
+            return x < 24 ? 0xFFFFFA : x < 48 ? 0x007000 : 0xFFFF00;
+        default:
+            return Pixel((x * 37 + y * 11) & 0xFF) << 16 | Pixel((x * 5 + y * 53) & 0xFF) << 8 |
+                   ((x ^ y) * 9 & 0xFF);
     }
 }
 
@@ -52,11 +59,12 @@ int ChannelError(Pixel a, Pixel b, int shift) {
         const int error = std::max({ChannelError(shown[i], want, 16), ChannelError(shown[i], want, 8),
                                     ChannelError(shown[i], want, 0)});
         if (error > tolerance && wrong++ == 0)
-            first << std::hex << "at (" << std::dec << i % kWidth << "," << i / kWidth << ") shown 0x" << std::hex
-                  << shown[i] << ", presented 0x" << want;
+            first << std::hex << "at (" << std::dec << i % kWidth << "," << i / kWidth << ") shown 0x"
+                  << std::hex << shown[i] << ", presented 0x" << want;
     }
     if (wrong == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " pixels off by more than " << tolerance << "; first " << first;
+    return ::testing::AssertionFailure()
+           << wrong << " pixels off by more than " << tolerance << "; first " << first;
 }
 
 WindowParams Params(const std::string& title) {
@@ -140,7 +148,8 @@ TEST(X11DepthFullColormap, EachColourIsTheNearestTheColormapHolds) {
     auto nearestDistance = [&](Pixel want) {
         long best = -1;
         for (const XColor& c : cells) {
-            const long d = Distance(Pixel(c.red >> 8) << 16 | Pixel(c.green >> 8) << 8 | Pixel(c.blue >> 8), want);
+            const long d =
+                Distance(Pixel(c.red >> 8) << 16 | Pixel(c.green >> 8) << 8 | Pixel(c.blue >> 8), want);
             if (best < 0 || d < best) best = d;
         }
         return best;

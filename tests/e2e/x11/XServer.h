@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "win/base/Surface.h"
-#include "win/base/Backend.h"
 #include "win/backend/x11/X11Backend.h"
+#include "win/base/Backend.h"
+#include "win/base/Surface.h"
 
 // After the backend's interface: Xlib's macros (None, Bool, Expose) would break it.
 #include "common/XQuery.h"
@@ -57,7 +57,8 @@ inline Window FindWindowByName(Display* display, const std::string& name,
 
 // Shows the window as the window tree does: it goes on screen with its first frame.
 inline void ShowWithFrame(win::backend::Backend& backend, win::backend::NativeWindow& window,
-                          const win::Surface& frame, win::backend::ShowMode mode = win::backend::ShowMode::Normal) {
+                          const win::Surface& frame,
+                          win::backend::ShowMode mode = win::backend::ShowMode::Normal) {
     window.Show(mode);
     const win::TRect all = frame.Bounds();
     window.Present(frame, {&all, 1});

@@ -1,6 +1,6 @@
-// The launcher's layout, as tools/launcherc makes it from resources/launcher.ini, compiled against stand-in art of the real files'
-// formats and sizes: the stream's size and content, its round trips through the text form, and the
-// formc command line.
+// The launcher's layout, as tools/launcherc makes it from resources/launcher.ini, compiled against stand-in
+// art of the real files' formats and sizes: the stream's size and content, its round trips through the text
+// form, and the formc command line.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

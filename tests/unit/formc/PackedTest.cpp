@@ -89,7 +89,13 @@ TEST(Packed, ADamagedStreamIsRefused) {
     } cases[] = {
         {"cut short", Bytes(packed.begin(), packed.end() - 1), original.size()},
         {"cut after a token", Bytes(packed.begin(), packed.begin() + 1), original.size()},
-        {"one byte more", [&] { Bytes b = packed; b.push_back(0); return b; }(), original.size()},
+        {"one byte more",
+         [&] {
+             Bytes b = packed;
+             b.push_back(0);
+             return b;
+         }(),
+         original.size()},
         {"a smaller place", packed, original.size() - 1},
         {"a larger place", packed, original.size() + 1},
         {"a copy from before the start", {0x10, 'a', 2, 0, 0x00}, 5},

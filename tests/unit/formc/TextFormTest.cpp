@@ -74,11 +74,15 @@ TEST(TextForm, CompilesToTheClassicBytes) {
 // stored as vaUTF8String, and quoted UTF-8 reads as the characters it encodes.
 TEST(TextForm, StringsBeyondLatin1AreStoredAsUtf8) {
     const std::string latin("TPF0\2TB\1A\1S\6\4caf\xE9\0\0", 19);
-    EXPECT_EQ(Compile("object A: TB\n  S = 'caf'#233\nend\n"), std::vector<std::uint8_t>(latin.begin(), latin.end()));
-    EXPECT_EQ(Compile("object A: TB\n  S = 'caf\xC3\xA9'\nend\n"), std::vector<std::uint8_t>(latin.begin(), latin.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = 'caf'#233\nend\n"),
+              std::vector<std::uint8_t>(latin.begin(), latin.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = 'caf\xC3\xA9'\nend\n"),
+              std::vector<std::uint8_t>(latin.begin(), latin.end()));
     const std::string wide("TPF0\2TB\1A\1S\x14\5\0\0\0\xD0\xA3\xE4\xB8\xAD\0\0", 23);
-    EXPECT_EQ(Compile("object A: TB\n  S = #1059#20013\nend\n"), std::vector<std::uint8_t>(wide.begin(), wide.end()));
-    EXPECT_EQ(Compile("object A: TB\n  S = '\xD0\xA3\xE4\xB8\xAD'\nend\n"), std::vector<std::uint8_t>(wide.begin(), wide.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = #1059#20013\nend\n"),
+              std::vector<std::uint8_t>(wide.begin(), wide.end()));
+    EXPECT_EQ(Compile("object A: TB\n  S = '\xD0\xA3\xE4\xB8\xAD'\nend\n"),
+              std::vector<std::uint8_t>(wide.begin(), wide.end()));
 }
 
 TEST(TextForm, ConveniencesCompileLikeTheirCanonicalForms) {

@@ -73,8 +73,8 @@ protected:
         int ink = 0;
         for (int y = 0; y < window->screen.Height(); ++y)
             for (int x = 0; x < window->screen.Width(); ++x) {
-                const bool inside = x >= spot->Left() && x < spot->Left() + spot->Width() && y >= spot->Top() &&
-                                    y < spot->Top() + spot->Height();
+                const bool inside = x >= spot->Left() && x < spot->Left() + spot->Width() &&
+                                    y >= spot->Top() && y < spot->Top() + spot->Height();
                 if (window->screen.At(x, y) != back) ink += inside ? 1 : 1000000;  // nothing outside
             }
         return ink;
@@ -102,11 +102,13 @@ TEST_P(HotSpotScriptTest, CaptionIsMeasuredAsDrawnAndDrawnWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, HotSpotScriptTest,
-                         ::testing::Values("\xD0\xA3\xD1\x81\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x82\xD1\x8C "
-                                           "\xD0\x81\xD0\xB6",                              // Установить Ёж
-                                           "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB "
-                                           "\xE4\xB8\xAD\xE6\x96\x87",                      // インストール 中文
-                                           "\xE2\x80\x9C" "Docs & Tools\xE2\x80\x9D \xE2\x80\x93 2.1"));  // “Docs & Tools” – 2.1
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, HotSpotScriptTest,
+    ::testing::Values("\xD0\xA3\xD1\x81\xD1\x82\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x82\xD1\x8C "
+                      "\xD0\x81\xD0\xB6",  // Установить Ёж
+                      "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB "
+                      "\xE4\xB8\xAD\xE6\x96\x87",  // インストール 中文
+                      "\xE2\x80\x9C"
+                      "Docs & Tools\xE2\x80\x9D \xE2\x80\x93 2.1"));  // “Docs & Tools” – 2.1
 
 }  // namespace

@@ -19,11 +19,11 @@ using controls::THotSpot;
 using win::Pixel;
 using win::TRect;
 
-constexpr vcl::TColor kBack = 0x00FAFFFF;   // RGB 255, 255, 250
-constexpr vcl::TColor kInk = 0x00007000;    // RGB 0, 112, 0
-constexpr vcl::TColor kGlyph0 = 0x000000C0; // dark red
-constexpr vcl::TColor kGlyph1 = 0x00C00000; // dark blue
-constexpr int kCorner = 3;                  // transparent top-left square of every glyph
+constexpr vcl::TColor kBack = 0x00FAFFFF;    // RGB 255, 255, 250
+constexpr vcl::TColor kInk = 0x00007000;     // RGB 0, 112, 0
+constexpr vcl::TColor kGlyph0 = 0x000000C0;  // dark red
+constexpr vcl::TColor kGlyph1 = 0x00C00000;  // dark blue
+constexpr int kCorner = 3;                   // transparent top-left square of every glyph
 
 Pixel Px(vcl::TColor c) { return win::PixelFromColorRef(static_cast<win::COLORREF>(c)); }
 
@@ -109,11 +109,19 @@ public:
         headless->MovePointer(c.Left + x, c.Top + y);
         Pump();
     }
-    void Press(int button) { headless->Press(button); Pump(); }
-    void Release(int button) { headless->Release(button); Pump(); }
+    void Press(int button) {
+        headless->Press(button);
+        Pump();
+    }
+    void Release(int button) {
+        headless->Release(button);
+        Pump();
+    }
 
     // A presented pixel of the control, in its client coordinates.
-    Pixel SpotAt(const THotSpot* s, int x, int y) const { return window->screen.At(s->Left() + x, s->Top() + y); }
+    Pixel SpotAt(const THotSpot* s, int x, int y) const {
+        return window->screen.At(s->Left() + x, s->Top() + y);
+    }
 
     // The caption's extent in the control's font, measured on a scratch surface.
     win::TSize Extent(THotSpot* s, const std::string& text) {
@@ -161,7 +169,8 @@ public:
                 int sx = s->Left() + x, sy = s->Top() + y;
                 if (sx >= window->screen.Width() || sy >= window->screen.Height()) continue;
                 if (window->screen.At(sx, sy) != expected.At(x, y)) {
-                    if (!bad && first) *first = "first at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                    if (!bad && first)
+                        *first = "first at (" + std::to_string(x) + "," + std::to_string(y) + ")";
                     ++bad;
                 }
             }
@@ -245,9 +254,11 @@ TEST_F(HotSpotTest, PaintsEachStateAsExpected) {
         ASSERT_EQ(spot->Hot(), c.hot);
         ASSERT_EQ(spot->Pressed(), c.pressed);
         std::string where;
-        EXPECT_EQ(Mismatches(spot, Expected(spot, c.hot, c.pressed, vcl::clYellow, TextRectFor(spot, true, c.margin)),
-                             &where),
-                  0)
+        EXPECT_EQ(
+            Mismatches(spot,
+                       Expected(spot, c.hot, c.pressed, vcl::clYellow, TextRectFor(spot, true, c.margin)),
+                       &where),
+            0)
             << where;
     }
 }
@@ -320,7 +331,8 @@ TEST_F(HotSpotTest, TextRectangleTable) {
         int width, height;
     };
     for (const Empty& e : {Empty{true, 300, 26}, Empty{false, 300, 26}, Empty{true, 150, 19}}) {
-        SCOPED_TRACE(std::string("empty caption ") + (e.list ? "with list " : "without list ") + std::to_string(e.width));
+        SCOPED_TRACE(std::string("empty caption ") + (e.list ? "with list " : "without list ") +
+                     std::to_string(e.width));
         spot->SetImageList(e.list ? list : nullptr);
         spot->SetBounds(10, 10, e.width, e.height);
         spot->SetCaption("");
@@ -381,7 +393,8 @@ TEST_F(HotSpotTest, HoverAndPressInvalidateTheGlyphAndTextBand) {
     const Case cases[] = {
         {"enter", [](HotSpotTest*, THotSpot* s) { s->Perform(vcl::CM_MOUSEENTER, 0, 0); }},
         {"leave", [](HotSpotTest*, THotSpot* s) { s->Perform(vcl::CM_MOUSELEAVE, 0, 0); }},
-        {"left press", [](HotSpotTest* t, THotSpot* s) { t->SendButton(s, win::WM_LBUTTONDOWN, win::MK_LBUTTON, 5, 5); }},
+        {"left press",
+         [](HotSpotTest* t, THotSpot* s) { t->SendButton(s, win::WM_LBUTTONDOWN, win::MK_LBUTTON, 5, 5); }},
         {"left release", [](HotSpotTest* t, THotSpot* s) { t->SendButton(s, win::WM_LBUTTONUP, 0, 5, 5); }},
     };
     for (const Case& c : cases) {
@@ -442,17 +455,37 @@ TEST_F(HotSpotTest, CaptionIsMeasuredOnlyOnRelayout) {
         long calls;
     };
     const Case cases[] = {
-        {"repaint", [](HotSpotTest* t) { t->spot->Invalidate(); t->Pump(); }, 0},
+        {"repaint",
+         [](HotSpotTest* t) {
+             t->spot->Invalidate();
+             t->Pump();
+         },
+         0},
         {"hover", [](HotSpotTest* t) { t->MoveTo(kInX, kInY); }, 0},
         {"leave", [](HotSpotTest* t) { t->MoveTo(kOutX, kOutY); }, 0},
-        {"image index", [](HotSpotTest* t) { t->spot->SetImageIndex(0); t->Pump(); }, 0},
-        {"press", [](HotSpotTest* t) { t->MoveTo(kInX, kInY); t->Press(1); }, 1},
+        {"image index",
+         [](HotSpotTest* t) {
+             t->spot->SetImageIndex(0);
+             t->Pump();
+         },
+         0},
+        {"press",
+         [](HotSpotTest* t) {
+             t->MoveTo(kInX, kInY);
+             t->Press(1);
+         },
+         1},
         {"move inside while pressed", [](HotSpotTest* t) { t->MoveTo(kInX + 30, kInY + 1); }, 0},
         {"move off while pressed", [](HotSpotTest* t) { t->MoveTo(kOutX, kOutY); }, 1},
         {"move outside while pressed outside", [](HotSpotTest* t) { t->MoveTo(kOutX + 30, kOutY); }, 0},
         {"move back", [](HotSpotTest* t) { t->MoveTo(kInX, kInY); }, 1},
         {"release", [](HotSpotTest* t) { t->Release(1); }, 1},
-        {"margin", [](HotSpotTest* t) { t->spot->SetTextMargin(12); t->Pump(); }, 1},
+        {"margin",
+         [](HotSpotTest* t) {
+             t->spot->SetTextMargin(12);
+             t->Pump();
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,17 +519,35 @@ constexpr Step kHide{Step::Hide}, kShow{Step::Show}, kUnmap{Step::Unmap}, kMap{S
 
 void Play(HotSpotTest& t, const Step& s) {
     switch (s.kind) {
-        case Step::Move: return t.MoveTo(s.a, s.b);
-        case Step::Press: return t.Press(s.a);
-        case Step::Release: return t.Release(s.a);
-        case Step::Wait: return t.headless->Advance(s.a);
-        case Step::Hide: t.form->Hide(); break;
-        case Step::Show: t.form->Show(); break;
-        case Step::Unmap: t.headless->UnmapByOther(t.window); break;
-        case Step::Map: t.headless->MapByOther(t.window); break;
-        case Step::Grab: t.headless->GrabByOther(); break;
-        case Step::Ungrab: t.headless->UngrabByOther(); break;
-        case Step::Unseen: t.headless->ReleaseUnseen(s.a); break;
+        case Step::Move:
+            return t.MoveTo(s.a, s.b);
+        case Step::Press:
+            return t.Press(s.a);
+        case Step::Release:
+            return t.Release(s.a);
+        case Step::Wait:
+            return t.headless->Advance(s.a);
+        case Step::Hide:
+            t.form->Hide();
+            break;
+        case Step::Show:
+            t.form->Show();
+            break;
+        case Step::Unmap:
+            t.headless->UnmapByOther(t.window);
+            break;
+        case Step::Map:
+            t.headless->MapByOther(t.window);
+            break;
+        case Step::Grab:
+            t.headless->GrabByOther();
+            break;
+        case Step::Ungrab:
+            t.headless->UngrabByOther();
+            break;
+        case Step::Unseen:
+            t.headless->ReleaseUnseen(s.a);
+            break;
     }
     t.Pump();
 }
@@ -515,19 +566,52 @@ TEST_F(HotSpotTest, ClickSequences) {
     const Case cases[] = {
         {"click", {In(), Down(1), Up(1)}, "111", "010", "001", false},
         {"quick double click", {In(), Down(1), Up(1), Down(1), Up(1)}, "11111", "01010", "00111", false},
-        {"drag off, release outside", {In(), Down(1), Out(), Out2(), Up(1)}, "11000", "01000", "00000", false},
-        {"drag off and back, release inside", {In(), Down(1), Out(), In2(), Up(1)}, "11011", "01010", "00001", false},
+        {"drag off, release outside",
+         {In(), Down(1), Out(), Out2(), Up(1)},
+         "11000",
+         "01000",
+         "00000",
+         false},
+        {"drag off and back, release inside",
+         {In(), Down(1), Out(), In2(), Up(1)},
+         "11011",
+         "01010",
+         "00001",
+         false},
         {"right click inside", {In(), Down(3), Up(3)}, "111", "010", "000", false},
         {"leave the window from a lit entry", {In(), Away()}, "10", "00", "00", false},
-        {"shown under a resting pointer, then left", {kHide, In(), kShow, Away()}, "0010", "0000", "0000", false},
+        {"shown under a resting pointer, then left",
+         {kHide, In(), kShow, Away()},
+         "0010",
+         "0000",
+         "0000",
+         false},
         {"right press released away", {In(), Down(3), Out(), Up(3)}, "1100", "0100", "0000", false},
-        {"middle press released off the window", {In(), Down(2), Away(), Up(2)}, "1100", "0100", "0000", false},
+        {"middle press released off the window",
+         {In(), Down(2), Away(), Up(2)},
+         "1100",
+         "0100",
+         "0000",
+         false},
         {"left press on A released on B", {In(), Down(1), OnB(), Up(1)}, "1100", "0100", "0000", true},
-        {"press cut off by an unmap", {In(), Down(1), kUnmap, Up(1), kMap, Down(1), Up(1)}, "1100111", "0100010",
-         "0000001", false},
-        {"press cut off by another client's grab", {In(), Down(1), kGrab, Up(1), kUngrab, Down(1), Up(1)}, "1100111",
-         "0100010", "0000001", false},
-        {"release that never arrives", {In(), Down(1), Unseen(1), Down(1), Up(1)}, "11111", "01110", "00001", false},
+        {"press cut off by an unmap",
+         {In(), Down(1), kUnmap, Up(1), kMap, Down(1), Up(1)},
+         "1100111",
+         "0100010",
+         "0000001",
+         false},
+        {"press cut off by another client's grab",
+         {In(), Down(1), kGrab, Up(1), kUngrab, Down(1), Up(1)},
+         "1100111",
+         "0100010",
+         "0000001",
+         false},
+        {"release that never arrives",
+         {In(), Down(1), Unseen(1), Down(1), Up(1)},
+         "11111",
+         "01110",
+         "00001",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,7 +789,9 @@ TEST_F(HotSpotTest, KeyboardSelectionPaintsTheHotLookAndTheFocusRectangle) {
         AddFocusDots(look, {t.Left - 2, t.Top, t.Right, std::min<int>(t.Bottom - 2, s->Height())});
         return look;
     };
-    auto plainLook = [&](THotSpot* s) { return Expected(s, false, false, vcl::clYellow, TextRectFor(s, true, 10)); };
+    auto plainLook = [&](THotSpot* s) {
+        return Expected(s, false, false, vcl::clYellow, TextRectFor(s, true, 10));
+    };
     MoveTo(kOutX, kOutY);
     headless->Key(win::VK_TAB);  // the first key shows the focus on the first entry
     Pump();

@@ -25,9 +25,13 @@ const LanguageCase kLanguageCases[] = {
     {"codeset and modifier", {{"LANG", "de_DE.UTF-8@euro"}}, {"de_DE@euro", "de_DE", "de@euro", "de"}},
     {"language alone", {{"LANG", "ja"}}, {"ja"}},
     {"LC_MESSAGES before LANG", {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}}, {"fr_FR", "fr"}},
-    {"LC_ALL before both", {{"LANG", "de_DE"}, {"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "ru_RU.UTF-8"}}, {"ru_RU", "ru"}},
+    {"LC_ALL before both",
+     {{"LANG", "de_DE"}, {"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "ru_RU.UTF-8"}},
+     {"ru_RU", "ru"}},
     {"an empty variable is unset", {{"LC_ALL", ""}, {"LANG", "de_DE"}}, {"de_DE", "de"}},
-    {"LANGUAGE is a list", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "pt_BR:ja::de"}}, {"pt_BR", "pt", "ja", "de"}},
+    {"LANGUAGE is a list",
+     {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "pt_BR:ja::de"}},
+     {"pt_BR", "pt", "ja", "de"}},
     {"LANGUAGE is ignored in the C locale", {{"LANG", "C"}, {"LANGUAGE", "de"}}, {}},
     {"and in C.UTF-8", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "de"}}, {}},
     {"and in POSIX", {{"LC_MESSAGES", "POSIX"}, {"LANG", "de_DE"}, {"LANGUAGE", "de"}}, {}},
@@ -50,8 +54,11 @@ TEST(DesktopLanguages, AreReadAsGettextReadsThem) {
 }
 
 constexpr Translation kTexts[] = {
-    {"de", "Caption1", "Installieren"},  {"de_AT", "Caption1", "Installiern"}, {"sr@latin", "Caption1", "Instaliraj"},
-    {"", "NotFound", "missing here"},    {"de", "NotFound", "fehlt"},
+    {"de", "Caption1", "Installieren"},
+    {"de_AT", "Caption1", "Installiern"},
+    {"sr@latin", "Caption1", "Instaliraj"},
+    {"", "NotFound", "missing here"},
+    {"de", "NotFound", "fehlt"},
 };
 
 TEST(Translate, TakesTheFirstLanguageThatHasTheKeyElseThePlainOne) {
@@ -82,12 +89,8 @@ TEST(ChoosesTranslation, WhenALanguageOfTheDesktopHasTextsInTheTable) {
         std::vector<std::string> languages;
         bool chooses;
     } cases[] = {
-        {{}, false},
-        {{"fr_FR", "fr"}, false},
-        {{"de_DE", "de"}, true},
-        {{"DE"}, true},
-        {{"fr", "sr@latin"}, true},
-        {{"sr"}, false},
+        {{}, false},    {{"fr_FR", "fr"}, false},   {{"de_DE", "de"}, true},
+        {{"DE"}, true}, {{"fr", "sr@latin"}, true}, {{"sr"}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(launcher::ChoosesTranslation(kTexts, c.languages), c.chooses)

@@ -11,8 +11,8 @@ using testing_support::LauncherTest;
 using testing_support::LayoutFromFile;
 
 TEST_F(LauncherTest, MenuEntriesAreTheFiveInMenuOrder) {
-    EXPECT_EQ(form->MenuEntries(),
-              (std::vector<THotSpot*>{form->HotSpot1, form->HotSpot2, form->HotSpot3, form->HotSpot4, form->HotSpot5}));
+    EXPECT_EQ(form->MenuEntries(), (std::vector<THotSpot*>{form->HotSpot1, form->HotSpot2, form->HotSpot3,
+                                                           form->HotSpot4, form->HotSpot5}));
 }
 
 class TwoInstallerLayout : public LayoutFromFile {

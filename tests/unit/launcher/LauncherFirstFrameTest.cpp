@@ -81,7 +81,8 @@ TEST(CodedFirstFrame, GoesOutBeforeThePaintAndThePaintOfItsPixelsIsNotSentAgain)
     s.MoveToEntry1();
     vcl::Application->ProcessMessages();
     EXPECT_GT(s.window->presented.size(), 1u);
-    EXPECT_EQ(s.Shown(), usualLit) << "what the window paints after the coded frame does not reach the screen";
+    EXPECT_EQ(s.Shown(), usualLit)
+        << "what the window paints after the coded frame does not reach the screen";
 }
 
 // An event between the coded frame and the end of the paint may change what is drawn: the paint is

@@ -59,7 +59,8 @@ class LayoutFromFile : public HeadlessApp {
 protected:
     void Load(const char* file) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>()};
         ASSERT_FALSE(stream.empty()) << file;
         form = new launcher::TForm1(vcl::Application);
         vcl::ReadRootComponent(*form, stream);

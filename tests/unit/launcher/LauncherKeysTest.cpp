@@ -24,8 +24,8 @@ struct Step {
     enum Kind { Key, Down, Up, ShiftKey, Entry, Rest, Focus, Unfocus } kind;
     win::UINT value = 0;
 };
-Step K(win::UINT vk) { return {Step::Key, vk}; }          // pressed and released
-Step Dn(win::UINT vk) { return {Step::Down, vk}; }        // pressed (again: an auto-repeat)
+Step K(win::UINT vk) { return {Step::Key, vk}; }    // pressed and released
+Step Dn(win::UINT vk) { return {Step::Down, vk}; }  // pressed (again: an auto-repeat)
 Step Up(win::UINT vk) { return {Step::Up, vk}; }
 Step ShiftK(win::UINT vk) { return {Step::ShiftKey, vk}; }
 Step On(int entry) { return {Step::Entry, win::UINT(entry)}; }
@@ -56,17 +56,29 @@ protected:
     }
     void Run(const Step& s) {
         switch (s.kind) {
-            case Step::Key: headless->Key(s.value); break;
-            case Step::Down: headless->KeyDown(s.value); break;
-            case Step::Up: headless->KeyUp(s.value); break;
+            case Step::Key:
+                headless->Key(s.value);
+                break;
+            case Step::Down:
+                headless->KeyDown(s.value);
+                break;
+            case Step::Up:
+                headless->KeyUp(s.value);
+                break;
             case Step::ShiftKey:
                 headless->KeyDown(s.value, win::MK_SHIFT);
                 headless->KeyUp(s.value, win::MK_SHIFT);
                 break;
-            case Step::Entry: return MoveOnto(int(s.value));
-            case Step::Rest: return MoveTo(kRest.X, kRest.Y);
-            case Step::Focus: headless->FocusKeyboard(window); break;
-            case Step::Unfocus: headless->FocusKeyboard(nullptr); break;
+            case Step::Entry:
+                return MoveOnto(int(s.value));
+            case Step::Rest:
+                return MoveTo(kRest.X, kRest.Y);
+            case Step::Focus:
+                headless->FocusKeyboard(window);
+                break;
+            case Step::Unfocus:
+                headless->FocusKeyboard(nullptr);
+                break;
         }
         Pump();
     }
@@ -113,11 +125,11 @@ protected:
 struct KeyCase {
     const char* name;
     std::vector<Step> steps;
-    int lit;       // the entry drawn lit and focused (0: none lit)
-    int focused;   // the entry with the focus (0: none)
-    bool cues;     // the focus rectangle shows
+    int lit;      // the entry drawn lit and focused (0: none lit)
+    int focused;  // the entry with the focus (0: none)
+    bool cues;    // the focus rectangle shows
     std::vector<int> acted;
-    bool ends;     // the program is told to end
+    bool ends;  // the program is told to end
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -131,17 +143,33 @@ const KeyCase kKeyCases[] = {
     {"FirstUpShowsEntry1", {kFocus, K(win::VK_UP)}, 1, 1, true, {}, false},
     {"UpWrapsToExit", {kFocus, K(win::VK_UP), K(win::VK_UP)}, 5, 5, true, {}, false},
     {"DownWrapsToEntry1",
-     {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN)},
-     1, 1, true, {}, false},
+     {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN),
+      K(win::VK_DOWN)},
+     1,
+     1,
+     true,
+     {},
+     false},
     {"TabMoves", {kFocus, K(win::VK_TAB), K(win::VK_TAB), K(win::VK_TAB)}, 3, 3, true, {}, false},
     {"ShiftTabMovesBack", {kFocus, ShiftK(win::VK_TAB), ShiftK(win::VK_TAB)}, 5, 5, true, {}, false},
     {"EndGoesToExit", {kFocus, K(win::VK_END)}, 5, 5, true, {}, false},
     {"HomeAfterEnd", {kFocus, K(win::VK_END), K(win::VK_HOME)}, 1, 1, true, {}, false},
     {"DownFromEndWraps", {kFocus, K(win::VK_END), K(win::VK_DOWN)}, 1, 1, true, {}, false},
     {"EnterActsOnEntry1", {kFocus, K(win::VK_RETURN)}, 1, 1, true, {1}, false},
-    {"EnterActsOnTheSelection", {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_RETURN)},
-     3, 3, true, {3}, false},
-    {"SpaceActsAtItsRelease", {kFocus, K(win::VK_TAB), K(win::VK_TAB), K(win::VK_SPACE)}, 2, 2, true, {2}, false},
+    {"EnterActsOnTheSelection",
+     {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_DOWN), K(win::VK_RETURN)},
+     3,
+     3,
+     true,
+     {3},
+     false},
+    {"SpaceActsAtItsRelease",
+     {kFocus, K(win::VK_TAB), K(win::VK_TAB), K(win::VK_SPACE)},
+     2,
+     2,
+     true,
+     {2},
+     false},
     {"SpaceHeldActsNotYet", {kFocus, Dn(win::VK_SPACE)}, 1, 1, true, {}, false},
     {"DigitActsOnItsEntry", {kFocus, K('3')}, 3, 3, true, {3}, false},
     {"KeypadDigitActsOnItsEntry", {kFocus, K(win::VK_NUMPAD0 + 4)}, 4, 4, true, {4}, false},
@@ -152,33 +180,99 @@ const KeyCase kKeyCases[] = {
     {"OtherKeysDoNothing", {kFocus, K('A'), K(win::VK_F1), K(win::VK_LEFT)}, 0, 1, false, {}, false},
     // Held keys: the display repeats the press.
     {"HeldEnterActsOnce",
-     {kFocus, Dn(win::VK_RETURN), Dn(win::VK_RETURN), Dn(win::VK_RETURN), Up(win::VK_RETURN)}, 1, 1, true, {1}, false},
+     {kFocus, Dn(win::VK_RETURN), Dn(win::VK_RETURN), Dn(win::VK_RETURN), Up(win::VK_RETURN)},
+     1,
+     1,
+     true,
+     {1},
+     false},
     {"EnterPressedTwiceActsTwice", {kFocus, K(win::VK_RETURN), K(win::VK_RETURN)}, 1, 1, true, {1, 1}, false},
     {"HeldDigitActsOnce", {kFocus, Dn('2'), Dn('2'), Up('2')}, 2, 2, true, {2}, false},
     {"HeldSpaceActsOnceAtTheRelease",
-     {kFocus, Dn(win::VK_SPACE), Dn(win::VK_SPACE), Dn(win::VK_SPACE), Up(win::VK_SPACE)}, 1, 1, true, {1}, false},
-    {"HeldDownKeepsMoving", {kFocus, Dn(win::VK_DOWN), Dn(win::VK_DOWN), Dn(win::VK_DOWN), Up(win::VK_DOWN)},
-     3, 3, true, {}, false},
+     {kFocus, Dn(win::VK_SPACE), Dn(win::VK_SPACE), Dn(win::VK_SPACE), Up(win::VK_SPACE)},
+     1,
+     1,
+     true,
+     {1},
+     false},
+    {"HeldDownKeepsMoving",
+     {kFocus, Dn(win::VK_DOWN), Dn(win::VK_DOWN), Dn(win::VK_DOWN), Up(win::VK_DOWN)},
+     3,
+     3,
+     true,
+     {},
+     false},
     // The keyboard taken away: a held Space acts not, and the selection comes back with the keyboard.
-    {"SpaceCutOffByFocusLoss", {kFocus, K(win::VK_DOWN), Dn(win::VK_SPACE), kUnfocus, Up(win::VK_SPACE)},
-     0, 0, true, {}, false},
+    {"SpaceCutOffByFocusLoss",
+     {kFocus, K(win::VK_DOWN), Dn(win::VK_SPACE), kUnfocus, Up(win::VK_SPACE)},
+     0,
+     0,
+     true,
+     {},
+     false},
     {"SelectionComesBackWithTheKeyboard",
-     {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus, kFocus}, 2, 2, true, {}, false},
+     {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus, kFocus},
+     2,
+     2,
+     true,
+     {},
+     false},
     // Without the keyboard the window shows no selection, and the pointer lights entries as before.
     {"HoverWithoutTheKeyboard", {kFocus, K(win::VK_DOWN), kUnfocus, On(3)}, 3, 0, true, {}, false},
-    {"HoverWithoutTheKeyboardEnds", {kFocus, K(win::VK_DOWN), kUnfocus, On(3), kRestStep}, 0, 0, true, {}, false},
-    {"KeyboardBackUnderARestingPointer", {kFocus, K(win::VK_DOWN), kUnfocus, On(3), kFocus}, 1, 1, true, {}, false},
+    {"HoverWithoutTheKeyboardEnds",
+     {kFocus, K(win::VK_DOWN), kUnfocus, On(3), kRestStep},
+     0,
+     0,
+     true,
+     {},
+     false},
+    {"KeyboardBackUnderARestingPointer",
+     {kFocus, K(win::VK_DOWN), kUnfocus, On(3), kFocus},
+     1,
+     1,
+     true,
+     {},
+     false},
     {"KeyboardGoneLightsTheEntryUnderThePointer",
-     {kFocus, On(3), K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus}, 3, 0, true, {}, false},
+     {kFocus, On(3), K(win::VK_DOWN), K(win::VK_DOWN), kUnfocus},
+     3,
+     0,
+     true,
+     {},
+     false},
     // The pointer and the keyboard share the lit entry.
     {"PointerSelectsUnseen", {kFocus, On(3)}, 3, 3, false, {}, false},
     {"FirstKeyForgetsWhereThePointerWas", {kFocus, On(2), kRestStep, K(win::VK_DOWN)}, 1, 1, true, {}, false},
     {"KeyShowsTheEntryUnderThePointer", {kFocus, On(3), K(win::VK_DOWN)}, 3, 3, true, {}, false},
-    {"KeyMovesAwayFromTheRestingPointer", {kFocus, On(3), K(win::VK_DOWN), K(win::VK_DOWN)}, 4, 4, true, {}, false},
+    {"KeyMovesAwayFromTheRestingPointer",
+     {kFocus, On(3), K(win::VK_DOWN), K(win::VK_DOWN)},
+     4,
+     4,
+     true,
+     {},
+     false},
     {"EnterActsOnTheEntryUnderThePointer", {kFocus, On(2), K(win::VK_RETURN)}, 2, 2, true, {2}, false},
-    {"PointerTakesTheSelectionAfterKeys", {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), On(4)}, 4, 4, true, {}, false},
-    {"SelectionStaysWhenThePointerLeaves", {kFocus, K(win::VK_DOWN), On(4), kRestStep}, 4, 4, true, {}, false},
-    {"KeyAfterThePointerMovesOn", {kFocus, K(win::VK_DOWN), On(4), kRestStep, K(win::VK_DOWN)}, 5, 5, true, {}, false},
+    {"PointerTakesTheSelectionAfterKeys",
+     {kFocus, K(win::VK_DOWN), K(win::VK_DOWN), On(4)},
+     4,
+     4,
+     true,
+     {},
+     false},
+    {"SelectionStaysWhenThePointerLeaves",
+     {kFocus, K(win::VK_DOWN), On(4), kRestStep},
+     4,
+     4,
+     true,
+     {},
+     false},
+    {"KeyAfterThePointerMovesOn",
+     {kFocus, K(win::VK_DOWN), On(4), kRestStep, K(win::VK_DOWN)},
+     5,
+     5,
+     true,
+     {},
+     false},
 };
 
 class KeySequence : public LauncherKeysTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -228,12 +322,13 @@ TEST_F(LauncherKeysTest, SpaceShowsThePressedLookUntilItsRelease) {
 TEST_F(LauncherKeysTest, BeforeAnyKeyThePointerPicturesAreUnchanged) {
     struct State {
         const char* name;
-        int entry;    // under the pointer, 0: at rest
-        int button;   // held, 0: none
-        bool picture; // on the product picture instead
+        int entry;     // under the pointer, 0: at rest
+        int button;    // held, 0: none
+        bool picture;  // on the product picture instead
     };
-    const State states[] = {{"rest", 0, 0, false}, {"entry1", 1, 0, false}, {"entry2", 2, 0, false},
-                            {"entry3", 3, 0, false}, {"entry4", 4, 0, false}, {"exit", 5, 0, false},
+    const State states[] = {{"rest", 0, 0, false},           {"entry1", 1, 0, false},
+                            {"entry2", 2, 0, false},         {"entry3", 3, 0, false},
+                            {"entry4", 4, 0, false},         {"exit", 5, 0, false},
                             {"entry3 pressed", 3, 1, false}, {"entry2 right pressed", 2, 3, false},
                             {"picture pressed", 0, 1, true}, {"rest again", 0, 0, false}};
     auto pictures = [&] {
@@ -269,8 +364,10 @@ TEST_F(LauncherKeysTest, BeforeAnyKeyThePointerPicturesAreUnchanged) {
     const auto after = pictures();
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(states[i].name);
-        EXPECT_TRUE(std::equal(without[i].Pixels().begin(), without[i].Pixels().end(), with[i].Pixels().begin()));
-        EXPECT_TRUE(std::equal(without[i].Pixels().begin(), without[i].Pixels().end(), after[i].Pixels().begin()));
+        EXPECT_TRUE(
+            std::equal(without[i].Pixels().begin(), without[i].Pixels().end(), with[i].Pixels().begin()));
+        EXPECT_TRUE(
+            std::equal(without[i].Pixels().begin(), without[i].Pixels().end(), after[i].Pixels().begin()));
     }
     EXPECT_TRUE(acted.empty());
 }

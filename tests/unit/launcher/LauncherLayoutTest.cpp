@@ -20,10 +20,12 @@ struct StoredComponent {
 
 // Creation order is stored order.
 const StoredComponent kStoredOrder[] = {
-    {"Image2", "TImage"},     {"Image1", "TImage"},     {"Label1", "TLabel"},     {"Label2", "TLabel"},
-    {"Label3", "TLabel"},     {"Label4", "TLabel"},     {"Label5", "TLabel"},     {"Image3", "TImage"},
-    {"HotSpot6", "THotSpot"}, {"HotSpot7", "THotSpot"}, {"HotSpot4", "THotSpot"}, {"HotSpot3", "THotSpot"},
-    {"HotSpot2", "THotSpot"}, {"HotSpot1", "THotSpot"}, {"HotSpot5", "THotSpot"}, {"ImageList1", "TImageList"},
+    {"Image2", "TImage"},         {"Image1", "TImage"},     {"Label1", "TLabel"},
+    {"Label2", "TLabel"},         {"Label3", "TLabel"},     {"Label4", "TLabel"},
+    {"Label5", "TLabel"},         {"Image3", "TImage"},     {"HotSpot6", "THotSpot"},
+    {"HotSpot7", "THotSpot"},     {"HotSpot4", "THotSpot"}, {"HotSpot3", "THotSpot"},
+    {"HotSpot2", "THotSpot"},     {"HotSpot1", "THotSpot"}, {"HotSpot5", "THotSpot"},
+    {"ImageList1", "TImageList"},
 };
 
 TEST_F(LauncherTest, ComponentsAreCreatedInStoredOrderOwnedAndParentedByTheWindow) {
@@ -43,10 +45,10 @@ TEST_F(LauncherTest, ComponentsAreCreatedInStoredOrderOwnedAndParentedByTheWindo
 
 TEST_F(LauncherTest, FieldsReferToTheComponentsOfTheirNames) {
     const std::vector<std::pair<vcl::TComponent*, const char*>> fields = {
-        {form->HotSpot1, "HotSpot1"}, {form->HotSpot2, "HotSpot2"}, {form->HotSpot3, "HotSpot3"},
+        {form->HotSpot1, "HotSpot1"}, {form->HotSpot2, "HotSpot2"},     {form->HotSpot3, "HotSpot3"},
         {form->HotSpot4, "HotSpot4"}, {form->ImageList1, "ImageList1"}, {form->Label1, "Label1"},
-        {form->Label2, "Label2"},     {form->Label3, "Label3"},     {form->Label4, "Label4"},
-        {form->Image1, "Image1"},     {form->Image2, "Image2"},     {form->HotSpot5, "HotSpot5"},
+        {form->Label2, "Label2"},     {form->Label3, "Label3"},         {form->Label4, "Label4"},
+        {form->Image1, "Image1"},     {form->Image2, "Image2"},         {form->HotSpot5, "HotSpot5"},
         {form->Label5, "Label5"},     {form->Image3, "Image3"}};
     for (const auto& [field, name] : fields) EXPECT_EQ(field, form->FindComponent(name)) << name;
 }
@@ -59,8 +61,8 @@ struct StoredBounds {
 TEST_F(LauncherTest, ImagesKeepTheirStoredBoundsAndLabelsMeasureTheirCaptions) {
     // Labels keep their stored place and take the size of their caption in the window font.
     const StoredBounds expected[] = {
-        {"Image2", 0, 0, 625, 90},    {"Image1", 13, 83, 201, 202}, {"Image3", 14, 69, 201, 224},
-        {"Label1", 226, 83, 353, 24}, {"Label2", 226, 126, 296, 24}, {"Label3", 226, 169, 199, 24},
+        {"Image2", 0, 0, 625, 90},     {"Image1", 13, 83, 201, 202},  {"Image3", 14, 69, 201, 224},
+        {"Label1", 226, 83, 353, 24},  {"Label2", 226, 126, 296, 24}, {"Label3", 226, 169, 199, 24},
         {"Label4", 226, 211, 305, 24}, {"Label5", 226, 254, 36, 24},
     };
     for (const auto& e : expected) {
@@ -80,8 +82,9 @@ TEST_F(LauncherTest, ImagesKeepTheirStoredBoundsAndLabelsMeasureTheirCaptions) {
 TEST_F(LauncherTest, UnnamedHotSpotsHaveZeroSizeAndAreReachableOnlyThroughTheComponentList) {
     const StoredBounds expected[] = {{"HotSpot6", 368, 0, 0, 0}, {"HotSpot7", 152, 56, 0, 0}};
     const std::vector<vcl::TComponent*> fields = {
-        form->HotSpot1, form->HotSpot2, form->HotSpot3, form->HotSpot4, form->ImageList1, form->Label1, form->Label2,
-        form->Label3,   form->Label4,   form->Image1,   form->Image2,   form->HotSpot5,   form->Label5, form->Image3};
+        form->HotSpot1, form->HotSpot2, form->HotSpot3, form->HotSpot4, form->ImageList1,
+        form->Label1,   form->Label2,   form->Label3,   form->Label4,   form->Image1,
+        form->Image2,   form->HotSpot5, form->Label5,   form->Image3};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
         auto* spot = dynamic_cast<controls::THotSpot*>(form->FindComponent(e.name));

@@ -35,7 +35,9 @@ protected:
                 if (At(px, py) == colour) ++count;
         return count;
     }
-    int NotOf(const win::TRect& r, win::Pixel colour) const { return r.Width() * r.Height() - CountOf(r, colour); }
+    int NotOf(const win::TRect& r, win::Pixel colour) const {
+        return r.Width() * r.Height() - CountOf(r, colour);
+    }
     // A glyph of the window's image list drawn alone on the window colour.
     win::Surface Glyph(int index) {
         win::Surface s(form->ImageList1->Width(), form->ImageList1->Height(), kWindowColour);
@@ -141,11 +143,12 @@ TEST_P(ProductPicturePress, ShowsThePressedPictureUntilTheRelease) {
     EXPECT_EQ(Differences(before, Snapshot()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ProductPicturePress,
-                         ::testing::Values(PressCase{"LeftInside", 1, false}, PressCase{"LeftOutside", 1, true},
-                                           PressCase{"MiddleInside", 2, false}, PressCase{"MiddleOutside", 2, true},
-                                           PressCase{"RightInside", 3, false}, PressCase{"RightOutside", 3, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ProductPicturePress,
+    ::testing::Values(PressCase{"LeftInside", 1, false}, PressCase{"LeftOutside", 1, true},
+                      PressCase{"MiddleInside", 2, false}, PressCase{"MiddleOutside", 2, true},
+                      PressCase{"RightInside", 3, false}, PressCase{"RightOutside", 3, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LauncherPaintTest, EntryUnderThePointerDrawsItsHaloAndTheHighlightedGlyph) {
     const win::TRect entry = form->HotSpot1->BoundsRect();
@@ -153,17 +156,20 @@ TEST_F(LauncherPaintTest, EntryUnderThePointerDrawsItsHaloAndTheHighlightedGlyph
     const int glyphTop = entry.Top + (entry.Height() - 20) / 2;
     ASSERT_GT(Differences(Glyph(0), Glyph(1)), 0);
     EXPECT_EQ(CountOf(entry, kYellow), 0);
-    EXPECT_EQ(DiffersFromPicture(win::Bounds(entry.Left, glyphTop, 20, 20), Glyph(0), entry.Left, glyphTop), 0);
+    EXPECT_EQ(DiffersFromPicture(win::Bounds(entry.Left, glyphTop, 20, 20), Glyph(0), entry.Left, glyphTop),
+              0);
 
     MoveTo(entry.Left + 150, entry.Top + 13);
     EXPECT_GT(CountOf(entry, kYellow), 0);
-    EXPECT_EQ(DiffersFromPicture(win::Bounds(entry.Left, glyphTop, 20, 20), Glyph(1), entry.Left, glyphTop), 0);
+    EXPECT_EQ(DiffersFromPicture(win::Bounds(entry.Left, glyphTop, 20, 20), Glyph(1), entry.Left, glyphTop),
+              0);
     // The other entries stay plain.
     EXPECT_EQ(CountOf(form->HotSpot2->BoundsRect(), kYellow), 0);
 
     MoveTo(400, 290);  // below every entry
     EXPECT_EQ(CountOf(entry, kYellow), 0);
-    EXPECT_EQ(DiffersFromPicture(win::Bounds(entry.Left, glyphTop, 20, 20), Glyph(0), entry.Left, glyphTop), 0);
+    EXPECT_EQ(DiffersFromPicture(win::Bounds(entry.Left, glyphTop, 20, 20), Glyph(0), entry.Left, glyphTop),
+              0);
 }
 
 }  // namespace

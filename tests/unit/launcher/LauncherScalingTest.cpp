@@ -81,8 +81,9 @@ TRect InkBox(const Surface& s, const TRect& r, Pixel colour) {
     TRect box{r.Right, r.Bottom, r.Left, r.Top};
     for (int y = r.Top; y < r.Bottom; ++y)
         for (int x = r.Left; x < r.Right; ++x)
-            if (s.At(x, y) == colour) box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                                              std::max(box.Bottom, y + 1)};
+            if (s.At(x, y) == colour)
+                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                       std::max(box.Bottom, y + 1)};
     return box;
 }
 
@@ -103,8 +104,8 @@ int CaptionInk(vcl::TFont& font, const std::string& caption) {
 
 // The share of pixels of the window's rectangle at (x, y) that match no source pixel near the one
 // they show of `reference` (the 96-ppi window's rectangle `from`) enlarged by num / den.
-double ScaledMismatch(const Surface& shown, int x, int y, const Surface& reference, const TRect& from, int num,
-                      int den) {
+double ScaledMismatch(const Surface& shown, int x, int y, const Surface& reference, const TRect& from,
+                      int num, int den) {
     const int w = win::MulDiv(from.Width(), num, den), h = win::MulDiv(from.Height(), num, den);
     auto matchesNear = [&](Pixel p, int sx, int sy) {
         for (int ny = std::max(from.Top, sy - 1); ny <= std::min(from.Bottom - 1, sy + 1); ++ny)
@@ -155,7 +156,8 @@ protected:
     win::ScaleFactor PictureScale() const {
         const Resolution r = GetParam();
         if (r.dpi <= 96) return {};
-        return r.dpi * 24 <= r.textHeight * 96 ? win::ScaleFactor{r.dpi, 96} : win::ScaleFactor{r.textHeight, 24};
+        return r.dpi * 24 <= r.textHeight * 96 ? win::ScaleFactor{r.dpi, 96}
+                                               : win::ScaleFactor{r.textHeight, 24};
     }
     std::optional<Session> session;
 };
@@ -198,15 +200,16 @@ TEST_P(LauncherAtResolution, PicturesAndGlyphsAreThe96PpiOnesScaled) {
     const Surface& ref = Window96().normal;
     const struct {
         const char* what;
-        TRect at96;         // in the 96-ppi window
-        TRect imageAt96;    // the control holding it, whose scaled place the picture starts at
+        TRect at96;       // in the 96-ppi window
+        TRect imageAt96;  // the control holding it, whose scaled place the picture starts at
     } pictures[] = {
         {"wordmark", {20, 18, 216, 54}, {0, 0, 625, 90}},
         {"bar", {19, 56, 612, 68}, {0, 0, 625, 90}},
         {"discs", {14, 84, 212, 284}, {13, 83, 214, 285}},
     };
     for (const auto& p : pictures) {
-        // Below 96 ppi pictures keep their size and the smaller images cut them: only the wordmark shows whole.
+        // Below 96 ppi pictures keep their size and the smaller images cut them: only the wordmark shows
+        // whole.
         if (GetParam().dpi < 96 && std::string(p.what) != "wordmark") continue;
         const int x = Layout(p.imageAt96.Left) + f.Apply(p.at96.Left - p.imageAt96.Left);
         const int y = Layout(p.imageAt96.Top) + f.Apply(p.at96.Top - p.imageAt96.Top);
@@ -261,7 +264,9 @@ TEST_P(LauncherAtResolution, FocusRectangleAddsOnlyDotsOnAllFourEdges) {
     launcher::TForm1* f = session->form;
     controls::THotSpot* entries[] = {f->HotSpot1, f->HotSpot2, f->HotSpot3, f->HotSpot4, f->HotSpot5};
     const win::TPoint rest{Layout(400), Layout(290)};  // off every entry and picture
-    auto centre = [](controls::THotSpot* e) { return win::TPoint{e->Left() + e->Width() / 2, e->Top() + e->Height() / 2}; };
+    auto centre = [](controls::THotSpot* e) {
+        return win::TPoint{e->Left() + e->Width() / 2, e->Top() + e->Height() / 2};
+    };
     std::vector<Surface> hot, hotPressed;
     for (controls::THotSpot* e : entries) {
         session->MoveTo(centre(e).X, centre(e).Y);
@@ -279,7 +284,8 @@ TEST_P(LauncherAtResolution, FocusRectangleAddsOnlyDotsOnAllFourEdges) {
         for (int y = 0; y < with.Height(); ++y)
             for (int x = 0; x < with.Width(); ++x)
                 if (without.At(x, y) != with.At(x, y))
-                    wrong += !win::PtInRect(entry, {x, y}) || without.At(x, y) != kWindowColour || with.At(x, y) != kDot;
+                    wrong += !win::PtInRect(entry, {x, y}) || without.At(x, y) != kWindowColour ||
+                             with.At(x, y) != kDot;
         return wrong;
     };
     auto edgeDots = [&](const Surface& shown, const TRect& edge) { return Count(shown, edge, kDot); };
@@ -377,7 +383,8 @@ TEST_P(PressedPictureAtResolution, PressingChangesOnlyWhatDiffersAt96) {
     EXPECT_EQ(wrong, 0) << "of " << changed << " changed pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, PressedPictureAtResolution, ::testing::Values(108, 120, 144, 168, 192, 240, 288),
+INSTANTIATE_TEST_SUITE_P(Resolutions, PressedPictureAtResolution,
+                         ::testing::Values(108, 120, 144, 168, 192, 240, 288),
                          [](const auto& p) { return "dpi" + std::to_string(p.param); });
 
 // The 96-ppi window stays what it was: the stored layout unscaled.
@@ -391,9 +398,7 @@ TEST(LauncherAt96, IsTheStoredLayout) {
 // A screen that claims a resolution the launcher cannot draw at is drawn at the nearest it can, 72 or
 // 288 pixels per inch: the very same window, every caption whole.
 TEST(LauncherAtAnUnusableResolution, IsTheNearestUsableOne) {
-    const struct {
-        int claimed, drawn;
-    } cases[] = {{1, 72}, {7, 72}, {71, 72}, {289, 288}, {1000, 288}};
+    const struct { int claimed, drawn; } cases[] = {{1, 72}, {7, 72}, {71, 72}, {289, 288}, {1000, 288}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.claimed) + " dpi");
         const Surface usable = Session(c.drawn, {3840, 2160}).Screen();
@@ -412,15 +417,16 @@ TEST(LauncherOnASmallScreen, TakesTheLargestScaleThatFits) {
         TRect workArea;
         int textHeight;  // of the resolution that fits
     } cases[] = {
-        {288, {1920, 1080}, {0, 0, 1920, 1080}, 62},  // 288 would be 1958 wide: 240's strike fits
+        {288, {1920, 1080}, {0, 0, 1920, 1080}, 62},   // 288 would be 1958 wide: 240's strike fits
         {288, {1920, 1080}, {0, 27, 1920, 1080}, 62},  // a panel at the top
-        {192, {1366, 768}, {0, 0, 1366, 740}, 49},    // 1296 x 608 and a frame 64 high fit
-        {192, {1366, 768}, {0, 0, 1366, 660}, 43},    // they do not: 168's strike does
+        {192, {1366, 768}, {0, 0, 1366, 740}, 49},     // 1296 x 608 and a frame 64 high fit
+        {192, {1366, 768}, {0, 0, 1366, 660}, 43},     // they do not: 168's strike does
         {192, {800, 600}, {0, 0, 800, 600}, 28},
-        {144, {640, 480}, {0, 0, 640, 480}, 24},      // never smaller than the stored window
+        {144, {640, 480}, {0, 0, 640, 480}, 24},  // never smaller than the stored window
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dpi) + " dpi on " + std::to_string(c.screen.cx) + "x" + std::to_string(c.screen.cy));
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi on " + std::to_string(c.screen.cx) + "x" +
+                     std::to_string(c.screen.cy));
         Session s(c.dpi, c.screen, c.workArea);
         EXPECT_EQ(s.Screen().Width(), win::MulDiv(635, c.textHeight, 24));
         EXPECT_EQ(s.Screen().Height(), win::MulDiv(298, c.textHeight, 24));

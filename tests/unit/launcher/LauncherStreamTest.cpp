@@ -87,8 +87,8 @@ TEST_F(LayoutStreamTest, PicturesReadInPlaceShowWhatCopiesShow) {
 TEST_F(LayoutStreamTest, TruncatedLauncherLayoutIsAReadErrorAndBuildsNothing) {
     const auto layout = LauncherLayout();
     ASSERT_EQ(layout.size(), 158088u);
-    for (std::size_t length : {std::size_t(0), std::size_t(3), std::size_t(4), std::size_t(12), std::size_t(200),
-                               layout.size() / 2, layout.size() - 1}) {
+    for (std::size_t length : {std::size_t(0), std::size_t(3), std::size_t(4), std::size_t(12),
+                               std::size_t(200), layout.size() / 2, layout.size() - 1}) {
         SCOPED_TRACE(length);
         launcher::TForm1 f(nullptr);
         EXPECT_FALSE(ReadError(f, layout.first(length)).empty());
@@ -174,18 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, UnknownNames,
     ::testing::Values(
         FaultyStream{"Class", ScratchRoot({}, {[] {
-                                                   FormObject o;
-                                                   o.className = "TNoSuchWidget";
-                                                   o.name = "Widget1";
-                                                   return o;
-                                               }()}),
+                                              FormObject o;
+                                              o.className = "TNoSuchWidget";
+                                              o.name = "Widget1";
+                                              return o;
+                                          }()}),
                      "TNoSuchWidget"},
         FaultyStream{"WindowProperty", ScratchRoot({{"Colour", FormValue::Integer(1)}}), "Colour"},
-        FaultyStream{"ComponentProperty", ScratchRoot({}, {Label("Label1", {{"Shade", FormValue::Integer(1)}})}),
-                     "Shade"},
+        FaultyStream{"ComponentProperty",
+                     ScratchRoot({}, {Label("Label1", {{"Shade", FormValue::Integer(1)}})}), "Shade"},
         FaultyStream{"NestedProperty", ScratchRoot({{"Font.Weight", FormValue::Integer(700)}}), "Weight"},
-        FaultyStream{"Method", ScratchRoot({{"OnCreate", FormValue::Ident("NoSuchHandler")}}), "NoSuchHandler"},
-        FaultyStream{"ComponentMethod", ScratchRoot({}, {Label("Label1", {{"OnClick", FormValue::Ident("Label1Click")}})}),
+        FaultyStream{"Method", ScratchRoot({{"OnCreate", FormValue::Ident("NoSuchHandler")}}),
+                     "NoSuchHandler"},
+        FaultyStream{"ComponentMethod",
+                     ScratchRoot({}, {Label("Label1", {{"OnClick", FormValue::Ident("Label1Click")}})}),
                      "Label1Click"},
         FaultyStream{"Identifier", ScratchRoot({{"BorderStyle", FormValue::Ident("bsNoSuchBorder")}}),
                      "bsNoSuchBorder"}),

@@ -65,7 +65,9 @@ TEST_F(LayoutFromFile, EveryCaptionIsMeasuredAsItIsDrawnAndShowsWhole) {
     // The layout's strings come out as UTF-8: a Latin-1 one as the classic stream holds it, the title
     // stored as UTF-8.
     EXPECT_EQ(form->HotSpot3->Caption(), "WWW MMM @@@ %%% Caf\xC3\xA9");
-    EXPECT_EQ(form->Caption(), "Captions \xE2\x80\x93 \xE2\x80\x9C\xD0\x9F\xD0\xBE\xD0\xB4\xD0\xBF\xD0\xB8\xD1\x81\xD0\xB8\xE2\x80\x9D");
+    EXPECT_EQ(form->Caption(),
+              "Captions \xE2\x80\x93 "
+              "\xE2\x80\x9C\xD0\x9F\xD0\xBE\xD0\xB4\xD0\xBF\xD0\xB8\xD1\x81\xD0\xB8\xE2\x80\x9D");
 }
 
 // The stock layout's labels keep prefix processing (their captions have no ampersand), as stored.

@@ -29,9 +29,8 @@ TEST(ArtColours, TheStockTextColourKeepsTheCommittedArtwork) {
     const launcherc::GlyphFiles glyphs = launcherc::DrawGlyphs(artgen::kStockTextColour);
     EXPECT_EQ(glyphs.colours, Committed("glyphs.bmp"));
     EXPECT_EQ(glyphs.mask, Committed("glyphs-mask.bmp"));
-    const launcherc::LayoutPicture banner =
-        launcherc::DrawWordmarkBanner(artgen::kStockWordmark, artgen::kWordmarkFont, kStockWindow,
-                                      artgen::kStockTextColour);
+    const launcherc::LayoutPicture banner = launcherc::DrawWordmarkBanner(
+        artgen::kStockWordmark, artgen::kWordmarkFont, kStockWindow, artgen::kStockTextColour);
     EXPECT_EQ(banner.bmp, Committed("banner.bmp"));
 }
 
@@ -65,7 +64,8 @@ TEST(ArtColours, TheWordmarkIsDrawnInTheTextColour) {
     const formats::RGBQUAD word = dib.palette[15], window = dib.palette[1];
     EXPECT_LT(artgen::DeltaE2000({word.rgbRed, word.rgbGreen, word.rgbBlue}, kNavy), 1.5);
     EXPECT_EQ((Rgb{window.rgbRed, window.rgbGreen, window.rgbBlue}), (Rgb{244, 248, 255}));
-    EXPECT_GT(std::count(dib.pixels.begin(), dib.pixels.end(), 15), 300) << "the word is drawn in that colour";
+    EXPECT_GT(std::count(dib.pixels.begin(), dib.pixels.end(), 15), 300)
+        << "the word is drawn in that colour";
 }
 
 }  // namespace

@@ -26,10 +26,24 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"banner teal", [] { return TealBanner({10, 90, 100}); }, {{10, 90, 100}}, true},
-    {"yellow beside orange", [] { return YellowBesideOrange({250, 200, 40}, {240, 130, 20}); },
-     {{250, 200, 40}, {240, 130, 20}}, false},
-    {"pure blue block", [] { return BlueBlock({0, 0, 200}); }, {{0, 0, 200}}, false},
+    {"banner teal",
+     [] {
+         return TealBanner({10, 90, 100});
+     },
+     {{10, 90, 100}},
+     true},
+    {"yellow beside orange",
+     [] {
+         return YellowBesideOrange({250, 200, 40}, {240, 130, 20});
+     },
+     {{250, 200, 40}, {240, 130, 20}},
+     false},
+    {"pure blue block",
+     [] {
+         return BlueBlock({0, 0, 200});
+     },
+     {{0, 0, 200}},
+     false},
     {"photograph", Photo, {}, false},
 };
 
@@ -55,13 +69,14 @@ TEST(ColourTable, BrandColoursAreKeptAndTheLargestChangeIsReported) {
         for (Rgb brand : c.brand) {
             const Rgb drawn = DrawnAs(picture, dib, brand);
             const double difference = artgen::DeltaE2000(brand, drawn);
-            std::printf("%-22s (%3d,%3d,%3d) drawn as (%3d,%3d,%3d): CIEDE2000 %.2f\n", c.name, brand.r, brand.g,
-                        brand.b, drawn.r, drawn.g, drawn.b, difference);
+            std::printf("%-22s (%3d,%3d,%3d) drawn as (%3d,%3d,%3d): CIEDE2000 %.2f\n", c.name, brand.r,
+                        brand.g, brand.b, drawn.r, drawn.g, drawn.b, difference);
             EXPECT_LE(difference, 1.0) << c.name;
         }
         const launcherc::ColourChange& largest = made.largestChange;
         std::printf("%-22s largest change (%d,%d,%d) to (%d,%d,%d): CIEDE2000 %.2f\n", c.name, largest.from.r,
-                    largest.from.g, largest.from.b, largest.to.r, largest.to.g, largest.to.b, largest.difference);
+                    largest.from.g, largest.from.b, largest.to.r, largest.to.g, largest.to.b,
+                    largest.difference);
         EXPECT_EQ(largest.difference <= launcherc::kKeptColourDifference, c.keptWhole) << c.name;
         EXPECT_NEAR(artgen::DeltaE2000(largest.from, largest.to), largest.difference, 1e-9) << c.name;
     }

@@ -78,7 +78,8 @@ TEST(Decoders, APaletteBmpIsKeptOnlyWhenTheLauncherReadsIt) {
     EXPECT_EQ(kept.bmp, file);
     Bytes wrongSize = file;
     Put32(wrongSize, 2, std::uint32_t(file.size() + 100));
-    const auto made = launcherc::MakeLayoutPicture(launcherc::PictureFromBytes(wrongSize), colourtest::kWindow);
+    const auto made =
+        launcherc::MakeLayoutPicture(launcherc::PictureFromBytes(wrongSize), colourtest::kWindow);
     EXPECT_EQ(made.bmp, file) << "the same picture, its header right";
     EXPECT_NO_THROW(formats::ReadDib(made.bmp));
 }
@@ -86,12 +87,14 @@ TEST(Decoders, APaletteBmpIsKeptOnlyWhenTheLauncherReadsIt) {
 // The size comes from the header alone: a PNG that claims 4096x4096 and holds no pixel data is measured,
 // not decoded.
 TEST(Decoders, APngIsMeasuredFromItsHeader) {
-    const unsigned char png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10,  // signature
-                                 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 16, 0, 0, 0, 16, 0, 8, 2, 0, 0, 0,
-                                 0x7D, 0xC1, 0xB3, 0x40,  // its CRC
-                                 0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E,  // no pixels
-                                 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    const launcherc::PictureSource source = launcherc::PictureFromBytes(Bytes(std::begin(png), std::end(png)));
+    const unsigned char png[] = {
+        0x89, 'P', 'N', 'G', 13,  10,  26,  10,  // signature
+        0,    0,   0,   13,  'I', 'H', 'D', 'R', 0,    0,    16,   0,    0,
+        0,    16,  0,   8,   2,   0,   0,   0,   0x7D, 0xC1, 0xB3, 0x40,  // its CRC
+        0,    0,   0,   0,   'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E,  // no pixels
+        0,    0,   0,   0,   'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    const launcherc::PictureSource source =
+        launcherc::PictureFromBytes(Bytes(std::begin(png), std::end(png)));
     EXPECT_EQ(source.size.width, 4096);
     EXPECT_EQ(source.size.height, 4096);
 }
@@ -103,8 +106,9 @@ TEST(Decoders, AnIconTheLauncherCannotLoadIsRefused) {
         launcherc::IconFromBytes(garbage);
         ADD_FAILURE() << "accepted";
     } catch (const launcherc::PictureError& e) {
-        EXPECT_STREQ(e.what(), "is an ICO file whose first image the launcher cannot read (4 or 8 bits per pixel, at "
-                               "most 256x256, with its mask)");
+        EXPECT_STREQ(e.what(),
+                     "is an ICO file whose first image the launcher cannot read (4 or 8 bits per pixel, at "
+                     "most 256x256, with its mask)");
     }
     const Bytes stock = launcherc::ReadIcon(SETUP_SOURCE_DIR "/resources/art/mainicon.ico");
     EXPECT_EQ(stock.size(), 1046u);

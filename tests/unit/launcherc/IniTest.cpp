@@ -23,7 +23,8 @@ TEST(Ini, BytesThatAreNoTextAreRefusedWhereTheyShow) {
     const struct {
         std::string text, error;
     } cases[] = {
-        {std::string("\xFF\xFE[\0L\0", 6), "d.ini:1: the file starts with a UTF-16 byte order mark; save it as UTF-8"},
+        {std::string("\xFF\xFE[\0L\0", 6),
+         "d.ini:1: the file starts with a UTF-16 byte order mark; save it as UTF-8"},
         {std::string("[Banner]\nPicture = a.png\0.exe\n", 30),
          "d.ini:2: the line holds a NUL byte; a description is UTF-8 text without NULs"},
     };

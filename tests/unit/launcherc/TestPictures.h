@@ -36,8 +36,10 @@ inline void Disc(RgbImage& image, int cx, int cy, int radius, int glow, Rgb colo
         for (int x = cx - radius - glow; x <= cx + radius + glow; ++x) {
             if (!image.Contains(x, y)) continue;
             const double d = std::hypot(x - cx, y - cy) - radius;
-            if (d <= 0) image.At(x, y) = colour;
-            else if (d < glow) image.At(x, y) = Mix(colour, image.At(x, y), d / glow);
+            if (d <= 0)
+                image.At(x, y) = colour;
+            else if (d < glow)
+                image.At(x, y) = Mix(colour, image.At(x, y), d / glow);
         }
 }
 
@@ -59,7 +61,8 @@ inline RgbImage TealBanner(Rgb teal) {
 inline RgbImage YellowBesideOrange(Rgb yellow, Rgb orange) {
     RgbImage image(200, 220, kWindow);
     for (int y = 150; y < 215; ++y)
-        for (int x = 10; x < 190; ++x) image.At(x, y) = Mix(kWindow, {90, 90, 100}, (y - 150) / 80.0 * (x % 50) / 60.0);
+        for (int x = 10; x < 190; ++x)
+            image.At(x, y) = Mix(kWindow, {90, 90, 100}, (y - 150) / 80.0 * (x % 50) / 60.0);
     for (int i = 0; i < 3; ++i) {
         Disc(image, 40 + 60 * i, 50, 20, 8, yellow);
         Disc(image, 40 + 60 * i, 115, 20, 8, orange);

@@ -99,7 +99,8 @@ TEST_P(MessageBoxAtResolution, IsThe96PpiBoxEnlarged) {
     Surface icon96Pixels(32, 32);
     const TRect square96 = Bounds(12, (at96.pixels.Height() - 23 - 14 - 12 - 32), 32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) icon96Pixels.Set(x, y, at96.pixels.At(square96.Left + x, square96.Top + y));
+        for (int x = 0; x < 32; ++x)
+            icon96Pixels.Set(x, y, at96.pixels.At(square96.Left + x, square96.Top + y));
     const Surface enlarged = ScaleSurface(icon96Pixels, f);
     const int left = f.Apply(12), top = f.Apply(square96.Top);
     int differ = 0;
@@ -109,7 +110,8 @@ TEST_P(MessageBoxAtResolution, IsThe96PpiBoxEnlarged) {
 
     // The text: whole, between the icon and the margin, larger than at 96 ppi.
     const TRect text = ColorBounds(s, kBlack, {icon.Right, 0, s.Width(), button.Top});
-    const TRect text96 = ColorBounds(at96.pixels, kBlack, {icon96.Right, 0, at96.pixels.Width(), button96.Top});
+    const TRect text96 =
+        ColorBounds(at96.pixels, kBlack, {icon96.Right, 0, at96.pixels.Width(), button96.Top});
     EXPECT_GE(text.Left - icon.Right, f.Apply(12) - 1);
     EXPECT_LE(text.Right, s.Width() - f.Apply(12));
     EXPECT_GE(text.Height(), text96.Height());

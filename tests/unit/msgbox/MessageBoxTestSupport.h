@@ -3,8 +3,8 @@
 // everything queued before has been handled, painted and presented. What the box drew is found by
 // its pixels, never by asking the code where it put things.
 #pragma once
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <deque>
 #include <functional>

@@ -14,7 +14,6 @@
 namespace platform_test {
 namespace {
 
-
 struct Box {
     win::HWND owner;
     std::string text;
@@ -26,10 +25,11 @@ class ExceptionBoxTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        win::SetMessageBoxHook([this](win::HWND owner, std::string_view text, std::string_view caption, win::UINT type) {
-            boxes.push_back({owner, std::string(text), std::string(caption), type});
-            return win::IDOK;
-        });
+        win::SetMessageBoxHook(
+            [this](win::HWND owner, std::string_view text, std::string_view caption, win::UINT type) {
+                boxes.push_back({owner, std::string(text), std::string(caption), type});
+                return win::IDOK;
+            });
     }
     template <typename E>
     void Report(const std::string& message) {
@@ -59,14 +59,13 @@ TEST_P(ExceptionBoxText, AFullStopIsAddedAfterCharactersAboveIt) {
     EXPECT_EQ(vcl::ExceptionBoxText(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, ExceptionBoxText,
-                         ::testing::Values(BoxTextCase{"Canvas does not allow drawing.", "Canvas does not allow drawing."},
-                                           BoxTextCase{"Stop!", "Stop!"}, BoxTextCase{"Failed (5)", "Failed (5)"},
-                                           BoxTextCase{"Trailing ", "Trailing "},
-                                           BoxTextCase{"Out of memory", "Out of memory."},
-                                           BoxTextCase{"Error 87", "Error 87."}, BoxTextCase{"Why?", "Why?."},
-                                           BoxTextCase{"Path/", "Path/."}, BoxTextCase{"A-", "A-"},
-                                           BoxTextCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ExceptionBoxText,
+    ::testing::Values(BoxTextCase{"Canvas does not allow drawing.", "Canvas does not allow drawing."},
+                      BoxTextCase{"Stop!", "Stop!"}, BoxTextCase{"Failed (5)", "Failed (5)"},
+                      BoxTextCase{"Trailing ", "Trailing "}, BoxTextCase{"Out of memory", "Out of memory."},
+                      BoxTextCase{"Error 87", "Error 87."}, BoxTextCase{"Why?", "Why?."},
+                      BoxTextCase{"Path/", "Path/."}, BoxTextCase{"A-", "A-"}, BoxTextCase{"", ""}));
 
 TEST_F(ExceptionBoxTest, TheSilentExceptionShowsNothing) {
     Report<vcl::EAbort>("Operation aborted");
@@ -85,7 +84,9 @@ TEST_F(ExceptionBoxTest, AnOnCreateFailureIsShownAndTheFormIsStillMade) {
         void Fail(vcl::TObject*) { throw vcl::EInvalidGraphic("Bitmap image is not valid"); }
     };
     struct Maker : Failing {
-        explicit Maker(vcl::TComponent* owner) : Failing(owner) { OnCreate = vcl::TNotifyEvent::Bind<&Failing::Fail>(static_cast<Failing*>(this)); }
+        explicit Maker(vcl::TComponent* owner) : Failing(owner) {
+            OnCreate = vcl::TNotifyEvent::Bind<&Failing::Fail>(static_cast<Failing*>(this));
+        }
     };
     Maker* form = nullptr;
     vcl::Application->CreateForm(form);
@@ -118,14 +119,14 @@ TEST_P(ExceptionOfAnyType, IsShownInTheBox) {
 INSTANTIATE_TEST_SUITE_P(
     Types, ExceptionOfAnyType,
     ::testing::Values(AnyTypeCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "std::bad_alloc."},
-                      AnyTypeCase{"RuntimeError", [] { throw std::runtime_error("disk gone"); }, "disk gone."},
+                      AnyTypeCase{"RuntimeError", [] { throw std::runtime_error("disk gone"); },
+                                  "disk gone."},
                       AnyTypeCase{"NotAnException", [] { throw 42; }, "Unknown exception."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ExceptionBoxTest, ABoxThatCannotBeShownLeavesTheMessageOnStandardError) {
-    win::SetMessageBoxHook([](win::HWND, std::string_view, std::string_view, win::UINT) -> int {
-        throw std::bad_alloc();
-    });
+    win::SetMessageBoxHook(
+        [](win::HWND, std::string_view, std::string_view, win::UINT) -> int { throw std::bad_alloc(); });
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Report<vcl::EInvalidOperation>("Canvas does not allow drawing"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setup: Canvas does not allow drawing\n");
@@ -174,7 +175,8 @@ TEST(ApplicationErrorText, NamesTheTypeOfOtherExceptions) {
          "Exception std::bad_alloc in module platform_tests at 00000000.\nstd::bad_alloc."},
         {std::make_exception_ptr(std::out_of_range("vector index.")),
          "Exception std::out_of_range in module platform_tests at 00000000.\nvector index."},
-        {std::make_exception_ptr(42), "Exception int in module platform_tests at 00000000.\nUnknown exception."},
+        {std::make_exception_ptr(42),
+         "Exception int in module platform_tests at 00000000.\nUnknown exception."},
     };
     for (const Case& c : cases) EXPECT_EQ(vcl::ApplicationErrorText(c.error), c.text);
 }
@@ -190,7 +192,9 @@ TEST(ApplicationErrorText, NamesClassModuleOffsetAndMessage) {
         SCOPED_TRACE(c.message);
         vcl::EResNotFound e(c.message);
         std::string text = vcl::ApplicationErrorText(e);
-        EXPECT_TRUE(std::regex_match(text, std::regex("Exception EResNotFound in module platform_tests at [0-9A-F]{8}\\.\n" + c.last))) << text;
+        EXPECT_TRUE(std::regex_match(
+            text, std::regex("Exception EResNotFound in module platform_tests at [0-9A-F]{8}\\.\n" + c.last)))
+            << text;
     }
 }
 
@@ -244,12 +248,13 @@ using SM = win::backend::ShowMode;
 INSTANTIATE_TEST_SUITE_P(
     Commands, RunShowCommand,
     ::testing::Values(ShowCase{"Maximized", win::SW_SHOWMAXIMIZED, SM::Maximized, true, vcl::wsMaximized},
-                      ShowCase{"MinimizedWithoutActivation", win::SW_SHOWMINNOACTIVE, SM::MinimizedNoActivate, false,
-                               vcl::wsNormal},
+                      ShowCase{"MinimizedWithoutActivation", win::SW_SHOWMINNOACTIVE, SM::MinimizedNoActivate,
+                               false, vcl::wsNormal},
                       ShowCase{"Normal", win::SW_SHOWNORMAL, SM::Normal, true, vcl::wsNormal},
                       ShowCase{"Default", win::SW_SHOWDEFAULT, SM::Normal, true, vcl::wsNormal},
                       ShowCase{"MinimizedIsAnyOther", win::SW_SHOWMINIMIZED, SM::Normal, true, vcl::wsNormal},
-                      ShowCase{"NoActivateIsAnyOther", win::SW_SHOWNOACTIVATE, SM::Normal, true, vcl::wsNormal}),
+                      ShowCase{"NoActivateIsAnyOther", win::SW_SHOWNOACTIVATE, SM::Normal, true,
+                               vcl::wsNormal}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RunTest, ReturnsWhenNoEventCanEverCome) {
@@ -266,14 +271,15 @@ TEST_F(RunTest, WhatEndsTheApplication) {
     };
     const Case cases[] = {
         {"nothing", [](win::backend::HeadlessBackend&, win::backend::HeadlessWindow*) {}, false},
-        {"F4 without Alt", [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F4); },
-         false},
+        {"F4 without Alt",
+         [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F4); }, false},
         {"Alt with another key",
-         [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F1, true); }, false},
+         [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.Key(win::VK_F1, true); },
+         false},
         {"close request on the main form",
          [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow* w) { h.RequestClose(w); }, true},
-        {"end of the session", [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.EndSession(); },
-         true},
+        {"end of the session",
+         [](win::backend::HeadlessBackend& h, win::backend::HeadlessWindow*) { h.EndSession(); }, true},
     };
     form->Show();
     vcl::Application->ProcessMessages();
@@ -357,7 +363,10 @@ TEST_F(PlatformTest, CreateFormLeavesTheReferenceEmptyWhenTheLayoutIsMissing) {
         ADD_FAILURE() << "no exception";
     } catch (const vcl::EResNotFound& e) {
         EXPECT_EQ(e.Message(), "Resource TNoSuchLayout not found");
-        EXPECT_TRUE(std::regex_match(vcl::ApplicationErrorText(e), std::regex("Exception EResNotFound in module [^/]+ at [0-9A-F]{8}\\.\nResource TNoSuchLayout not found\\."))) << vcl::ApplicationErrorText(e);
+        EXPECT_TRUE(std::regex_match(vcl::ApplicationErrorText(e),
+                                     std::regex("Exception EResNotFound in module [^/]+ at "
+                                                "[0-9A-F]{8}\\.\nResource TNoSuchLayout not found\\.")))
+            << vcl::ApplicationErrorText(e);
     }
     EXPECT_EQ(ref, nullptr);
     EXPECT_EQ(vcl::Application->MainForm(), nullptr);

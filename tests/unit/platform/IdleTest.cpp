@@ -6,14 +6,14 @@
 namespace platform_test {
 namespace {
 
-
 class IdleTest : public FormTest {
 protected:
     // Only the hover notifications.
     Log Hover() const {
         Log out;
         for (const auto& e : log)
-            if (e.find(".enter") != std::string::npos || e.find(".leave") != std::string::npos) out.push_back(e);
+            if (e.find(".enter") != std::string::npos || e.find(".leave") != std::string::npos)
+                out.push_back(e);
         return out;
     }
 };

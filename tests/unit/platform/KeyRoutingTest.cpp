@@ -116,8 +116,8 @@ TEST_F(KeyRoutingTest, NavigationKeysMoveTheFocusAndStayWithTheForm) {
     headless->Key(win::VK_DOWN);
     headless->KeyDown(win::VK_TAB, win::MK_SHIFT);
     Pump();
-    EXPECT_EQ(Take(), (Log{"Left.up 9", "Left.unfocus", "Right.focus", "Right.up 9", "Right.unfocus", "Low.focus",
-                           "Low.up 28", "Low.unfocus", "Right.focus"}));
+    EXPECT_EQ(Take(), (Log{"Left.up 9", "Left.unfocus", "Right.focus", "Right.up 9", "Right.unfocus",
+                           "Low.focus", "Low.up 28", "Low.unfocus", "Right.focus"}));
 }
 
 // Keys held while the keyboard is away were released where the window could not see: a press after

@@ -7,7 +7,6 @@
 namespace platform_test {
 namespace {
 
-
 struct Step {
     // Unmap, Map: another client takes the form's window off the screen and puts it back. Grab, Ungrab:
     // another client holds the pointer. Unseen: the button comes up where no window of ours sees it.
@@ -27,15 +26,33 @@ protected:
     void Play(const std::vector<Step>& steps) {
         for (const Step& s : steps) {
             switch (s.kind) {
-                case Step::Move: MoveTo(s.x, s.y); break;
-                case Step::Press: headless->Press(s.x); break;
-                case Step::Release: headless->Release(s.x); break;
-                case Step::Wait: headless->Advance(s.x); break;
-                case Step::Unmap: headless->UnmapByOther(window); break;
-                case Step::Map: headless->MapByOther(window); break;
-                case Step::Grab: headless->GrabByOther(); break;
-                case Step::Ungrab: headless->UngrabByOther(); break;
-                case Step::Unseen: headless->ReleaseUnseen(s.x); break;
+                case Step::Move:
+                    MoveTo(s.x, s.y);
+                    break;
+                case Step::Press:
+                    headless->Press(s.x);
+                    break;
+                case Step::Release:
+                    headless->Release(s.x);
+                    break;
+                case Step::Wait:
+                    headless->Advance(s.x);
+                    break;
+                case Step::Unmap:
+                    headless->UnmapByOther(window);
+                    break;
+                case Step::Map:
+                    headless->MapByOther(window);
+                    break;
+                case Step::Grab:
+                    headless->GrabByOther();
+                    break;
+                case Step::Ungrab:
+                    headless->UngrabByOther();
+                    break;
+                case Step::Unseen:
+                    headless->ReleaseUnseen(s.x);
+                    break;
             }
             Pump();
         }
@@ -44,7 +61,8 @@ protected:
     Log Buttons() const {
         Log out;
         for (const auto& e : log)
-            if (e.find(".enter") == std::string::npos && e.find(".leave") == std::string::npos) out.push_back(e);
+            if (e.find(".enter") == std::string::npos && e.find(".leave") == std::string::npos)
+                out.push_back(e);
         return out;
     }
 };
@@ -66,76 +84,78 @@ TEST_P(ClickSequences, RecordsTheOperationsInOrder) {
 // A is at client (10,10)-(60,40) of the form, B at (100,10)-(150,40); the form is 320 x 240.
 INSTANTIATE_TEST_SUITE_P(
     Capture, ClickSequences,
-    ::testing::Values(
-        SequenceCase{"LeftClickInside",
-                     {MoveStep(20, 20), PressStep(1), MoveStep(25, 22), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (15,12)"}},
-        SequenceCase{"ReleaseOverAnotherControlGoesToThePressedOne",
-                     {MoveStep(20, 20), PressStep(1), MoveStep(130, 20), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.up L (120,10)"}},
-        SequenceCase{"ReleaseOutsideTheWindowGoesToThePressedOne",
-                     {MoveStep(20, 20), PressStep(1), MoveStep(500, 400), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.up L (490,390)"}},
-        SequenceCase{"ReleaseJustPastTheRightEdgeIsOutside",
-                     {MoveStep(20, 20), PressStep(1), MoveStep(60, 20), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.up L (50,10)"}},
-        SequenceCase{"LeavingAndComingBackStillClicks",
-                     {MoveStep(20, 20), PressStep(1), MoveStep(200, 200), MoveStep(59, 39), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (49,29)"}}),
+    ::testing::Values(SequenceCase{"LeftClickInside",
+                                   {MoveStep(20, 20), PressStep(1), MoveStep(25, 22), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.click", "A.up L (15,12)"}},
+                      SequenceCase{"ReleaseOverAnotherControlGoesToThePressedOne",
+                                   {MoveStep(20, 20), PressStep(1), MoveStep(130, 20), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.up L (120,10)"}},
+                      SequenceCase{"ReleaseOutsideTheWindowGoesToThePressedOne",
+                                   {MoveStep(20, 20), PressStep(1), MoveStep(500, 400), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.up L (490,390)"}},
+                      SequenceCase{"ReleaseJustPastTheRightEdgeIsOutside",
+                                   {MoveStep(20, 20), PressStep(1), MoveStep(60, 20), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.up L (50,10)"}},
+                      SequenceCase{"LeavingAndComingBackStillClicks",
+                                   {MoveStep(20, 20), PressStep(1), MoveStep(200, 200), MoveStep(59, 39),
+                                    ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.click", "A.up L (49,29)"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     DoubleClick, ClickSequences,
-    ::testing::Values(
-        SequenceCase{"SecondPressSoonAndNearIsADoubleClick",
-                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(300), MoveStep(22, 18), PressStep(1),
-                      ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.dbl", "A.down L (12,8)", "A.up L (12,8)"}},
-        SequenceCase{"SecondPressTooLateIsAClick",
-                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(600), PressStep(1), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (10,10)", "A.click",
-                      "A.up L (10,10)"}},
-        SequenceCase{"SecondPressTooFarAcrossIsAClick",
-                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(100), MoveStep(23, 20), PressStep(1),
-                      ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (13,10)", "A.click",
-                      "A.up L (13,10)"}},
-        SequenceCase{"SecondPressTooFarDownIsAClick",
-                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(100), MoveStep(20, 23), PressStep(1),
-                      ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (10,13)", "A.click",
-                      "A.up L (10,13)"}},
-        SequenceCase{"SecondPressOnAnotherControlIsAClickThere",
-                     {MoveStep(58, 20), PressStep(1), ReleaseStep(1), WaitStep(50), MoveStep(101, 20), PressStep(1),
-                      ReleaseStep(1)},
-                     {"A.down L (48,10)", "A.click", "A.up L (48,10)", "B.down L (1,10)", "B.click",
-                      "B.up L (1,10)"}},
-        SequenceCase{"ThirdPressStartsANewPair",
-                     {MoveStep(20, 20), PressStep(1), ReleaseStep(1), PressStep(1), ReleaseStep(1), PressStep(1),
-                      ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.dbl", "A.down L (10,10)", "A.up L (10,10)",
-                      "A.down L (10,10)", "A.click", "A.up L (10,10)"}}),
+    ::testing::Values(SequenceCase{"SecondPressSoonAndNearIsADoubleClick",
+                                   {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(300),
+                                    MoveStep(22, 18), PressStep(1), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.dbl",
+                                    "A.down L (12,8)", "A.up L (12,8)"}},
+                      SequenceCase{"SecondPressTooLateIsAClick",
+                                   {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(600),
+                                    PressStep(1), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (10,10)",
+                                    "A.click", "A.up L (10,10)"}},
+                      SequenceCase{"SecondPressTooFarAcrossIsAClick",
+                                   {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(100),
+                                    MoveStep(23, 20), PressStep(1), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (13,10)",
+                                    "A.click", "A.up L (13,10)"}},
+                      SequenceCase{"SecondPressTooFarDownIsAClick",
+                                   {MoveStep(20, 20), PressStep(1), ReleaseStep(1), WaitStep(100),
+                                    MoveStep(20, 23), PressStep(1), ReleaseStep(1)},
+                                   {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.down L (10,13)",
+                                    "A.click", "A.up L (10,13)"}},
+                      SequenceCase{"SecondPressOnAnotherControlIsAClickThere",
+                                   {MoveStep(58, 20), PressStep(1), ReleaseStep(1), WaitStep(50),
+                                    MoveStep(101, 20), PressStep(1), ReleaseStep(1)},
+                                   {"A.down L (48,10)", "A.click", "A.up L (48,10)", "B.down L (1,10)",
+                                    "B.click", "B.up L (1,10)"}},
+                      SequenceCase{
+                          "ThirdPressStartsANewPair",
+                          {MoveStep(20, 20), PressStep(1), ReleaseStep(1), PressStep(1), ReleaseStep(1),
+                           PressStep(1), ReleaseStep(1)},
+                          {"A.down L (10,10)", "A.click", "A.up L (10,10)", "A.dbl", "A.down L (10,10)",
+                           "A.up L (10,10)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     OtherButtons, ClickSequences,
-    ::testing::Values(
-        SequenceCase{"RightPressAndRelease",
-                     {MoveStep(20, 20), PressStep(3), ReleaseStep(3)},
-                     {"A.down R (10,10)", "A.up R (10,10)"}},
-        SequenceCase{"MiddlePressAndRelease",
-                     {MoveStep(20, 20), PressStep(2), ReleaseStep(2)},
-                     {"A.down M (10,10)", "A.up M (10,10)"}},
-        SequenceCase{"RightReleaseElsewhereGoesToThePressedOne",
-                     {MoveStep(20, 20), PressStep(3), MoveStep(130, 20), ReleaseStep(3)},
-                     {"A.down R (10,10)", "A.up R (120,10)"}},
-        SequenceCase{"MiddleReleaseOnTheFormGoesToThePressedOne",
-                     {MoveStep(20, 20), PressStep(2), MoveStep(200, 200), ReleaseStep(2)},
-                     {"A.down M (10,10)", "A.up M (190,190)"}},
-        SequenceCase{"TheCaptureLastsUntilTheLastButtonIsUp",
-                     {MoveStep(20, 20), PressStep(1), PressStep(3), MoveStep(130, 20), ReleaseStep(1),
-                      ReleaseStep(3)},
-                     {"A.down L (10,10)", "A.down R (10,10)", "A.up L (120,10)", "A.up R (120,10)"}}),
+    ::testing::Values(SequenceCase{"RightPressAndRelease",
+                                   {MoveStep(20, 20), PressStep(3), ReleaseStep(3)},
+                                   {"A.down R (10,10)", "A.up R (10,10)"}},
+                      SequenceCase{"MiddlePressAndRelease",
+                                   {MoveStep(20, 20), PressStep(2), ReleaseStep(2)},
+                                   {"A.down M (10,10)", "A.up M (10,10)"}},
+                      SequenceCase{"RightReleaseElsewhereGoesToThePressedOne",
+                                   {MoveStep(20, 20), PressStep(3), MoveStep(130, 20), ReleaseStep(3)},
+                                   {"A.down R (10,10)", "A.up R (120,10)"}},
+                      SequenceCase{"MiddleReleaseOnTheFormGoesToThePressedOne",
+                                   {MoveStep(20, 20), PressStep(2), MoveStep(200, 200), ReleaseStep(2)},
+                                   {"A.down M (10,10)", "A.up M (190,190)"}},
+                      SequenceCase{
+                          "TheCaptureLastsUntilTheLastButtonIsUp",
+                          {MoveStep(20, 20), PressStep(1), PressStep(3), MoveStep(130, 20), ReleaseStep(1),
+                           ReleaseStep(3)},
+                          {"A.down L (10,10)", "A.down R (10,10)", "A.up L (120,10)", "A.up R (120,10)"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A press the window system cuts off ends as cancel mode ends it: released at (-1,-1), no click; the
@@ -143,15 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     CutOff, ClickSequences,
     ::testing::Values(
-        SequenceCase{"UnmappedDuringALeftPress",
-                     {MoveStep(20, 20), PressStep(1), kUnmap, ReleaseStep(1), kMap, PressStep(1), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{
+            "UnmappedDuringALeftPress",
+            {MoveStep(20, 20), PressStep(1), kUnmap, ReleaseStep(1), kMap, PressStep(1), ReleaseStep(1)},
+            {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
         SequenceCase{"UnmappedDuringARightPress",
                      {MoveStep(20, 20), PressStep(3), kUnmap, ReleaseStep(3), kMap},
                      {"A.down R (10,10)", "A.up R (-1,-1)"}},
-        SequenceCase{"PointerGrabbedByAnotherClientDuringALeftPress",
-                     {MoveStep(20, 20), PressStep(1), kGrab, ReleaseStep(1), kUngrab, PressStep(1), ReleaseStep(1)},
-                     {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
+        SequenceCase{
+            "PointerGrabbedByAnotherClientDuringALeftPress",
+            {MoveStep(20, 20), PressStep(1), kGrab, ReleaseStep(1), kUngrab, PressStep(1), ReleaseStep(1)},
+            {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
         SequenceCase{"ReleaseNeverSeenThenAPress",
                      {MoveStep(20, 20), PressStep(1), UnseenReleaseStep(1), PressStep(1), ReleaseStep(1)},
                      {"A.down L (10,10)", "A.up L (-1,-1)", "A.down L (10,10)", "A.click", "A.up L (10,10)"}},
@@ -277,9 +299,9 @@ TEST_F(HitTest, TheTopMostWindowWithAreaAtThePointIsHit) {
         const char* expected;  // a probe's tag, "form", or nullptr for none of ours
     };
     const Case cases[] = {
-        {20, 20, "A"},   {45, 35, "C"},   {59, 29, "A"},  {40, 30, "C"},  {79, 59, "C"},  {80, 59, "form"},
-        {200, 100, "form"}, {200, 155, "form"}, {225, 150, "form"}, {130, 20, "B"}, {0, 0, "form"},
-        {319, 239, "form"}, {320, 100, nullptr}, {-1, 100, nullptr},
+        {20, 20, "A"},    {45, 35, "C"},      {59, 29, "A"},       {40, 30, "C"},      {79, 59, "C"},
+        {80, 59, "form"}, {200, 100, "form"}, {200, 155, "form"},  {225, 150, "form"}, {130, 20, "B"},
+        {0, 0, "form"},   {319, 239, "form"}, {320, 100, nullptr}, {-1, 100, nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
@@ -301,7 +323,8 @@ TEST_F(HitTest, BringingTheLowerSiblingToTheTopMakesItTheOneHit) {
 }
 
 TEST_F(HitTest, AZeroSizeControlNeverGetsInput) {
-    Play({MoveStep(200, 100), PressStep(1), ReleaseStep(1), MoveStep(200, 150), PressStep(3), ReleaseStep(3)});
+    Play(
+        {MoveStep(200, 100), PressStep(1), ReleaseStep(1), MoveStep(200, 150), PressStep(3), ReleaseStep(3)});
     EXPECT_TRUE(log.empty());
 }
 

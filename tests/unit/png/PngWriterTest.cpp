@@ -23,7 +23,8 @@ const Case kCases[] = {
     {"one_pixel", 1, 1, [](int, int) { return 0x123456u; }},
     {"flat_with_edges", 635, 298, [](int x, int y) { return (x < 20 || y > 250) ? 0x007300u : 0xFFFFFAu; }},
     {"every_byte", 256, 3, [](int x, int y) { return std::uint32_t(x) << (8 * y); }},
-    {"noise", 97, 61, [](int x, int y) { return (std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u) & 0xFFFFFF; }},
+    {"noise", 97, 61,
+     [](int x, int y) { return (std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u) & 0xFFFFFF; }},
 };
 
 class PngWriterTest : public ::testing::TestWithParam<Case> {

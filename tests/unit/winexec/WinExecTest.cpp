@@ -240,7 +240,7 @@ struct Failure {
     void (*arrange)(const fs::path& tree);
     std::string command;  // relative to the trees
     UINT expected;
-    const char* reason;  // on standard error, after the command line
+    const char* reason;         // on standard error, after the command line
     win::StartFailure failure;  // what a user is told
 };
 
@@ -290,13 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
                 win::ERROR_PATH_NOT_FOUND, "No such file or directory", StartFailure::NotFound},
         Failure{"directory",
                 [](const fs::path& root) { fs::create_directories(root / "Ferrolinker11/setup.exe"); },
-                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT, "Is a directory", StartFailure::NotAProgram},
+                "Ferrolinker11\\setup.exe", win::ERROR_BAD_FORMAT, "Is a directory",
+                StartFailure::NotAProgram},
         Failure{"not executable, neither script nor program",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "read me\n", kReadWrite); },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
-        Failure{"unknown format",
-                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "\x01\x02 data\n", kExecutable); },
-                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::NotAProgram},
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied",
+                StartFailure::AccessDenied},
+        Failure{
+            "unknown format",
+            [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "\x01\x02 data\n", kExecutable); },
+            "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::NotAProgram},
         Failure{"Windows program",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", kWindowsProgram, kExecutable); },
                 "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::WindowsProgram},
@@ -304,42 +307,49 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"Windows program without execute bits",
                 [](const fs::path& root) { AddFile(root / "adobe/setup.exe", kWindowsProgram, kReadWrite); },
                 "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Exec format error", StartFailure::WindowsProgram},
-        Failure{"script whose interpreter is missing",
-                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/no/such/sh\n", kExecutable); },
-                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
-                StartFailure::NotAProgram},
-        Failure{"script without execute bits whose interpreter is missing",
-                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/no/such/sh\n", kReadWrite); },
-                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
-                StartFailure::NotAProgram},
-        Failure{"Linux program without loader and without execute bits",
-                [](const fs::path& root) { AddFile(root / "adobe/setup.exe", StaticElfHeader(), kReadWrite); },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
+        Failure{
+            "script whose interpreter is missing",
+            [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/no/such/sh\n", kExecutable); },
+            "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
+            StartFailure::NotAProgram},
+        Failure{
+            "script without execute bits whose interpreter is missing",
+            [](const fs::path& root) { AddFile(root / "adobe/setup.exe", "#!/no/such/sh\n", kReadWrite); },
+            "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
+            StartFailure::NotAProgram},
+        Failure{
+            "Linux program without loader and without execute bits",
+            [](const fs::path& root) { AddFile(root / "adobe/setup.exe", StaticElfHeader(), kReadWrite); },
+            "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied},
         Failure{"script naming itself as its interpreter",
                 [](const fs::path& root) {
-                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
+                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/setup.exe").string() + "\n",
+                            kExecutable);
                 },
                 "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
                 StartFailure::InterpreterLoop},
-        Failure{"scripts naming each other as their interpreters",
-                [](const fs::path& root) {
-                    AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/other").string() + "\n", kExecutable);
-                    AddFile(root / "adobe/other", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
-                },
-                "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
-                StartFailure::InterpreterLoop},
+        Failure{
+            "scripts naming each other as their interpreters",
+            [](const fs::path& root) {
+                AddFile(root / "adobe/setup.exe", "#!" + (root / "adobe/other").string() + "\n", kExecutable);
+                AddFile(root / "adobe/other", "#!" + (root / "adobe/setup.exe").string() + "\n", kExecutable);
+            },
+            "adobe\\setup.exe", win::ERROR_BAD_FORMAT, "Too many levels of symbolic links",
+            StartFailure::InterpreterLoop},
         Failure{"dangling symbolic link",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
                     fs::create_symlink(root / "adobe/gone.exe", root / "adobe/setup.exe");
                 },
-                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory", StartFailure::NotFound},
+                "adobe\\setup.exe", win::ERROR_FILE_NOT_FOUND, "No such file or directory",
+                StartFailure::NotFound},
         Failure{"named pipe",
                 [](const fs::path& root) {
                     fs::create_directory(root / "adobe");
                     ASSERT_EQ(mkfifo((root / "adobe/setup.exe").c_str(), 0755), 0);
                 },
-                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied", StartFailure::AccessDenied}));
+                "adobe\\setup.exe", win::ERROR_ACCESS_DENIED, "Permission denied",
+                StartFailure::AccessDenied}));
 
 TEST(WinExec, AStartClearsTheLastFailure) {
     testing::internal::CaptureStderr();
@@ -361,8 +371,8 @@ struct Layout {
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.what; }
 
-constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_read;
+constexpr auto kReadable =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 void AddProgramCopy(const fs::path& at, fs::perms perms) {
     fs::create_directories(at.parent_path());
@@ -408,7 +418,8 @@ TEST_F(WinExecTest, HandsTheScriptLinesArgumentToTheInterpreter) {
 class NoexecMedium : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0)
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=0755") !=
+            0)
             GTEST_SKIP() << "cannot mount a noexec tmpfs here (needs root): " << std::strerror(errno);
         mounted_ = true;
     }
@@ -454,12 +465,14 @@ TEST_P(WinExecNoexecTest, RunsScriptsAndSaysWhyNothingElseStarts) {
 INSTANTIATE_TEST_SUITE_P(
     Files, WinExecNoexecTest,
     ::testing::Values(
-        NoexecCase{"script", [](const fs::path& at) { AddFile(at, "#!" + kProbe.string() + "\n", kExecutable); },
+        NoexecCase{"script",
+                   [](const fs::path& at) { AddFile(at, "#!" + kProbe.string() + "\n", kExecutable); },
                    win::WINEXEC_STARTED, win::StartFailure::None},
         NoexecCase{"Linux program", [](const fs::path& at) { AddProgramCopy(at, kExecutable); },
                    win::ERROR_ACCESS_DENIED, win::StartFailure::ProgramsNotAllowed},
-        NoexecCase{"Linux program without execute bits", [](const fs::path& at) { AddProgramCopy(at, kReadable); },
-                   win::ERROR_ACCESS_DENIED, win::StartFailure::ProgramsNotAllowed},
+        NoexecCase{"Linux program without execute bits",
+                   [](const fs::path& at) { AddProgramCopy(at, kReadable); }, win::ERROR_ACCESS_DENIED,
+                   win::StartFailure::ProgramsNotAllowed},
         NoexecCase{"other file", [](const fs::path& at) { AddFile(at, "read me\n", kExecutable); },
                    win::ERROR_ACCESS_DENIED, win::StartFailure::ProgramsNotAllowed},
         NoexecCase{"Windows program", [](const fs::path& at) { AddFile(at, kWindowsProgram, kExecutable); },
@@ -614,7 +627,8 @@ TEST_F(WinExecTest, StartProgramHandsEachArgumentOverAsItIs) {
     AddProgram(ExeTree() / "My Installers/setup");
     const fs::path reportPath = CwdTree() / "report";
     ScopedEnv report("WINEXEC_PROBE_REPORT", reportPath.string());
-    const std::vector<std::string> given = {"--lang=de", "two words", "$(touch pwned);ls", "", "\"quoted\" \\"};
+    const std::vector<std::string> given = {"--lang=de", "two words", "$(touch pwned);ls", "",
+                                            "\"quoted\" \\"};
     std::vector<const char*> arguments;
     for (const auto& argument : given) arguments.push_back(argument.c_str());
     const std::string program = Command("@/my installers/SETUP");
@@ -634,7 +648,8 @@ protected:
         WinExecTest::SetUp();
         bin_ = CwdTree() / "bin";
         AddFile(bin_ / win::kOpener,
-                "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENER_REPORT.part\"\nmv \"$OPENER_REPORT.part\" \"$OPENER_REPORT\"\n",
+                "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENER_REPORT.part\"\nmv \"$OPENER_REPORT.part\" "
+                "\"$OPENER_REPORT\"\n",
                 fs::perms::owner_all);
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         UsePath(bin_.string() + ":/usr/bin:/bin");
@@ -666,7 +681,8 @@ TEST_F(ShellExecuteTest, OpensADocumentAFolderAndAPageOfTheMedium) {
     EXPECT_EQ(Opened(Command("@\\docs\\manual.pdf")), (ExeTree() / "Docs/Manual.PDF").string() + "\n");
     EXPECT_EQ(Opened(Command("@/EXTRAS")), (ExeTree() / "Extras").string() + "\n");
     EXPECT_EQ(Opened("."), fs::read_symlink("/proc/self/exe").parent_path().string() + "\n");
-    EXPECT_EQ(Opened("https://example.org/manual?lang=de&x=$(id)"), "https://example.org/manual?lang=de&x=$(id)\n");
+    EXPECT_EQ(Opened("https://example.org/manual?lang=de&x=$(id)"),
+              "https://example.org/manual?lang=de&x=$(id)\n");
     EXPECT_EQ(win::LastStartFailure(), win::StartFailure::None);
 }
 
@@ -699,8 +715,8 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, ShellExecuteFailureTest,
     ::testing::Values(OpenFailure{"missing document", true, "@\\Docs\\guide.pdf", win::ERROR_FILE_NOT_FOUND,
                                   win::StartFailure::NotFound},
-                      OpenFailure{"no opener on this system", false, "@\\Docs\\manual.pdf", win::SE_ERR_NOASSOC,
-                                  win::StartFailure::NoOpener},
+                      OpenFailure{"no opener on this system", false, "@\\Docs\\manual.pdf",
+                                  win::SE_ERR_NOASSOC, win::StartFailure::NoOpener},
                       OpenFailure{"no opener for a page", false, "https://example.org/", win::SE_ERR_NOASSOC,
                                   win::StartFailure::NoOpener}),
     [](const auto& test) {

@@ -144,7 +144,8 @@ void HeadlessBackend::MovePointer(int x, int y) {
     if (pointerIn_ && pointerIn_ != under) events_.push_back(PointerEvent(EventKind::Leave, pointerIn_));
     pointerIn_ = under;
     // While a button is held the grabbing window gets the motion wherever the pointer is.
-    if (HeadlessWindow* target = grab_ ? grab_ : under) events_.push_back(PointerEvent(EventKind::Motion, target));
+    if (HeadlessWindow* target = grab_ ? grab_ : under)
+        events_.push_back(PointerEvent(EventKind::Motion, target));
 }
 
 void HeadlessBackend::Press(int button) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "win/base/FifoQueue.h"
 #include "win/base/Backend.h"
+#include "win/base/FifoQueue.h"
 
 namespace win::backend {
 
@@ -29,7 +29,9 @@ public:
     void SetCursor(const CursorImage* c) override { cursor = c; }
     void SetIcon(std::span<const IconImage> sizes) override { icons.assign(sizes.begin(), sizes.end()); }
 
-    TRect ClientOnScreen() const { return Bounds(outerX + frame.left, outerY + frame.top, screen.Width(), screen.Height()); }
+    TRect ClientOnScreen() const {
+        return Bounds(outerX + frame.left, outerY + frame.top, screen.Width(), screen.Height());
+    }
 
     WindowParams params;
     std::string title;
@@ -38,8 +40,8 @@ public:
     FrameExtents frame;
     bool mapped = false;
     std::optional<ShowMode> lastShow;
-    Surface screen;                    // what is on screen: the presented pixels
-    std::vector<TRect> presented;      // every rectangle presented, in order
+    Surface screen;                // what is on screen: the presented pixels
+    std::vector<TRect> presented;  // every rectangle presented, in order
     int codedFramesShown = 0;
     const CursorImage* cursor = nullptr;
     std::vector<IconImage> icons;
@@ -69,7 +71,7 @@ public:
 
     // Input, in screen coordinates, stamped with the current time.
     void MovePointer(int x, int y);
-    void Press(int button);    // 1 left, 2 middle, 3 right
+    void Press(int button);  // 1 left, 2 middle, 3 right
     void Release(int button);
     // Keys go to the window with the keyboard focus, else to the top window (as they go to the window
     // under the pointer without a window manager); nowhere while the keyboard was given to another
@@ -126,8 +128,8 @@ private:
     HeadlessWindow* grab_ = nullptr;
     HeadlessWindow* keyboard_ = nullptr;  // the window with the keyboard focus
     bool keyboardElsewhere_ = false;      // another client has the keyboard
-    bool grabbedByOther_ = false;          // no pointer input reaches our windows meanwhile
-    std::uint32_t buttons_ = 0;            // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON
+    bool grabbedByOther_ = false;         // no pointer input reaches our windows meanwhile
+    std::uint32_t buttons_ = 0;           // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON
 };
 
 // The installed backend as the headless one (nullptr when another is installed).

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "win/base/Codes.h"
 #include "win/backend/x11/X11Context.h"
 #include "win/backend/x11/X11Keys.h"
 #include "win/backend/x11/X11Signals.h"
 #include "win/backend/x11/X11Window.h"
+#include "win/base/Codes.h"
 
 namespace win::backend::x11 {
 namespace {
@@ -66,7 +66,8 @@ std::optional<std::string> PlainDpiLine(std::string_view resources) {
         start = end + 1;
     }
     std::size_t mentions = 0;
-    for (std::size_t at = resources.find("dpi"); at != std::string_view::npos; at = resources.find("dpi", at + 1))
+    for (std::size_t at = resources.find("dpi"); at != std::string_view::npos;
+         at = resources.find("dpi", at + 1))
         ++mentions;
     return mentions == lines ? value : std::nullopt;
 }
@@ -272,7 +273,8 @@ TRect X11Backend::WorkArea() {
     if (!std::all_of(areas.begin() + long(at), areas.begin() + long(at) + 4, onScreenScale)) return whole;
     if (areas[at + 2] <= 0 || areas[at + 3] <= 0) return whole;
     TRect area;
-    if (!IntersectRect(area, Bounds(areas[at], areas[at + 1], areas[at + 2], areas[at + 3]), whole)) return whole;
+    if (!IntersectRect(area, Bounds(areas[at], areas[at + 1], areas[at + 2], areas[at + 3]), whole))
+        return whole;
     return area;
 }
 
@@ -449,7 +451,8 @@ bool X11Backend::OnKeymap(XEvent& xevent, Event&) {
 // pointer's root (no window manager) the crossings of the pointer tell (OnEnter, OnLeave).
 bool X11Backend::OnFocus(XEvent& xevent, Event& event) {
     const XFocusChangeEvent& f = xevent.xfocus;
-    if (f.detail == NotifyInferior || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return false;
+    if (f.detail == NotifyInferior || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone)
+        return false;
     const bool gained = xevent.type == FocusIn;
     if (!Begin(event, gained ? EventKind::FocusGained : EventKind::FocusLost, f.window)) return false;
     if (gained) KeyboardCame();

@@ -167,7 +167,8 @@ void CloseContext(X11Context& cx) {
 
 bool WindowManagerRuns(const X11Context& cx) {
     XWindowAttributes root;
-    return XGetWindowAttributes(cx.display, cx.root, &root) && (root.all_event_masks & SubstructureRedirectMask);
+    return XGetWindowAttributes(cx.display, cx.root, &root) &&
+           (root.all_event_masks & SubstructureRedirectMask);
 }
 
 namespace {

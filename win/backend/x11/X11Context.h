@@ -48,7 +48,7 @@ enum class AtomId {
 // up their share of the pixel (TrueColor: the value scaled to the channel's bits, in its place) or of
 // a colour-cube index, which the palette turns into a colormap cell (PseudoColor).
 struct PixelFormat {
-    bool asIs = false;     // 32-bit words with the surface's own masks: the surface goes out unchanged
+    bool asIs = false;      // 32-bit words with the surface's own masks: the surface goes out unchanged
     int bitsPerPixel = 32;  // of the server's images at the visual's depth
     std::array<std::uint32_t, 256> red{}, green{}, blue{};
     std::vector<unsigned long> palette;    // cube index -> pixel; empty for TrueColor

@@ -240,7 +240,8 @@ void ConvertRows(const PixelFormat& format, const Surface& surface, const TRect&
 
 }  // namespace
 
-SurfaceUpload::SurfaceUpload(const X11Context& cx, const Surface& surface, std::vector<std::uint32_t>& scratch)
+SurfaceUpload::SurfaceUpload(const X11Context& cx, const Surface& surface,
+                             std::vector<std::uint32_t>& scratch)
     : cx_(cx), surface_(surface), scratch_(scratch) {
     if (!cx.format.asIs) return;
     // Xlib only reads the data of an image it puts, so the surface's memory serves as it is.
@@ -267,9 +268,12 @@ void SurfaceUpload::Put(::Drawable target, GC gc, const TRect& part) {
 void SurfaceUpload::Convert(const TRect& part, XImage& image) {
     const PixelFormat& format = cx_.format;
     switch (format.bitsPerPixel) {
-        case 8: return ConvertRows<std::uint8_t>(format, surface_, part, image);
-        case 16: return ConvertRows<std::uint16_t>(format, surface_, part, image);
-        case 32: return ConvertRows<std::uint32_t>(format, surface_, part, image);
+        case 8:
+            return ConvertRows<std::uint8_t>(format, surface_, part, image);
+        case 16:
+            return ConvertRows<std::uint16_t>(format, surface_, part, image);
+        case 32:
+            return ConvertRows<std::uint32_t>(format, surface_, part, image);
         default:  // packed 24-bit and the like: rare enough for Xlib's pixel-by-pixel path
             for (int y = 0; y < part.Height(); ++y)
                 for (int x = 0; x < part.Width(); ++x)

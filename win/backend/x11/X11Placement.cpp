@@ -11,7 +11,8 @@ bool Near(Corner a, Corner b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y 
 
 // Left of and above the screen by more than any frame: nothing of the window or its frame shows.
 Corner HiddenCorner(TSize client) {
-    return {-(static_cast<int>(client.cx) + 2 * kMostFrameSide), -(static_cast<int>(client.cy) + 2 * kMostFrameSide)};
+    return {-(static_cast<int>(client.cx) + 2 * kMostFrameSide),
+            -(static_cast<int>(client.cy) + 2 * kMostFrameSide)};
 }
 
 }  // namespace
@@ -20,7 +21,9 @@ Placement::Placement(FrameTelling manager) : manager_(manager) {
     if (manager == FrameTelling::NoManager) frame_ = FrameExtents{};
 }
 
-bool TellsNothing(const FrameExtents& f) { return f.left == 0 && f.right == 0 && f.top == 0 && f.bottom == 0; }
+bool TellsNothing(const FrameExtents& f) {
+    return f.left == 0 && f.right == 0 && f.top == 0 && f.bottom == 0;
+}
 
 Centre2 CentreOf(Corner outer, TSize client, const FrameExtents& f) {
     return {2 * outer.x + static_cast<int>(client.cx) + f.left + f.right,

@@ -103,8 +103,8 @@ private:
     std::optional<Centre2> meant_;  // where the frame's centre goes, until the window is settled there
     std::optional<FrameExtents> frame_;
     std::optional<Corner> asked_;  // the client's corner last asked for: a manager may not have got there yet
-    bool shown_ = false;       // the manager has shown the window
-    bool outOfSight_ = false;  // mapped off the screen until its frame is known
+    bool shown_ = false;           // the manager has shown the window
+    bool outOfSight_ = false;      // mapped off the screen until its frame is known
 };
 
 }  // namespace win::backend::x11

@@ -10,7 +10,8 @@ public:
     // Installs the handlers (but for a signal the parent ignores) and unblocks the signals, whatever
     // mask the parent left; throws std::system_error when no pipe can be made.
     EndSessionSignals();
-    ~EndSessionSignals();  // puts the previous handlers and mask back (backends end in reverse order of creation)
+    ~EndSessionSignals();  // puts the previous handlers and mask back (backends end in reverse order of
+                           // creation)
     EndSessionSignals(const EndSessionSignals&) = delete;
     EndSessionSignals& operator=(const EndSessionSignals&) = delete;
 

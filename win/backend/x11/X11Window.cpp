@@ -347,7 +347,8 @@ std::optional<FrameExtents> X11Window::OwnBorder() const {
 std::optional<Corner> X11Window::ClientOnRoot() {
     Corner now;
     ::Window child = 0;
-    if (!XTranslateCoordinates(cx_.display, xid_, cx_.root, 0, 0, &now.x, &now.y, &child)) return std::nullopt;
+    if (!XTranslateCoordinates(cx_.display, xid_, cx_.root, 0, 0, &now.x, &now.y, &child))
+        return std::nullopt;
     return now;
 }
 
@@ -507,7 +508,8 @@ static_assert(sizeof(FrameRect) == sizeof(XRectangle) && offsetof(FrameRect, y) 
 
 void X11Window::FillCoded(Pixmap frame, const CodedFrame& coded) {
     XSetForeground(cx_.display, gc_, cx_.format.PixelOf(coded.background));
-    XFillRectangle(cx_.display, frame, gc_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    XFillRectangle(cx_.display, frame, gc_, 0, 0, static_cast<unsigned>(width_),
+                   static_cast<unsigned>(height_));
     std::array<XRectangle, 256> batch;
     for (const FrameColour& colour : coded.colours) {
         XSetForeground(cx_.display, gc_, cx_.format.PixelOf(colour.colour));

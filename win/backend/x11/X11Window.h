@@ -1,5 +1,6 @@
 // One top-level X window: its ICCCM/EWMH properties (names, class, size hints, dialog frame, modality),
-// its placement (carried out here as X11Placement decides it), its show states, and presenting a surface into it (the first frame as its background).
+// its placement (carried out here as X11Placement decides it), its show states, and presenting a surface into
+// it (the first frame as its background).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -87,17 +88,17 @@ private:
     int height_ = 1;
     bool fixedSize_ = false;
     bool modal_ = false;
-    bool shown_ = false;         // mapped by us (perhaps iconified by the window manager since)
-    bool mapPending_ = false;    // shown, but mapped only together with the first frame
-    unsigned long wholeFrameSerial_ = 0;  // the first request of the last presentation of every pixel
-    bool frameIsBackground_ = false;      // the first frame paints the window's exposures
-    bool exposed_ = false;                // since, the window has been on screen
+    bool shown_ = false;                    // mapped by us (perhaps iconified by the window manager since)
+    bool mapPending_ = false;               // shown, but mapped only together with the first frame
+    unsigned long wholeFrameSerial_ = 0;    // the first request of the last presentation of every pixel
+    bool frameIsBackground_ = false;        // the first frame paints the window's exposures
+    bool exposed_ = false;                  // since, the window has been on screen
     bool presentedOverBackground_ = false;  // since, the surface went out, to a window not yet on screen
     Placement placement_;
-    Gravity gravity_ = Gravity::Centre;  // how the manager is asked to read the client's place
-    std::optional<FrameExtents> frame_;  // _NET_FRAME_EXTENTS as last read
+    Gravity gravity_ = Gravity::Centre;          // how the manager is asked to read the client's place
+    std::optional<FrameExtents> frame_;          // _NET_FRAME_EXTENTS as last read
     std::optional<FrameExtents> reportedFrame_;  // what Frame() last told: the caller's places use it
-    bool frameStale_ = false;            // it changed since, or was never read though it may be set
+    bool frameStale_ = false;                    // it changed since, or was never read though it may be set
     // A frame-extents request awaiting its answer: until when placing the window waits for it.
     std::optional<std::chrono::steady_clock::time_point> frameAnswerDeadline_;
     std::chrono::steady_clock::time_point frameAskedAt_;  // when the frame was last asked for

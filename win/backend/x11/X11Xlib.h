@@ -3,8 +3,8 @@
 #pragma once
 #include "win/base/Backend.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
