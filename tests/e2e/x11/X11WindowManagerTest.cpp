@@ -138,10 +138,16 @@ TEST_F(X11UnderOpenboxTest, ManagersCloseRequestArrivesAsClose) {
     request.xclient.format = 32;
     request.xclient.data.l[0] = CurrentTime;
     request.xclient.data.l[1] = 2;  // from a pager or taskbar
-    XSendEvent(Client(), DefaultRootWindow(Client()), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XSync(Client(), False);
-    auto close = AwaitEvent(*backend_, [](const Event& e) { return e.kind == EventKind::Close; });
+    // Asked again now and then, as a user clicks again: openbox, when busy, may read the request with
+    // other events and sleep until another comes.
+    std::optional<Event> close;
+    for (int ask = 0; ask < 20 && !close; ++ask) {
+        XSendEvent(Client(), DefaultRootWindow(Client()), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XSync(Client(), False);
+        close = AwaitEvent(
+            *backend_, [](const Event& e) { return e.kind == EventKind::Close; }, 250ms);
+    }
     ASSERT_TRUE(close);
     EXPECT_EQ(close->window, window.get());
 }
