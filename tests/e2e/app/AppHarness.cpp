@@ -150,4 +150,11 @@ void Key(Display* display, unsigned long keysym) {
     XSync(display, False);
 }
 
+void PressChord(Display* display, const Chord& chord) {
+    for (KeySym k : chord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, CurrentTime);
+    for (auto k = chord.rbegin(); k != chord.rend(); ++k)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *k), False, CurrentTime);
+    XSync(display, False);
+}
+
 }  // namespace apptest

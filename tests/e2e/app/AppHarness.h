@@ -104,5 +104,7 @@ void MovePointer(Display* display, int x, int y);
 void Button(Display* display, unsigned button, bool press);
 void Click(Display* display, int x, int y, unsigned button = 1);
 void Key(Display* display, unsigned long keysym);
+using Chord = std::vector<KeySym>;  // pressed in order, released in reverse
+void PressChord(Display* display, const Chord& chord);
 
 }  // namespace apptest

@@ -37,15 +37,6 @@ constexpr EntryBox kEntryBoxes[] = {{226, 83, 393, 26, "Stratalon50"},
                                     {226, 211, 345, 26, "adobe"},
                                     {226, 254, 76, 26, nullptr}};
 
-using Chord = std::vector<KeySym>;  // pressed in order, released in reverse
-
-void PressChord(Display* display, const Chord& chord) {
-    for (KeySym k : chord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, CurrentTime);
-    for (auto k = chord.rbegin(); k != chord.rend(); ++k)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *k), False, CurrentTime);
-    XSync(display, False);
-}
-
 void HoldKey(Display* display, KeySym key, bool down) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down, CurrentTime);
     XSync(display, False);

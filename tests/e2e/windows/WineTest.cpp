@@ -145,15 +145,6 @@ std::vector<unsigned long> HandCursor() {
     return {byteOr256(head[6]), byteOr256(head[7]), word(10), word(12)};
 }
 
-using Chord = std::vector<KeySym>;  // pressed in order, released in reverse
-
-void PressChord(Display* display, const Chord& chord) {
-    for (KeySym k : chord) XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, CurrentTime);
-    for (auto k = chord.rbegin(); k != chord.rend(); ++k)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *k), False, CurrentTime);
-    XSync(display, False);
-}
-
 class WineLauncher : public ::testing::Test {
 protected:
     void SetUp() override {
