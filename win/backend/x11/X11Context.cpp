@@ -200,17 +200,15 @@ std::string NameOf(const X11Context& cx, ::Window w) {
 
 }  // namespace
 
-bool WindowManagerSpeaksEwmh(const X11Context& cx) { return SupportingWindow(cx).has_value(); }
-
 // Fluxbox lists the request among those it supports but answers it only once it manages the window,
 // after the map: waiting for its answer would only hold the window back.
-bool WindowManagerAnswersFrameRequests(const X11Context& cx) {
+EwmhManager WindowManagerEwmh(const X11Context& cx) {
     const auto manager = SupportingWindow(cx);
-    if (!manager) return false;
+    if (!manager) return {};
     auto supported = GetLongProperty(cx, cx.root, cx[AtomId::NetSupported], XA_ATOM);
     const bool listed = std::find(supported.begin(), supported.end(),
                                   static_cast<long>(cx[AtomId::NetRequestFrameExtents])) != supported.end();
-    return listed && NameOf(cx, *manager) != "Fluxbox";
+    return {true, listed && NameOf(cx, *manager) != "Fluxbox"};
 }
 
 void SetLatin1Property(const X11Context& cx, ::Window w, Atom property, std::string_view latin1) {

@@ -87,8 +87,11 @@ void CloseContext(X11Context& cx);
 // requests), whether it speaks EWMH (a live _NET_SUPPORTING_WM_CHECK window), and whether it answers
 // _NET_REQUEST_FRAME_EXTENTS.
 bool WindowManagerRuns(const X11Context& cx);
-bool WindowManagerSpeaksEwmh(const X11Context& cx);
-bool WindowManagerAnswersFrameRequests(const X11Context& cx);
+struct EwmhManager {
+    bool speaks = false;                // a live _NET_SUPPORTING_WM_CHECK window
+    bool answersFrameRequests = false;  // and it answers _NET_REQUEST_FRAME_EXTENTS before the map
+};
+EwmhManager WindowManagerEwmh(const X11Context& cx);
 
 // Property helpers. Format-32 data is passed as longs, as Xlib wants it.
 void SetLatin1Property(const X11Context& cx, ::Window w, Atom property, std::string_view latin1);

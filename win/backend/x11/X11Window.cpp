@@ -80,8 +80,8 @@ bool CoversWhole(std::span<const TRect> rects, const TRect& whole) {
 
 // What the window manager tells of frames decides how a window is placed before its frame is known.
 FrameTelling FramesOfManager(const X11Context& cx) {
-    if (WindowManagerSpeaksEwmh(cx))
-        return WindowManagerAnswersFrameRequests(cx) ? FrameTelling::WhenAsked : FrameTelling::WhenManaged;
+    if (const EwmhManager ewmh = WindowManagerEwmh(cx); ewmh.speaks)
+        return ewmh.answersFrameRequests ? FrameTelling::WhenAsked : FrameTelling::WhenManaged;
     return WindowManagerRuns(cx) ? FrameTelling::ByReparenting : FrameTelling::NoManager;
 }
 
