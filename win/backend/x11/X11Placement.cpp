@@ -100,9 +100,12 @@ std::optional<Corner> Placement::Configured(Corner now, const std::optional<Fram
     return Settle(now);
 }
 
-// A move already asked for is not asked again: the manager has it, or refused it.
+// A move already asked for is not asked again while the window is out of sight: the manager has it.
+// Once the manager has shown the window away from it, it is asked again: a manager may drop a move
+// asked while it placed the window by its own rules (fluxbox, i3), and a second request for the same
+// place moves nothing twice.
 std::optional<Corner> Placement::MoveTo(Corner target, Corner now) {
-    if (Near(now, target) || asked_ == target) return std::nullopt;
+    if (Near(now, target) || (asked_ == target && !shown_)) return std::nullopt;
     asked_ = target;
     return target;
 }
