@@ -141,6 +141,12 @@ std::vector<long> LongProperty(Display* display, Window window, const char* prop
     return ReadProperty<long, std::vector<long>>(display, window, property, type, 32);
 }
 
+std::vector<long> LongPropertyOnceSet(Display* display, Window window, const char* property, Atom type) {
+    std::vector<long> items;
+    WaitUntil([&] { return !(items = LongProperty(display, window, property, type)).empty(); });
+    return items;
+}
+
 std::string BytesProperty(Display* display, Window window, const char* property, Atom type) {
     return ReadProperty<char, std::string>(display, window, property, type, 8);
 }

@@ -35,6 +35,9 @@ Window TopLevelAncestor(Display* display, Window window);
 // A property's items of the type (format 32 or 8); empty when it is missing or of another type.
 std::vector<long> LongProperty(Display* display, Window window, const char* property, Atom type);
 std::string BytesProperty(Display* display, Window window, const char* property, Atom type);
+// The same, waited for until it is set: a window may set some properties after it first shows (its
+// icon, say).
+std::vector<long> LongPropertyOnceSet(Display* display, Window window, const char* property, Atom type);
 std::vector<std::string> AtomNames(Display* display, const std::vector<long>& atoms);
 std::vector<std::string> AtomListProperty(Display* display, Window window, const char* property);
 

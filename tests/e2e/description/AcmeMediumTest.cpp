@@ -103,7 +103,7 @@ TEST_F(AcmeLauncher, ShowsWhatItsPreviewShows) {
 
 // The 32x32 image of _NET_WM_ICON (a list of width, height and width * height ARGB words).
 std::vector<long> Icon32(Display* display, Window window) {
-    const std::vector<long> data = e2e::LongProperty(display, window, "_NET_WM_ICON", XA_CARDINAL);
+    const std::vector<long> data = e2e::LongPropertyOnceSet(display, window, "_NET_WM_ICON", XA_CARDINAL);
     for (std::size_t i = 0; i + 2 <= data.size() && data[i] > 0 && data[i + 1] > 0;) {
         const std::size_t pixels = std::size_t(data[i] * data[i + 1]);
         if (data[i] == 32 && data[i + 1] == 32 && i + 2 + pixels <= data.size())
@@ -115,9 +115,7 @@ std::vector<long> Icon32(Display* display, Window window) {
 
 // icon.png: a yellow square in a navy border, its corners transparent, in the icon's 16 colours.
 TEST_F(AcmeLauncher, CarriesTheDescriptionsIcon) {
-    std::vector<long> icon;
-    EXPECT_TRUE(
-        apptest::WaitUntil([&] { return (icon = Icon32(server_.Client(), window_)).size() == 1024; }));
+    const std::vector<long> icon = Icon32(server_.Client(), window_);
     ASSERT_EQ(icon.size(), 1024u);
     auto at = [&](int x, int y) {
         return static_cast<unsigned long>(icon[std::size_t(y * 32 + x)]) & 0xFFFFFFFFul;

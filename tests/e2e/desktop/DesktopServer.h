@@ -82,6 +82,7 @@ using e2e::BytesProperty;
 using e2e::Frame;
 using e2e::FrameExtents;
 using e2e::LongProperty;
+using e2e::LongPropertyOnceSet;
 using e2e::RootGeometry;
 using e2e::ScreenPixel;
 using e2e::ScreenPixels;

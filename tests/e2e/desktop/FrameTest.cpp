@@ -243,7 +243,7 @@ TEST(LauncherNames, IconHoldsA32By32Image) {
     Framed s;
     ASSERT_NE(s.window, 0u) << s.launcher.Output();
     Display* d = s.server.Client();
-    auto data = LongProperty(d, s.window, "_NET_WM_ICON", XA_CARDINAL);
+    auto data = LongPropertyOnceSet(d, s.window, "_NET_WM_ICON", XA_CARDINAL);
     ASSERT_GE(data.size(), 2u + 32 * 32);
     // The property is a list of (width, height, width * height ARGB words); find the 32x32 one.
     std::vector<unsigned long> image;

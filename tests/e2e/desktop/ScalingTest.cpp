@@ -339,7 +339,7 @@ TEST(LauncherIcon, ComesInTwoSizes) {
     Launcher launcher(server);
     const Window window = AwaitLauncherWindow(d, false);
     ASSERT_NE(window, 0u) << launcher.Output();
-    const std::vector<long> icon = LongProperty(d, window, "_NET_WM_ICON", XA_CARDINAL);
+    const std::vector<long> icon = LongPropertyOnceSet(d, window, "_NET_WM_ICON", XA_CARDINAL);
     ASSERT_EQ(icon.size(), std::size_t(2 + 32 * 32 + 2 + 64 * 64));
     EXPECT_EQ(std::vector<long>(icon.begin(), icon.begin() + 2), std::vector<long>({32, 32}));
     const long* large = icon.data() + 2 + 32 * 32;

@@ -285,7 +285,7 @@ TEST_F(WineLauncher, HoverLightsEntryOneAloneWithTheHandCursor) {
         return (shown = PointerShape()).size() >= 4 && std::equal(hand.begin(), hand.end(), shown.begin());
     })) << "the pointer is not the hand: "
         << (shown.size() >= 4 ? std::to_string(shown[0]) + "x" + std::to_string(shown[1]) : "none");
-    const auto icon = e2e::LongProperty(X(), window_, "_NET_WM_ICON", XA_CARDINAL);
+    const auto icon = e2e::LongPropertyOnceSet(X(), window_, "_NET_WM_ICON", XA_CARDINAL);
     EXPECT_GE(icon.size(), 2u + 32 * 32) << "no 32x32 window icon";
 }
 
