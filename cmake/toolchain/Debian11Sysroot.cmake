@@ -19,6 +19,8 @@ set(CMAKE_CXX_COMPILER clang++)
 # Only the libraries the program calls are NEEDED (clang++ links libm always). Identical code is
 # folded where no address of it is compared (clang marks those, GCC does not): 14 KB less.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed -Wl,--icf=safe")
+# The launcher's file laid out for a start from a slow medium (app/CMakeLists.txt).
+set(SETUP_FIRST_FRAME_LAYOUT ON)
 # LLVM's strip reads every target's objects; binutils' reads only this machine's.
 find_program(CMAKE_STRIP NAMES llvm-strip llvm-strip-14 REQUIRED)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
