@@ -232,6 +232,7 @@ win::CreateParams TCustomForm::MakeCreateParams() {
     p.height = Height();
     p.parent = Application ? Application->Handle() : nullptr;
     p.appName = Application ? Application->Title() : std::string();
+    p.background = ColorToRGB(Color());
     p.target = this;
     return p;
 }

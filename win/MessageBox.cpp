@@ -371,6 +371,7 @@ HWND CreateBoxWindow(MessageBoxWindow& box, HWND ownerRoot, std::string_view cap
     p.appName = caption;
     p.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     p.exStyle = WS_EX_DLGMODALFRAME;
+    p.background = GetSysColor(COLOR_BTNFACE);
     p.width = 1;  // sized once its text is measured
     p.height = 1;
     p.parent = ownerRoot;

@@ -408,6 +408,7 @@ std::unique_ptr<backend::NativeWindow> MakeNative(const CreateParams& p, Window*
     backend::WindowParams np;
     np.title = p.caption;
     np.appName = p.appName;
+    np.background = PixelFromColorRef(p.background);
     np.x = p.x;
     np.y = p.y;
     np.clientWidth = std::max<LONG>(p.width, 1);

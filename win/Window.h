@@ -53,6 +53,7 @@ struct CreateParams {
     LONG x = 0, y = 0, width = 0, height = 0;
     HWND parent = nullptr;    // the parent of a child, the owner of a top-level window
     std::string appName;      // the application's title, for a top-level window's native window
+    COLORREF background = 0;  // a top-level window's colour where nothing of it is drawn
     bool nativeless = false;  // a top-level window with no visible area (the application window)
     WindowProcTarget* target = nullptr;
 };

@@ -42,6 +42,7 @@ struct WindowParams {
     int clientHeight = 1;
     bool fixedSize = false;  // a dialog frame: no resizing, no minimise or maximise, close button only
     bool modal = false;      // a message box: modal to its owner
+    Pixel background = 0;    // what the window paints where it has nothing drawn (a form's colour)
     class NativeWindow* owner = nullptr;  // transient-for
 };
 

@@ -22,10 +22,6 @@ constexpr const char* kFvwmConfig = "# the built-in look and bindings, without t
 constexpr const char* kFluxboxInit = "session.styleFile: ~/.fluxbox/style\n";
 constexpr const char* kFluxboxStyle = "background: flat\nbackground.color: black\n";
 
-constexpr const char* kTiledFirstFrame =
-    "in a tile larger than the window the first frame is first shown repeated across the tile (the "
-    "background "
-    "pixmap tiles), then the launcher paints the tile";
 constexpr const char* kCompositedFirstFrame =
     "the compositor first shows the client black for 5-20 ms, then the first frame";
 
@@ -62,14 +58,10 @@ const std::vector<Manager>& Managers() {
          .argv = {"awesome"},
          .ewmh = true,
          .knownFault = "on two busy cores the frame is first shown where awesome put it, then moved once"},
-        // Tiling, without reparenting frames: where the launcher's own size and place count for nothing.
-        // A tile larger than the window first shows the first frame repeated across it, as the
-        // background pixmap it is, until the launcher paints the tile's size.
-        {.name = "herbstluftwm",
-         .argv = {"herbstluftwm", "--autostart", "/bin/true"},
-         .ewmh = true,
-         .knownFault = kTiledFirstFrame},
-        {.name = "bspwm", .argv = {"bspwm"}, .ewmh = true, .knownFault = kTiledFirstFrame},
+        // Tiling, without reparenting frames: where the launcher's own size and place count for nothing,
+        // and its first frame must fill a tile larger than the window.
+        {.name = "herbstluftwm", .argv = {"herbstluftwm", "--autostart", "/bin/true"}, .ewmh = true},
+        {.name = "bspwm", .argv = {"bspwm"}, .ewmh = true},
         // Compositing managers: the screen shows what the compositor paints, not the window itself.
         {.name = "xfwm4",
          .argv = {"xfwm4", "--compositor=on"},

@@ -201,14 +201,16 @@ std::string NameOf(const X11Context& cx, ::Window w) {
 }  // namespace
 
 // Fluxbox lists the request among those it supports but answers it only once it manages the window,
-// after the map: waiting for its answer would only hold the window back.
+// after the map: waiting for its answer would only hold the window back. herbstluftwm and bspwm tile
+// every window, a fixed-size one too.
 EwmhManager WindowManagerEwmh(const X11Context& cx) {
     const auto manager = SupportingWindow(cx);
     if (!manager) return {};
     auto supported = GetLongProperty(cx, cx.root, cx[AtomId::NetSupported], XA_ATOM);
     const bool listed = std::find(supported.begin(), supported.end(),
                                   static_cast<long>(cx[AtomId::NetRequestFrameExtents])) != supported.end();
-    return {true, listed && NameOf(cx, *manager) != "Fluxbox"};
+    const std::string name = NameOf(cx, *manager);
+    return {true, listed && name != "Fluxbox", name == "herbstluftwm" || name == "bspwm"};
 }
 
 void SetLatin1Property(const X11Context& cx, ::Window w, Atom property, std::string_view latin1) {

@@ -90,6 +90,7 @@ bool WindowManagerRuns(const X11Context& cx);
 struct EwmhManager {
     bool speaks = false;                // a live _NET_SUPPORTING_WM_CHECK window
     bool answersFrameRequests = false;  // and it answers _NET_REQUEST_FRAME_EXTENTS before the map
+    bool tiles = false;                 // it gives a window its tile's size, whatever size it asks for
 };
 EwmhManager WindowManagerEwmh(const X11Context& cx);
 

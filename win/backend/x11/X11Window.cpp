@@ -79,9 +79,8 @@ bool CoversWhole(std::span<const TRect> rects, const TRect& whole) {
 }
 
 // What the window manager tells of frames decides how a window is placed before its frame is known.
-FrameTelling FramesOfManager(const X11Context& cx) {
-    if (const EwmhManager ewmh = WindowManagerEwmh(cx); ewmh.speaks)
-        return ewmh.answersFrameRequests ? FrameTelling::WhenAsked : FrameTelling::WhenManaged;
+FrameTelling FramesOfManager(const X11Context& cx, const EwmhManager& ewmh) {
+    if (ewmh.speaks) return ewmh.answersFrameRequests ? FrameTelling::WhenAsked : FrameTelling::WhenManaged;
     return WindowManagerRuns(cx) ? FrameTelling::ByReparenting : FrameTelling::NoManager;
 }
 
@@ -99,7 +98,9 @@ X11Window::X11Window(X11Context& cx, const WindowParams& params)
       height_(std::max(params.clientHeight, 1)),
       fixedSize_(params.fixedSize),
       modal_(params.modal),
-      placement_(FramesOfManager(cx)) {
+      background_(params.background),
+      manager_(WindowManagerEwmh(cx)),
+      placement_(FramesOfManager(cx, manager_)) {
     // No destructor runs for a constructor that throws: what exists by then is taken down here.
     try {
         Create(params);
@@ -496,9 +497,24 @@ bool X11Window::PresentCodedFrame(const CodedFrame& coded) {
     return true;
 }
 
+// A manager that tiles makes the window its tile's size before it shows it, and the server repeats a
+// background smaller than the window across it: there the frame's pixmap is the screen's size, the
+// frame at its corner and the window's own colour beyond, as the window paints itself once it knows
+// its size.
 Pixmap X11Window::NewFramePixmap() {
-    return XCreatePixmap(cx_.display, xid_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                         static_cast<unsigned>(cx_.depth));
+    int width = width_, height = height_;
+    if (manager_.tiles) {
+        width = std::max(width, DisplayWidth(cx_.display, cx_.screen));
+        height = std::max(height, DisplayHeight(cx_.display, cx_.screen));
+    }
+    const Pixmap frame = XCreatePixmap(cx_.display, xid_, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), static_cast<unsigned>(cx_.depth));
+    if (width > width_ || height > height_) {
+        XSetForeground(cx_.display, gc_, cx_.format.PixelOf(background_));
+        XFillRectangle(cx_.display, frame, gc_, 0, 0, static_cast<unsigned>(width),
+                       static_cast<unsigned>(height));
+    }
+    return frame;
 }
 
 // A coded rectangle is the protocol's own: copied as it is.

@@ -88,6 +88,8 @@ private:
     int height_ = 1;
     bool fixedSize_ = false;
     bool modal_ = false;
+    Pixel background_ = 0;  // the window's colour where nothing is drawn
+    EwmhManager manager_;
     bool shown_ = false;                    // mapped by us (perhaps iconified by the window manager since)
     bool mapPending_ = false;               // shown, but mapped only together with the first frame
     unsigned long wholeFrameSerial_ = 0;    // the first request of the last presentation of every pixel
