@@ -1,6 +1,7 @@
 // Reads from the X server for the end-to-end tests (see XQuery.h).
 #include "XQuery.h"
 
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -145,6 +146,19 @@ std::vector<long> LongPropertyOnceSet(Display* display, Window window, const cha
     std::vector<long> items;
     WaitUntil([&] { return !(items = LongProperty(display, window, property, type)).empty(); });
     return items;
+}
+
+PointerImage CurrentCursor(Display* display) {
+    PointerImage shape;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return shape;
+    shape.width = image->width;
+    shape.height = image->height;
+    shape.xhot = image->xhot;
+    shape.yhot = image->yhot;
+    shape.argb.assign(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return shape;
 }
 
 std::string BytesProperty(Display* display, Window window, const char* property, Atom type) {

@@ -41,6 +41,14 @@ std::vector<long> LongPropertyOnceSet(Display* display, Window window, const cha
 std::vector<std::string> AtomNames(Display* display, const std::vector<long>& atoms);
 std::vector<std::string> AtomListProperty(Display* display, Window window, const char* property);
 
+// The cursor the server shows at the moment (XFixes): its size, hot spot and ARGB pixels.
+struct PointerImage {
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<unsigned long> argb;
+    friend bool operator==(const PointerImage&, const PointerImage&) = default;
+};
+PointerImage CurrentCursor(Display* display);
+
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const Box&, const Box&) = default;

@@ -104,19 +104,6 @@ void PressKeys(Display* display, const std::vector<KeySym>& chord) {
     XSync(display, False);
 }
 
-PointerImage CurrentCursor(Display* display) {
-    PointerImage shape;
-    XFixesCursorImage* image = XFixesGetCursorImage(display);
-    if (!image) return shape;
-    shape.width = image->width;
-    shape.height = image->height;
-    shape.xhot = image->xhot;
-    shape.yhot = image->yhot;
-    shape.argb.assign(image->pixels, image->pixels + image->width * image->height);
-    XFree(image);
-    return shape;
-}
-
 int MulDiv(int a, int b, int c) {
     long long product = static_cast<long long>(a) * b;
     long long half = (c < 0 ? -c : c) / 2;

@@ -79,10 +79,12 @@ using e2e::AtomNamed;
 using e2e::AtomNames;
 using e2e::Box;
 using e2e::BytesProperty;
+using e2e::CurrentCursor;
 using e2e::Frame;
 using e2e::FrameExtents;
 using e2e::LongProperty;
 using e2e::LongPropertyOnceSet;
+using e2e::PointerImage;
 using e2e::RootGeometry;
 using e2e::ScreenPixel;
 using e2e::ScreenPixels;
@@ -107,14 +109,6 @@ Window AwaitLauncherWindow(Display* display, bool framed);
 void MovePointer(Display* display, int rootX, int rootY);
 void Click(Display* display, int rootX, int rootY, unsigned button = 1);
 void PressKeys(Display* display, const std::vector<KeySym>& chord);  // all down in order, then up in reverse
-
-// The cursor the server shows at the moment (XFixes).
-struct PointerImage {
-    int width = 0, height = 0, xhot = 0, yhot = 0;
-    std::vector<unsigned long> argb;
-    friend bool operator==(const PointerImage&, const PointerImage&) = default;
-};
-PointerImage CurrentCursor(Display* display);
 
 // Windows' MulDiv as the layout uses it: a*b/c rounded to the nearest, halves away from zero.
 int MulDiv(int a, int b, int c);

@@ -6,7 +6,6 @@
 // ends with 0 on Exit and with 1 after the "Application Error" box.
 #include <gtest/gtest.h>
 
-#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -117,17 +116,7 @@ protected:
         ASSERT_TRUE(kMediaInTheSourceTree);
         if (const char* reason = GetParam().unavailable()) GTEST_SKIP() << reason;
         MovePointer(X(), 0, 0);  // off the window, which opens centred under the pointer's start
-        rootShape_ = PointerShape();
-    }
-
-    // The pointer's image as the server shows it (XFixes): size, hot spot and ARGB pixels.
-    std::vector<unsigned long> PointerShape() const {
-        XFixesCursorImage* image = XFixesGetCursorImage(X());
-        if (!image) return {};
-        std::vector<unsigned long> shape = {image->width, image->height, image->xhot, image->yhot};
-        shape.insert(shape.end(), image->pixels, image->pixels + image->width * image->height);
-        XFree(image);
-        return shape;
+        rootShape_ = e2e::CurrentCursor(X());
     }
 
     Display* X() const { return server_.Client(); }
@@ -185,7 +174,7 @@ protected:
 
     XServer server_;
     Medium medium_;
-    std::vector<unsigned long> rootShape_;
+    e2e::PointerImage rootShape_;
 };
 
 TEST_P(PortableRun, ShowsTheHeadlessFirstFrame) {
@@ -224,7 +213,7 @@ TEST_P(PortableRun, HoverLightsEntryOneAlone) {
         << "entry 1 does not light; stderr: " << program->Stderr();
     EXPECT_EQ(std::count(lit.begin() + 1, lit.end(), 0L), 4) << "another entry lights too";
     // The entry's hand cursor, made from two bitmaps: the requests that aborted in libX11 1.7.2.
-    EXPECT_TRUE(WaitUntil([&] { return PointerShape() != rootShape_; }))
+    EXPECT_TRUE(WaitUntil([&] { return e2e::CurrentCursor(X()) != rootShape_; }))
         << "the pointer keeps the root's shape";
     EXPECT_TRUE(program->Running()) << program->Stderr();
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -136,13 +135,13 @@ bool ViewableWhileItLasts(Display* display, Window window) {
 }
 
 // The hand cursor's size and hot spot, from its resource file's first directory entry.
-std::vector<unsigned long> HandCursor() {
+e2e::PointerImage HandCursor() {
     std::ifstream in(SETUP_SOURCE_DIR "/resources/art/handpoint.cur", std::ios::binary);
     unsigned char head[14] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
-    const auto byteOr256 = [](unsigned char b) { return b ? (unsigned long)b : 256ul; };
-    const auto word = [&](int at) { return (unsigned long)(head[at] | (head[at + 1] << 8)); };
-    return {byteOr256(head[6]), byteOr256(head[7]), word(10), word(12)};
+    const auto byteOr256 = [](unsigned char b) { return b ? int(b) : 256; };
+    const auto word = [&](int at) { return head[at] | (head[at + 1] << 8); };
+    return {byteOr256(head[6]), byteOr256(head[7]), word(10), word(12), {}};
 }
 
 class WineLauncher : public ::testing::Test {
@@ -162,16 +161,6 @@ protected:
     }
 
     Display* X() const { return server_.Client(); }
-
-    // The pointer's image as the server shows it (XFixes): size, hot spot and ARGB pixels.
-    std::vector<unsigned long> PointerShape() const {
-        XFixesCursorImage* image = XFixesGetCursorImage(X());
-        if (!image) return {};
-        std::vector<unsigned long> shape = {image->width, image->height, image->xhot, image->yhot};
-        shape.insert(shape.end(), image->pixels, image->pixels + image->width * image->height);
-        XFree(image);
-        return shape;
-    }
 
     // The launcher in the folder (the medium's unless told), under the prefix of the resolution.
     void Start(int dpi = 96, std::string folder = {}) {
@@ -279,12 +268,14 @@ TEST_F(WineLauncher, HoverLightsEntryOneAloneWithTheHandCursor) {
     std::vector<long> lit;
     EXPECT_TRUE(WaitUntil([&] { return (lit = YellowPerEntry())[0] > 0; })) << "entry 1 does not light";
     EXPECT_EQ(std::count(lit.begin() + 1, lit.end(), 0L), 4) << "another entry lights too";
-    const std::vector<unsigned long> hand = HandCursor();
-    std::vector<unsigned long> shown;
+    const e2e::PointerImage hand = HandCursor();
+    e2e::PointerImage shown;
     EXPECT_TRUE(WaitUntil([&] {
-        return (shown = PointerShape()).size() >= 4 && std::equal(hand.begin(), hand.end(), shown.begin());
+        shown = e2e::CurrentCursor(X());
+        return shown.width == hand.width && shown.height == hand.height && shown.xhot == hand.xhot &&
+               shown.yhot == hand.yhot;
     })) << "the pointer is not the hand: "
-        << (shown.size() >= 4 ? std::to_string(shown[0]) + "x" + std::to_string(shown[1]) : "none");
+        << shown.width << "x" << shown.height;
     const auto icon = e2e::LongPropertyOnceSet(X(), window_, "_NET_WM_ICON", XA_CARDINAL);
     EXPECT_GE(icon.size(), 2u + 32 * 32) << "no 32x32 window icon";
 }

@@ -90,7 +90,7 @@ struct Screenful {
     Clock::time_point at;
     std::vector<char> bytes;
     int bytesPerLine = 0, bytesPerPixel = 0;
-    bool shown = false;  // the launcher's client was viewable before the screen was read
+    bool shown = false;  // the launcher's client was viewable on the screen before it was read
     Box window;          // where it was then
 
     // The bytes of the box, row after row; empty when the box leaves the screen.
@@ -105,10 +105,16 @@ struct Screenful {
     }
 };
 
+// Some part of the box is on the screen: a window viewable wholly off it (as the launcher waits out of
+// sight under twm until its frame is known) shows nothing yet.
+bool OnScreen(const Box& b) {
+    return b.x < kScreenWidth && b.y < kScreenHeight && b.x + b.width > 0 && b.y + b.height > 0;
+}
+
 Screenful ReadScreen(Display* d, Window window) {
     Screenful s{Clock::now()};
-    s.shown = window && e2e::Viewable(d, window);
     if (window) s.window = RootGeometry(d, window);
+    s.shown = window && e2e::Viewable(d, window) && OnScreen(s.window);
     XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
     if (!image) return s;
     s.bytes.assign(image->data, image->data + std::size_t(image->bytes_per_line) * image->height);
