@@ -24,7 +24,7 @@ function(setup_size_options)
   # Filling is most of what a paint writes; only -O3 turns its loop into vector stores.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/win/base/Surface.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/win/base
     PROPERTIES COMPILE_OPTIONS -O3)
-  foreach(program setup setup_noform)
+  foreach(program setup setup_noform setup_symbols)
     if(TARGET ${program})
       target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/app/TerminateHandler.cpp)
       target_link_options(${program} PRIVATE -Wl,--gc-sections)
