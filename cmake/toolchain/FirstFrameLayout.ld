@@ -4,9 +4,9 @@
    KiB ahead, so every part the start touches away from the others costs a read of its own, and
    what lies after the last one is read for nothing; at the end of the file nothing does. In order:
    the headers (which exec reads first); what only an exception reads; the code, what the start runs
-   last (the symbol order app/CMakeLists.txt makes from app/first-frame.order); the dynamic symbols
-   and the relocations the loader reads; the writable data it relocates; the read-only data, what
-   the start reads last. A segment that changes the permissions starts on a new page in memory, and
+   last (the symbol order app/CMakeLists.txt makes from app/first-frame.order and
+   app/after-first-frame.order); the dynamic symbols and the relocations the loader reads; the
+   writable data it relocates; the read-only data, what the start reads last. A segment that changes the permissions starts on a new page in memory, and
    goes on at the next byte in the file. */
 SECTIONS
 {
