@@ -242,11 +242,8 @@ TEST_F(X11BackendTest, IconIsTheNetWmIcon) {
     backend_->Flush();
     Window xid = FindWindowByName(Client(), "Iconic");
     // The name can reach the server before the icon does: wait for the property.
-    std::vector<long> items;
-    EXPECT_TRUE(WaitUntil([&] {
-        items = LongProperty(Client(), xid, "_NET_WM_ICON", XA_CARDINAL);
-        return !items.empty();
-    }));
+    const std::vector<long> items = e2e::LongPropertyOnceSet(Client(), xid, "_NET_WM_ICON", XA_CARDINAL);
+    EXPECT_FALSE(items.empty());
     std::vector<std::uint32_t> icon;  // Xlib widens 32-bit items to long with their sign
     for (long item : items) icon.push_back(std::uint32_t(item));
     // Every size, one after the other.
